@@ -1,0 +1,74 @@
+#include "engine/platform/DataDirectory.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+DataDirectory::DataDirectory(std::string path) : path_(path.empty() ? defaultPath() : std::move(path)) {
+    while (path_.size() > 1 && path_.back() == '/')
+        path_.pop_back();
+    std::error_code ignored;
+    fs::create_directories(path_, ignored);
+}
+
+std::string DataDirectory::defaultPath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/corebreaker";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/corebreaker";
+    return "corebreaker-data";
+}
+
+bool DataDirectory::fileExists(const std::string& file) {
+    std::error_code ec;
+    return fs::is_regular_file(file, ec);
+}
+
+std::optional<std::string> DataDirectory::readAllText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return text.str();
+}
+
+bool DataDirectory::writeAllText(const std::string& file, const std::string& text) {
+    std::string temporary = file + ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written <= 0) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    // The data must be on disk before the rename makes it the file, or a power cut could leave it empty.
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced || std::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

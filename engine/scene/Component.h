@@ -1,0 +1,84 @@
+#pragma once
+// A component: one piece of behaviour or data on a node.
+//
+// Lifecycle (driven by the scene):
+//   created  at once when its scene is loaded or its template cloned, if its node is active in the
+//            hierarchy; otherwise at its node's first activation;
+//   start    in the start phase of the first frame in which it is active, in creation order;
+//   update   every frame while it is active and enabled, in start order;
+//   removed  when its node is removed from the scene;
+//   quit     when the application quits.
+//
+// Game classes derive from ComponentOf<T> and declare `static constexpr const char* kTypeName`.
+
+#include <memory>
+#include <string_view>
+
+#include "engine/scene/Fields.h"
+#include "engine/time/Routine.h"
+
+namespace eng {
+
+class Node;
+class Scene;
+class Engine;
+
+class Component : public std::enable_shared_from_this<Component> {
+  public:
+    virtual ~Component() = default;
+    Component& operator=(const Component&) = delete;
+
+    virtual std::string_view typeName() const = 0;
+    // A copy with the same field values, on no node (used to clone templates).
+    virtual std::shared_ptr<Component> clone() const = 0;
+    virtual void describe(Fields&) {}
+
+    virtual void created() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void removed() {}
+    virtual void quit() {}
+
+    Node& node() const { return *node_; }
+    bool hasNode() const { return node_ != nullptr; }
+    // The scene of this component's node. Only valid for components in a scene (not in templates).
+    Scene& scene() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isActiveAndEnabled() const;
+    bool hasStarted() const { return started_; }
+
+    // Runs `routine` under this component: it ends, unrun, if the node is removed or deactivated first.
+    void startRoutine(Routine routine);
+
+    template <class T>
+    T* getComponent() const;
+
+  protected:
+    Component() = default;
+    // Copies what a designer set (the fields of the subclass), never the place in a scene.
+    Component(const Component& other) : std::enable_shared_from_this<Component>(), enabled_(other.enabled_) {}
+
+  private:
+    friend class Node;
+    friend class Scene;
+
+    Node* node_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool startQueued_ = false;
+    bool started_ = false;
+};
+
+template <class T>
+class ComponentOf : public Component {
+  public:
+    std::string_view typeName() const override { return T::kTypeName; }
+    std::shared_ptr<Component> clone() const override {
+        return std::make_shared<T>(static_cast<const T&>(*this));
+    }
+};
+
+}  // namespace eng

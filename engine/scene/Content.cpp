@@ -1,0 +1,171 @@
+#include "engine/scene/Content.h"
+
+#include "engine/platform/DataDirectory.h"
+#include "engine/scene/Clone.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+namespace eng {
+
+using nlohmann::json;
+
+namespace {
+
+const std::set<std::string> kNodeKeys = {"name",  "active",     "position", "rotation",
+                                         "scale", "components", "children", "template"};
+const std::set<std::string> kComponentKeys = {"type", "enabled"};
+
+}  // namespace
+
+Content::Content(std::string root, ComponentRegistry registry)
+    : root_(std::move(root)), registry_(std::move(registry)) {
+    while (root_.size() > 1 && root_.back() == '/')
+        root_.pop_back();
+}
+
+std::string Content::file(std::string_view relative) const {
+    return root_ + "/" + std::string(relative);
+}
+
+std::string Content::sceneFile(std::string_view sceneName) {
+    constexpr std::string_view prefix = "Assets/Scenes/";
+    if (sceneName.starts_with(prefix))
+        sceneName.remove_prefix(prefix.size());
+    return "scenes/" + std::string(sceneName) + ".json";
+}
+
+bool Content::sceneExists(std::string_view sceneName) const {
+    return DataDirectory::fileExists(file(sceneFile(sceneName)));
+}
+
+json Content::readJson(const std::string& relative) const {
+    std::string path = file(relative);
+    auto text = DataDirectory::readAllText(path);
+    if (!text)
+        throw ContentError(relative + ": cannot be read");
+    try {
+        return json::parse(*text);
+    } catch (const json::parse_error& e) {
+        throw ContentError(relative + ": " + e.what());
+    }
+}
+
+std::shared_ptr<Node> Content::buildNode(const json& j, const std::string& where,
+                                         std::vector<JsonFieldReader::PendingReference>& references) {
+    if (!j.is_object())
+        throw ContentError(where + ": a node must be an object");
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (!kNodeKeys.count(it.key()))
+            throw ContentError(where + ": unknown node key \"" + it.key() + "\"");
+
+    std::shared_ptr<Node> node;
+    if (auto t = j.find("template"); t != j.end()) {
+        if (!t->is_string())
+            throw ContentError(where + ": \"template\" must be a template name");
+        TemplateRef source = loadTemplate(t->get<std::string>());
+        node = cloneTree(*source.root());
+    } else {
+        node = std::make_shared<Node>("Node");
+    }
+    std::string name = j.value("name", node->name());
+    node->setName(name);
+    std::string here = where + "/" + name;
+    try {
+        if (auto v = j.find("active"); v != j.end())
+            node->setActive(v->get<bool>());
+        if (auto v = j.find("position"); v != j.end())
+            node->setLocalPosition(vec3FromJson(*v));
+        if (auto v = j.find("rotation"); v != j.end())
+            node->setLocalRotation(rotationFromJson(*v));
+        if (auto v = j.find("scale"); v != j.end())
+            node->setLocalScale(vec3FromJson(*v));
+    } catch (const json::exception& e) {
+        throw ContentError(here + ": " + e.what());
+    } catch (const ContentError& e) {
+        throw ContentError(here + ": " + e.what());
+    }
+
+    auto loader = [this](const std::string& templateName) { return loadTemplate(templateName); };
+    if (auto list = j.find("components"); list != j.end()) {
+        if (!list->is_array())
+            throw ContentError(here + ": \"components\" must be a list");
+        for (const json& entry : *list) {
+            if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
+                throw ContentError(here + ": every component needs a \"type\"");
+            std::string type = entry["type"].get<std::string>();
+            auto component = registry_.make(type);
+            if (!component)
+                throw ContentError(here + ": unknown component type \"" + type + "\"");
+            if (auto e = entry.find("enabled"); e != entry.end() && e->is_boolean())
+                component->setEnabled(e->get<bool>());
+            JsonFieldReader reader(entry, here + " (" + type + ")", loader, references);
+            component->describe(reader);
+            auto unknown = reader.unknownKeys(kComponentKeys);
+            if (!unknown.empty())
+                throw ContentError(here + " (" + type + "): unknown field \"" + unknown.front() + "\"");
+            node->attach(std::move(component));
+        }
+    }
+    if (auto list = j.find("children"); list != j.end()) {
+        if (!list->is_array())
+            throw ContentError(here + ": \"children\" must be a list");
+        for (const json& entry : *list)
+            buildNode(entry, here, references)->setParent(node.get(), false);
+    }
+    return node;
+}
+
+void Content::resolve(Node& base, const std::vector<JsonFieldReader::PendingReference>& references) {
+    for (const auto& ref : references) {
+        Node* target = ref.path.empty() ? &base : base.find(ref.path);
+        if (!target)
+            throw ContentError(ref.where + ": no node at \"" + ref.path + "\"");
+        if (ref.node)
+            *ref.node = target->shared_from_this();
+        if (ref.component && !ref.component->assignFrom(*target))
+            throw ContentError(ref.where + ": node \"" + ref.path + "\" has no " +
+                               ref.component->expectedType());
+    }
+}
+
+TemplateRef Content::loadTemplate(const std::string& name) {
+    if (auto it = templates_.find(name); it != templates_.end())
+        return it->second;
+    if (name.empty() || name.find("..") != std::string::npos || name.front() == '/')
+        throw ContentError("bad template name \"" + name + "\"");
+    if (loading_.count(name))
+        throw ContentError("template \"" + name + "\" contains itself");
+    loading_.insert(name);
+    struct Done {
+        std::set<std::string>& set;
+        const std::string& name;
+        ~Done() { set.erase(name); }
+    } done{loading_, name};
+
+    std::string relative = "templates/" + name + ".json";
+    json j = readJson(relative);
+    std::vector<JsonFieldReader::PendingReference> references;
+    auto root = buildNode(j, relative, references);
+    resolve(*root, references);
+    TemplateRef ref(name, root);
+    templates_[name] = ref;
+    return ref;
+}
+
+void Content::buildScene(Scene& scene, std::string_view sceneName) {
+    std::string relative = sceneFile(sceneName);
+    json j = readJson(relative);
+    if (!j.is_object() || !j.contains("nodes") || !j["nodes"].is_array())
+        throw ContentError(relative + ": a scene file is {\"nodes\": [...]}");
+    std::vector<JsonFieldReader::PendingReference> references;
+    std::vector<std::shared_ptr<Node>> topLevel;
+    for (const json& entry : j["nodes"])
+        topLevel.push_back(buildNode(entry, relative, references));
+    for (auto& node : topLevel)
+        scene.attachTree(node);
+    resolve(scene.root(), references);
+    for (auto& node : topLevel)
+        scene.createComponents(*node);
+}
+
+}  // namespace eng

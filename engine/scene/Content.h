@@ -1,0 +1,63 @@
+#pragma once
+// Designer content on disk: scene files (content/scenes/NAME.json) and templates
+// (content/templates/NAME.json), both made of nodes in one JSON form:
+//
+//   { "name": "Hub", "active": true, "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": 1,
+//     "template": "blocks/Hexagon",          (optional: start from a clone of that template)
+//     "components": [ { "type": "DataHandler", "resetData": false } ],
+//     "children": [ ... ] }
+//
+// A scene file is { "nodes": [ ... ] }; a template file is one node. References are node paths: from the
+// scene's top level in a scene file ("CameraPivot/Main Camera"), from the template's root in a template
+// ("" or "." is the root itself).
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/JsonFields.h"
+#include "engine/scene/Refs.h"
+
+namespace eng {
+
+class Scene;
+class Node;
+
+class Content {
+  public:
+    Content(std::string root, ComponentRegistry registry);
+
+    const std::string& root() const { return root_; }
+    // Full path of a file below the content folder.
+    std::string file(std::string_view relative) const;
+    ComponentRegistry& registry() { return registry_; }
+
+    // The template `name`, loaded once and cached. Throws ContentError.
+    TemplateRef loadTemplate(const std::string& name);
+    // Builds the nodes of the scene file `sceneName` into `scene` and creates their components in file
+    // order. Accepts "Main" and "Assets/Scenes/Main" alike. Throws ContentError.
+    void buildScene(Scene& scene, std::string_view sceneName);
+    // Reads and parses a JSON file below the content folder. Throws ContentError.
+    nlohmann::json readJson(const std::string& relative) const;
+    bool sceneExists(std::string_view sceneName) const;
+    static std::string sceneFile(std::string_view sceneName);
+
+    // Builds one node tree (outside any scene) from its JSON form.
+    std::shared_ptr<Node> buildNode(const nlohmann::json& node, const std::string& where,
+                                    std::vector<JsonFieldReader::PendingReference>& references);
+    // Resolves references collected while building, against `base`.
+    static void resolve(Node& base, const std::vector<JsonFieldReader::PendingReference>& references);
+
+  private:
+    std::string root_;
+    ComponentRegistry registry_;
+    std::map<std::string, TemplateRef> templates_;
+    std::set<std::string> loading_;
+};
+
+}  // namespace eng

@@ -1,0 +1,65 @@
+#include "engine/scene/Engine.h"
+
+namespace eng {
+
+Engine::Engine(EngineConfig config, ComponentRegistry registry)
+    : config_(std::move(config)),
+      clock_(config_.fixedDelta),
+      content_(config_.contentDir, std::move(registry)),
+      dataDirectory_(config_.dataDir),
+      screenSize_(config_.screenSize),
+      scene_(std::make_unique<Scene>(*this, "Untitled")) {}
+
+Engine::~Engine() {
+    // The scene's components may still read the engine while they go.
+    scene_.reset();
+}
+
+void Engine::loadScene(std::string name) {
+    pendingScene_ = std::move(name);
+}
+
+void Engine::replaceScene(std::unique_ptr<Scene> next) {
+    // The old scene goes first: its components are released before the new ones are created, so nothing
+    // of the old scene can answer an event of the new one.
+    scene_.reset();
+    scene_ = std::move(next);
+}
+
+void Engine::loadSceneNow(const std::string& name) {
+    replaceScene(std::make_unique<Scene>(*this, name));
+    content_.buildScene(*scene_, name);
+}
+
+Scene& Engine::resetScene(std::string name) {
+    replaceScene(std::make_unique<Scene>(*this, std::move(name)));
+    return *scene_;
+}
+
+void Engine::step() {
+    clock_.advance();
+    if (beforeFrame)
+        beforeFrame();
+    scene_->startPhase();
+    scene_->updatePhase();
+    scene_->resumeRoutines();
+    scene_->advanceServices();
+    if (render)
+        render(*scene_);
+    scene_->endOfFrame();
+    scene_->applyRemovals();
+    if (!pendingScene_.empty()) {
+        std::string name = std::move(pendingScene_);
+        pendingScene_.clear();
+        loadSceneNow(name);
+    }
+}
+
+void Engine::quit() {
+    if (quit_)
+        return;
+    quit_ = true;
+    scene_->quit();
+}
+
+}  // namespace eng

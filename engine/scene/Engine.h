@@ -1,0 +1,77 @@
+#pragma once
+// The engine: the clocks, the content, the input state, the persistent data directory and the current
+// scene. One step() is one frame, in the frame order:
+//   clocks advance; (before-frame hook: input is fed); start phase; update phase; deferred routines;
+//   services (tweens); render hook; end-of-frame routines; removals; a requested scene load.
+// step() never blocks, so a browser's animation frame or a phone's display link can drive it.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/math/Math.h"
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/Input.h"
+#include "engine/scene/Content.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Clock.h"
+
+namespace eng {
+
+struct EngineConfig {
+    double fixedDelta = 0.0;  // > 0: virtual clock
+    std::string contentDir = COREBREAKER_CONTENT_DIR;
+    std::string dataDir;  // empty: the platform's user data folder
+    Vec2 screenSize{1080.0f, 1920.0f};
+    bool headless = true;
+};
+
+class Engine {
+  public:
+    Engine(EngineConfig config, ComponentRegistry registry);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    Content& content() { return content_; }
+    Input& input() { return input_; }
+    DataDirectory& dataDirectory() { return dataDirectory_; }
+    Vec2 screenSize() const { return screenSize_; }
+    void setScreenSize(Vec2 size) { screenSize_ = size; }
+    bool headless() const { return config_.headless; }
+
+    Scene& scene() { return *scene_; }
+    bool hasScene() const { return scene_ != nullptr; }
+    // Replaces the current scene with the named one from the next frame on.
+    void loadScene(std::string name);
+    // Replaces the current scene at once. Throws ContentError.
+    void loadSceneNow(const std::string& name);
+    // Replaces the current scene with an empty one (tests, tools).
+    Scene& resetScene(std::string name = "Untitled");
+
+    void step();
+    // Tells every started component that the application quits.
+    void quit();
+
+    // Called in every frame right after the clocks advance (the platform feeds input here).
+    std::function<void()> beforeFrame;
+    // Called in every frame between the tweens and the end-of-frame routines.
+    std::function<void(Scene&)> render;
+
+  private:
+    void replaceScene(std::unique_ptr<Scene> next);
+
+    EngineConfig config_;
+    Clock clock_;
+    Content content_;
+    Input input_;
+    DataDirectory dataDirectory_;
+    Vec2 screenSize_;
+    std::unique_ptr<Scene> scene_;
+    std::string pendingScene_;
+    bool quit_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,276 @@
+#include "engine/scene/Scene.h"
+
+#include <unordered_map>
+
+#include "engine/scene/Clone.h"
+#include "engine/scene/Engine.h"
+#include "engine/time/Clock.h"
+
+namespace eng {
+
+namespace {
+
+// Timed waits compare sums of frame durations; this keeps ten frames of 0.1 s at least 1 s long.
+constexpr double kTimeEpsilon = 1e-7;
+
+}  // namespace
+
+Scene& Component::scene() const {
+    return *node_->scene();
+}
+Engine& Component::engine() const {
+    return node_->scene()->engine();
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && node_ && node_->activeInHierarchy();
+}
+
+void Component::startRoutine(Routine routine) {
+    if (!node_ || !node_->scene())
+        return;
+    node_->scene()->startRoutine(*this, std::move(routine));
+}
+
+Scene::Scene(Engine& engine, std::string name)
+    : engine_(engine), name_(std::move(name)), root_(std::make_shared<Node>("")) {
+    root_->isSceneRoot_ = true;
+    root_->scene_ = this;
+}
+
+Scene::~Scene() {
+    // Components may reach for services in removed(); let them go while the scene is whole.
+    services_.clear();
+    root_.reset();
+}
+
+std::shared_ptr<Node> Scene::createNode(std::string name, Node* parent) {
+    auto node = std::make_shared<Node>(std::move(name));
+    (parent ? *parent : *root_).adoptChild(node);
+    return node;
+}
+
+std::shared_ptr<Node> Scene::instantiate(const Node& source, Node* parent) {
+    auto copy = cloneTree(source);
+    add(copy, parent);
+    return copy;
+}
+
+std::shared_ptr<Node> Scene::instantiate(const TemplateRef& source, Node* parent) {
+    if (!source)
+        return nullptr;
+    return instantiate(*source.root(), parent);
+}
+
+std::shared_ptr<Node> Scene::instantiate(const TemplateRef& source, const Vec3& position,
+                                         const Quat& rotation, Node* parent) {
+    if (!source)
+        return nullptr;
+    auto copy = cloneTree(*source.root());
+    attachTree(copy, parent);
+    copy->setPose(position, rotation);
+    createComponents(*copy);
+    return copy;
+}
+
+void Scene::attachTree(std::shared_ptr<Node> node, Node* parent) {
+    (parent ? *parent : *root_).adoptChild(std::move(node));
+}
+
+void Scene::createComponents(Node& node) {
+    createComponentsBelow(node);
+}
+
+void Scene::add(std::shared_ptr<Node> node, Node* parent) {
+    Node& at = parent ? *parent : *root_;
+    Node& added = *node;
+    at.adoptChild(std::move(node));
+    createComponentsBelow(added);
+}
+
+void Scene::createComponentsBelow(Node& node) {
+    if (!node.activeInHierarchy() || node.isRemoved())
+        return;
+    auto keep = node.shared_from_this();
+    for (size_t i = 0; i < node.components_.size(); ++i) {
+        auto component = node.components_[i];
+        if (!component->created_)
+            createComponent(*component);
+    }
+    for (size_t i = 0; i < node.children_.size(); ++i) {
+        auto child = node.children_[i];
+        createComponentsBelow(*child);
+    }
+}
+
+void Scene::createComponent(Component& component) {
+    component.created_ = true;
+    component.startQueued_ = true;
+    startQueue_.push_back(component.weak_from_this());
+    component.created();
+}
+
+void Scene::nodeActivated(Node& node) {
+    createComponentsBelow(node);
+}
+
+void Scene::componentAttached(Component& component) {
+    if (!component.created_)
+        createComponent(component);
+}
+
+void Scene::remove(Node& node, float delay) {
+    if (node.isRemoved())
+        return;
+    double due = delay < 0.0f ? -1.0 : engine_.clock().time() + delay;
+    removals_.push_back({node.weak_from_this(), due});
+}
+
+void Scene::releaseNode(Node& node) {
+    node.removed_ = true;
+    for (size_t i = 0; i < node.components_.size(); ++i) {
+        auto component = node.components_[i];
+        if (component->created_)
+            component->removed();
+    }
+    for (size_t i = 0; i < node.children_.size(); ++i) {
+        auto child = node.children_[i];
+        releaseNode(*child);
+    }
+}
+
+void Scene::removeNow(Node& node) {
+    if (node.isRemoved() || node.isSceneRoot_)
+        return;
+    auto keep = node.shared_from_this();
+    releaseNode(node);
+    if (node.parent_)
+        node.parent_->detachChild(node);
+    // Kept until the frame's removals, so a component that removed its own node can still finish.
+    graveyard_.push_back(std::move(keep));
+}
+
+void Scene::startRoutine(Component& owner, Routine routine) {
+    const Clock& clock = engine_.clock();
+    PendingRoutine pending{owner.weak_from_this(), routine.wait, clock.time() + 0.0, clock.frameCount(),
+                           std::move(routine.action)};
+    pending.dueTime = routine.seconds;
+    pending.startTime = clock.time();
+    if (pending.wait == RoutineWait::EndOfFrame)
+        endOfFrame_.push_back(std::move(pending));
+    else
+        routines_.push_back(std::move(pending));
+}
+
+bool Scene::ownerStillRuns(const std::weak_ptr<Component>& owner) const {
+    auto component = owner.lock();
+    return component && component->hasNode() && !component->node().isRemoved() &&
+           component->node().activeInHierarchy();
+}
+
+void Scene::startPhase() {
+    std::vector<std::weak_ptr<Component>> waiting;
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        auto component = startQueue_[i].lock();
+        if (!component || !component->hasNode() || component->node().isRemoved())
+            continue;
+        if (!component->isActiveAndEnabled()) {
+            waiting.push_back(component);
+            continue;
+        }
+        component->started_ = true;
+        updateList_.push_back(component);
+        component->start();
+    }
+    startQueue_ = std::move(waiting);
+}
+
+void Scene::updatePhase() {
+    size_t count = updateList_.size();
+    size_t expired = 0;
+    for (size_t i = 0; i < count; ++i) {
+        auto component = updateList_[i].lock();
+        if (!component || !component->hasNode() || component->node().isRemoved()) {
+            ++expired;
+            continue;
+        }
+        if (component->isActiveAndEnabled())
+            component->update();
+    }
+    if (expired > 64 && expired * 4 > updateList_.size()) {
+        std::erase_if(updateList_, [](const std::weak_ptr<Component>& c) {
+            auto locked = c.lock();
+            return !locked || !locked->hasNode() || locked->node().isRemoved();
+        });
+    }
+}
+
+void Scene::resumeRoutines() {
+    const Clock& clock = engine_.clock();
+    std::vector<PendingRoutine> current = std::move(routines_);
+    routines_.clear();
+    std::vector<PendingRoutine> kept;
+    for (auto& routine : current) {
+        if (!ownerStillRuns(routine.owner))
+            continue;
+        bool due = routine.startFrame < clock.frameCount() &&
+                   (routine.wait == RoutineWait::NextFrame ||
+                    clock.time() - routine.startTime + kTimeEpsilon >= routine.dueTime);
+        if (!due) {
+            kept.push_back(std::move(routine));
+            continue;
+        }
+        auto owner = routine.owner.lock();  // keeps the owner alive while its action runs
+        routine.action();
+    }
+    // Routines started by the actions above come after the ones that were already waiting.
+    for (auto& added : routines_)
+        kept.push_back(std::move(added));
+    routines_ = std::move(kept);
+}
+
+void Scene::advanceServices() {
+    for (size_t i = 0; i < services_.size(); ++i)
+        services_[i]->advance();
+}
+
+void Scene::endOfFrame() {
+    std::vector<PendingRoutine> current = std::move(endOfFrame_);
+    endOfFrame_.clear();
+    for (auto& routine : current) {
+        if (!ownerStillRuns(routine.owner))
+            continue;
+        auto owner = routine.owner.lock();
+        routine.action();
+    }
+}
+
+void Scene::applyRemovals() {
+    double now = engine_.clock().time();
+    std::vector<PendingRemoval> later;
+    std::vector<PendingRemoval> current = std::move(removals_);
+    removals_.clear();
+    for (auto& removal : current) {
+        auto node = removal.node.lock();
+        if (!node || node->isRemoved())
+            continue;
+        if (removal.dueTime < 0.0 || now + kTimeEpsilon >= removal.dueTime)
+            removeNow(*node);
+        else
+            later.push_back(removal);
+    }
+    for (auto& added : removals_)
+        later.push_back(added);
+    removals_ = std::move(later);
+    graveyard_.clear();
+}
+
+void Scene::quit() {
+    for (size_t i = 0; i < updateList_.size(); ++i) {
+        auto component = updateList_[i].lock();
+        if (component && component->hasNode() && !component->node().isRemoved())
+            component->quit();
+    }
+}
+
+}  // namespace eng

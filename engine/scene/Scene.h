@@ -1,0 +1,132 @@
+#pragma once
+// A scene: the node tree, the components' lifecycle, deferred routines, removals and the scene's
+// services. The engine drives one frame through the phase functions in the order of the frame.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneService.h"
+#include "engine/time/Routine.h"
+
+namespace eng {
+
+class Engine;
+
+class Scene {
+  public:
+    Scene(Engine& engine, std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return engine_; }
+    const std::string& name() const { return name_; }
+
+    // The hidden root whose children are the scene's top-level nodes.
+    Node& root() { return *root_; }
+    Node* find(std::string_view path) const { return path.empty() ? nullptr : root_->find(path); }
+
+    // A new empty node under `parent` (nullptr: top level).
+    std::shared_ptr<Node> createNode(std::string name, Node* parent = nullptr);
+    // A clone of `source` (a template root or any node) under `parent`, keeping the source's local pose.
+    // References inside the cloned tree are remapped to the clone. Components are created at once.
+    std::shared_ptr<Node> instantiate(const Node& source, Node* parent = nullptr);
+    std::shared_ptr<Node> instantiate(const TemplateRef& source, Node* parent = nullptr);
+    // The same, placed at a world pose.
+    std::shared_ptr<Node> instantiate(const TemplateRef& source, const Vec3& position, const Quat& rotation,
+                                      Node* parent = nullptr);
+    // Puts an already built tree (not yet in any scene) under `parent` and creates its components.
+    void add(std::shared_ptr<Node> node, Node* parent = nullptr);
+    // The two halves of add(), for loaders that resolve references in between.
+    void attachTree(std::shared_ptr<Node> node, Node* parent = nullptr);
+    void createComponents(Node& node);
+
+    // Removes `node` and everything below it at the end of the frame (delay < 0), after `delay` seconds
+    // of game time, or at once (removeNow).
+    void remove(Node& node, float delay = -1.0f);
+    void removeNow(Node& node);
+
+    // Routines (Component::startRoutine is the usual way in).
+    void startRoutine(Component& owner, Routine routine);
+    size_t pendingRoutineCount() const { return routines_.size() + endOfFrame_.size(); }
+
+    // A service of type S, made on first use.
+    template <class S>
+    S& service() {
+        auto key = std::type_index(typeid(S));
+        auto it = serviceIndex_.find(key);
+        if (it != serviceIndex_.end())
+            return static_cast<S&>(*services_[it->second]);
+        auto made = std::make_unique<S>(*this);
+        S& ref = *made;
+        serviceIndex_[key] = services_.size();
+        services_.push_back(std::move(made));
+        return ref;
+    }
+    template <class S>
+    S* findService() const {
+        auto it = serviceIndex_.find(std::type_index(typeid(S)));
+        return it == serviceIndex_.end() ? nullptr : static_cast<S*>(services_[it->second].get());
+    }
+
+    // Frame phases, in frame order.
+    void startPhase();
+    void updatePhase();
+    void resumeRoutines();
+    void advanceServices();
+    void endOfFrame();
+    void applyRemovals();
+    void quit();
+
+    // Bumped by any change of a node's pose, so caches can tell whether anything moved at all.
+    uint64_t transformEpoch() const { return transformEpoch_; }
+    void noteTransformChange() { ++transformEpoch_; }
+
+    // For nodes: their subtree became active, or a component was attached to an active node.
+    void nodeActivated(Node& node);
+    void componentAttached(Component& component);
+
+    // Every component in update order (started ones), for tools and the dump.
+    size_t startedCount() const { return updateList_.size(); }
+
+  private:
+    struct PendingRoutine {
+        std::weak_ptr<Component> owner;
+        RoutineWait wait;
+        double dueTime;  // seconds to wait
+        uint64_t startFrame;
+        std::function<void()> action;
+        double startTime = 0.0;
+    };
+    struct PendingRemoval {
+        std::weak_ptr<Node> node;
+        double dueTime;
+    };
+
+    void createComponentsBelow(Node& node);
+    void createComponent(Component& component);
+    void releaseNode(Node& node);
+    bool ownerStillRuns(const std::weak_ptr<Component>& owner) const;
+
+    Engine& engine_;
+    std::string name_;
+    std::shared_ptr<Node> root_;
+    std::vector<std::unique_ptr<SceneService>> services_;
+    std::map<std::type_index, size_t> serviceIndex_;
+
+    std::vector<std::weak_ptr<Component>> startQueue_;
+    std::vector<std::weak_ptr<Component>> updateList_;
+    std::vector<PendingRoutine> routines_;
+    std::vector<PendingRoutine> endOfFrame_;
+    std::vector<PendingRemoval> removals_;
+    std::vector<std::shared_ptr<Node>> graveyard_;
+    bool inEndOfFrame_ = false;
+    uint64_t transformEpoch_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,35 @@
+#include "engine/time/Clock.h"
+
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+// A frame longer than this (a debugger stop, a slow disk) is cut, as game engines do, so physics-free
+// movement never jumps across the planet.
+constexpr double kMaxRealDelta = 0.1;
+}  // namespace
+
+Clock::Clock(double fixedDelta) : fixedDelta_(fixedDelta), start_(WallClock::now()), last_(start_) {}
+
+void Clock::advance() {
+    ++frame_;
+    if (fixedDelta_ > 0.0) {
+        delta_ = fixedDelta_;
+        gameTime_ += delta_;
+        realTime_ += delta_;
+        return;
+    }
+    auto now = WallClock::now();
+    double elapsed = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+    delta_ = frame_ == 1 ? 1.0 / 60.0 : std::min(elapsed, kMaxRealDelta);
+    gameTime_ += delta_;
+    realTime_ += delta_;
+}
+
+void Clock::resync() {
+    last_ = WallClock::now();
+}
+
+}  // namespace eng

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "TestEngine.h"
+#include "engine/scene/Callback.h"
+
+namespace eng {
+namespace {
+
+struct Recorder {
+    std::vector<std::string> events;
+};
+
+class Probe : public ComponentOf<Probe> {
+  public:
+    static constexpr const char* kTypeName = "Probe";
+    Recorder* recorder = nullptr;
+    std::string label;
+    NodeRef target;
+    Ref<Probe> partner;
+    int value = 0;
+
+    void describe(Fields& f) override {
+        f.field("label", label);
+        f.field("target", target);
+        f.field("partner", partner);
+        f.field("value", value);
+    }
+    void created() override { log("created"); }
+    void start() override { log("start"); }
+    void update() override { log("update"); }
+    void removed() override { log("removed"); }
+    void ping() { log("ping"); }
+
+  private:
+    void log(const std::string& what) {
+        if (recorder)
+            recorder->events.push_back(label + ":" + what);
+    }
+};
+
+std::shared_ptr<Node> probeNode(Scene& scene, Recorder& recorder, const std::string& label,
+                                Node* parent = nullptr) {
+    auto node = std::make_shared<Node>(label);
+    auto& probe = node->addComponent<Probe>();
+    probe.recorder = &recorder;
+    probe.label = label;
+    scene.add(node, parent);
+    return node;
+}
+
+TEST(Scene, LifecycleRunsCreatedStartUpdateInOrder) {
+    TestEngine t;
+    Recorder r;
+    probeNode(t.scene(), r, "a");
+    probeNode(t.scene(), r, "b");
+    EXPECT_EQ(r.events, (std::vector<std::string>{"a:created", "b:created"}));
+    t.step();
+    EXPECT_EQ(r.events, (std::vector<std::string>{"a:created", "b:created", "a:start", "b:start", "a:update",
+                                                  "b:update"}));
+}
+
+TEST(Scene, InactiveNodeCreatesItsComponentsOnFirstActivation) {
+    TestEngine t;
+    Recorder r;
+    auto node = std::make_shared<Node>("n");
+    node->setActive(false);
+    node->addComponent<Probe>().recorder = &r;
+    node->getComponent<Probe>()->label = "n";
+    t.scene().add(node);
+    t.step();
+    EXPECT_TRUE(r.events.empty());
+    node->setActive(true);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"n:created"}));
+    t.step();
+    EXPECT_EQ(r.events.back(), "n:update");
+}
+
+TEST(Scene, RemovalAtEndOfFrameAfterDelayAndAtOnce) {
+    TestEngine t(0.1);
+    Recorder r;
+    auto a = probeNode(t.scene(), r, "a");
+    auto b = probeNode(t.scene(), r, "b");
+    auto c = probeNode(t.scene(), r, "c");
+    t.step();
+    std::weak_ptr<Node> wa = a, wb = b, wc = c;
+    t.scene().remove(*a);
+    t.scene().remove(*b, 0.25f);
+    t.scene().removeNow(*c);
+    a.reset(), b.reset(), c.reset();
+    EXPECT_FALSE(wa.expired());
+    EXPECT_TRUE(wc.lock()->isRemoved());
+    t.step();
+    EXPECT_TRUE(wa.expired());
+    EXPECT_TRUE(wc.expired());
+    EXPECT_FALSE(wb.expired());
+    t.step();
+    EXPECT_FALSE(wb.expired());
+    t.step();
+    EXPECT_TRUE(wb.expired());
+}
+
+TEST(Scene, CallbacksOfRemovedOwnerAreNeverCalled) {
+    TestEngine t;
+    Recorder r;
+    auto node = probeNode(t.scene(), r, "a");
+    auto callback = Callback<>::bind(node->getComponent<Probe>(), &Probe::ping);
+    EXPECT_TRUE(callback());
+    t.scene().removeNow(*node);
+    node.reset();
+    t.step();
+    EXPECT_FALSE(callback());
+    EXPECT_EQ(std::count(r.events.begin(), r.events.end(), "a:ping"), 1);
+}
+
+TEST(Scene, CallbackEqualityIsOwnerAndOperation) {
+    TestEngine t;
+    Recorder r;
+    auto a = probeNode(t.scene(), r, "a");
+    auto b = probeNode(t.scene(), r, "b");
+    auto* pa = a->getComponent<Probe>();
+    EXPECT_EQ(Callback<>::bind(pa, &Probe::ping), Callback<>::bind(pa, &Probe::ping));
+    EXPECT_FALSE(Callback<>::bind(pa, &Probe::ping) ==
+                 Callback<>::bind(b->getComponent<Probe>(), &Probe::ping));
+    auto f = Callback<>::function([] {});
+    EXPECT_EQ(f, f);
+    EXPECT_FALSE(f == Callback<>::function([] {}));
+}
+
+TEST(Scene, CloneRemapsReferencesInsideTheClone) {
+    TestEngine t;
+    auto outside = t.scene().createNode("outside");
+    auto prototype = std::make_shared<Node>("proto");
+    auto child = prototype->createChild("child");
+    auto& root = prototype->addComponent<Probe>();
+    auto& inner = child->addComponent<Probe>();
+    root.target = child;
+    root.partner = child->getShared<Probe>();
+    inner.target = outside;
+    inner.value = 7;
+
+    auto copy = t.scene().instantiate(*prototype);
+    auto* copyRoot = copy->getComponent<Probe>();
+    auto* copyInner = copy->childByName("child")->getComponent<Probe>();
+    EXPECT_EQ(copyRoot->target.get(), copy->childByName("child"));
+    EXPECT_EQ(copyRoot->partner.get(), copyInner);
+    EXPECT_EQ(copyInner->target.get(), outside.get());
+    EXPECT_EQ(copyInner->value, 7);
+    EXPECT_EQ(root.target.get(), child.get()) << "the prototype keeps its own references";
+}
+
+TEST(Node, ReparentKeepsWorldPose) {
+    TestEngine t;
+    auto a = t.scene().createNode("a");
+    a->setLocalPosition({1, 2, 3});
+    a->setLocalRotation(euler(0, 90, 0));
+    auto b = t.scene().createNode("b");
+    b->setPosition({5, 0, 0});
+    b->setParent(a.get());
+    EXPECT_NEAR(glm::distance(b->position(), Vec3(5, 0, 0)), 0.0f, 1e-5f);
+    EXPECT_EQ(t.scene().find("a/b"), b.get());
+    EXPECT_EQ(b->path(), "a/b");
+    b->setParent(nullptr);
+    EXPECT_EQ(t.scene().find("b"), b.get());
+    EXPECT_NEAR(glm::distance(b->position(), Vec3(5, 0, 0)), 0.0f, 1e-5f);
+}
+
+TEST(Node, WorldPoseFollowsParentAndActiveInHierarchy) {
+    TestEngine t;
+    auto a = t.scene().createNode("a");
+    auto b = t.scene().createNode("b", a.get());
+    b->setLocalPosition({0, 0, 1});
+    a->setLocalRotation(euler(0, 90, 0));
+    EXPECT_NEAR(glm::distance(b->position(), Vec3(1, 0, 0)), 0.0f, 1e-5f);
+    a->setLocalScale(Vec3(2.0f));
+    EXPECT_NEAR(glm::distance(b->position(), Vec3(2, 0, 0)), 0.0f, 1e-5f);
+    a->setActive(false);
+    EXPECT_TRUE(b->activeSelf());
+    EXPECT_FALSE(b->activeInHierarchy());
+    EXPECT_EQ(a->child(0), b.get());
+    EXPECT_EQ(a->childByName("b"), b.get());
+}
+
+}  // namespace
+}  // namespace eng
