@@ -103,6 +103,7 @@ std::shared_ptr<Node> Content::buildNode(const json& j, const std::string& where
             auto unknown = reader.unknownKeys(kComponentKeys);
             if (!unknown.empty())
                 throw ContentError(here + " (" + type + "): unknown field \"" + unknown.front() + "\"");
+            applyOverrides(*component, here, references);
             node->attach(std::move(component));
         }
     }
@@ -125,6 +126,24 @@ void Content::resolve(Node& base, const std::vector<JsonFieldReader::PendingRefe
         if (ref.component && !ref.component->assignFrom(*target))
             throw ContentError(ref.where + ": node \"" + ref.path + "\" has no " +
                                ref.component->expectedType());
+    }
+}
+
+void Content::overrideField(const std::string& type, const std::string& field, json value,
+                            bool firstSceneOnly) {
+    overrides_.push_back({type, field, std::move(value), firstSceneOnly});
+}
+
+void Content::applyOverrides(Component& component, const std::string& where,
+                             std::vector<JsonFieldReader::PendingReference>& references) {
+    for (const auto& o : overrides_) {
+        if (component.typeName() != o.type)
+            continue;
+        json object = {{o.field, o.value}};
+        JsonFieldReader reader(
+            object, where + " (override)", [this](const std::string& n) { return loadTemplate(n); },
+            references);
+        component.describe(reader);
     }
 }
 

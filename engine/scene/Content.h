@@ -47,6 +47,11 @@ class Content {
     bool sceneExists(std::string_view sceneName) const;
     static std::string sceneFile(std::string_view sceneName);
 
+    // Replaces what content files set on `field` of every component of `type` (the command line's
+    // switches use this). With `firstSceneOnly` the override ends after the next scene is built.
+    void overrideField(const std::string& type, const std::string& field, nlohmann::json value,
+                       bool firstSceneOnly);
+
     // Builds one node tree (outside any scene) from its JSON form.
     std::shared_ptr<Node> buildNode(const nlohmann::json& node, const std::string& where,
                                     std::vector<JsonFieldReader::PendingReference>& references);
@@ -54,7 +59,17 @@ class Content {
     static void resolve(Node& base, const std::vector<JsonFieldReader::PendingReference>& references);
 
   private:
+    struct FieldOverride {
+        std::string type;
+        std::string field;
+        nlohmann::json value;
+        bool firstSceneOnly;
+    };
+    void applyOverrides(Component& component, const std::string& where,
+                        std::vector<JsonFieldReader::PendingReference>& references);
+
     std::string root_;
+    std::vector<FieldOverride> overrides_;
     ComponentRegistry registry_;
     std::map<std::string, TemplateRef> templates_;
     std::set<std::string> loading_;

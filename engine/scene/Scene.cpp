@@ -114,6 +114,15 @@ void Scene::nodeActivated(Node& node) {
     createComponentsBelow(node);
 }
 
+void Scene::nodeDeactivated(Node& node) {
+    auto ownedBelow = [&node](const PendingRoutine& routine) {
+        auto owner = routine.owner.lock();
+        return !owner || !owner->hasNode() || owner->node().isDescendantOf(node);
+    };
+    std::erase_if(routines_, ownedBelow);
+    std::erase_if(endOfFrame_, ownedBelow);
+}
+
 void Scene::componentAttached(Component& component) {
     if (!component.created_)
         createComponent(component);

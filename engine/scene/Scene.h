@@ -90,6 +90,8 @@ class Scene {
     // For nodes: their subtree became active, or a component was attached to an active node.
     void nodeActivated(Node& node);
     void componentAttached(Component& component);
+    // For nodes: their subtree went inactive, which ends the routines of its components.
+    void nodeDeactivated(Node& node);
 
     // Every component in update order (started ones), for tools and the dump.
     size_t startedCount() const { return updateList_.size(); }

@@ -15,9 +15,10 @@ Clock::Clock(double fixedDelta) : fixedDelta_(fixedDelta), start_(WallClock::now
 void Clock::advance() {
     ++frame_;
     if (fixedDelta_ > 0.0) {
+        // Multiplied, not summed, so that ten frames of 0.1 s are exactly 1 s.
         delta_ = fixedDelta_;
-        gameTime_ += delta_;
-        realTime_ += delta_;
+        gameTime_ = static_cast<double>(frame_) * fixedDelta_;
+        realTime_ = gameTime_;
         return;
     }
     auto now = WallClock::now();

@@ -1,0 +1,159 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace game {
+
+namespace {
+
+bool parseInt(const std::string& text, long long min, long long max, long long& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && out >= min && out <= max;
+}
+
+bool parseSeconds(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out) && out > 0.0 && out <= 1.0;
+}
+
+bool parseSize(const std::string& text, eng::Vec2& out) {
+    size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    long long w = 0, h = 0;
+    if (!parseInt(text.substr(0, x), 16, 16384, w) || !parseInt(text.substr(x + 1), 16, 16384, h))
+        return false;
+    out = {static_cast<float>(w), static_cast<float>(h)};
+    return true;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "usage: corebreaker [options]            play the game\n"
+           "       corebreaker layout NAME          print a built-in cell layout\n"
+           "options:\n"
+           "  --data-dir DIR      persistent data directory\n"
+           "  --headless          no window, no GL, no audio device\n"
+           "  --frames N          quit after N frames\n"
+           "  --dt SECONDS        fixed frame duration (virtual clock)\n"
+           "  --size WxH          screen size in pixels\n"
+           "  --input FILE        scripted touches and clicks\n"
+           "  --screenshot FILE   write a PNG of the last frame\n"
+           "  --dump FILE         write the scene state as JSON when the run ends\n"
+           "  --scene NAME        load another scene than the main one\n"
+           "  --autoplay          a bot plays; --levels N ends after N levels\n"
+           "  --seed N, --reset-data, --no-player, --drill-mode, --log FILE\n";
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& args) {
+    ParseResult result;
+    Options& o = result.options;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+
+    using Flag = std::function<void()>;
+    const std::map<std::string, Flag> flags = {
+        {"--headless", [&] { o.headless = true; }},
+        {"--autoplay", [&] { o.autoplay = true; }},
+        {"--reset-data", [&] { o.resetData = true; }},
+        {"--no-player", [&] { o.noPlayer = true; }},
+        {"--drill-mode", [&] { o.drillMode = true; }},
+        {"--help", [&] { o.help = true; }},
+        {"-h", [&] { o.help = true; }},
+    };
+    // Each returns an error message for a bad value, or "" when it took the value.
+    using Valued = std::function<std::string(const std::string&)>;
+    const std::map<std::string, Valued> valued = {
+        {"--data-dir",
+         [&](const std::string& v) {
+             return v.empty() ? "--data-dir needs a directory" : (o.dataDir = v, "");
+         }},
+        {"--frames",
+         [&](const std::string& v) {
+             long long n = 0;
+             if (!parseInt(v, 1, 100000000, n))
+                 return std::string("--frames takes a whole number from 1, not \"") + v + "\"";
+             o.frames = static_cast<int>(n);
+             return std::string();
+         }},
+        {"--dt",
+         [&](const std::string& v) {
+             if (!parseSeconds(v, o.dt))
+                 return "--dt takes seconds above 0 and at most 1, not \"" + v + "\"";
+             return std::string();
+         }},
+        {"--size",
+         [&](const std::string& v) {
+             eng::Vec2 size;
+             if (!parseSize(v, size))
+                 return "--size takes WxH in pixels (16 to 16384), not \"" + v + "\"";
+             o.size = size;
+             return std::string();
+         }},
+        {"--input",
+         [&](const std::string& v) { return v.empty() ? "--input needs a file" : (o.inputScript = v, ""); }},
+        {"--screenshot",
+         [&](const std::string& v) {
+             return v.empty() ? "--screenshot needs a file" : (o.screenshot = v, "");
+         }},
+        {"--dump",
+         [&](const std::string& v) { return v.empty() ? "--dump needs a file" : (o.dump = v, ""); }},
+        {"--scene",
+         [&](const std::string& v) { return v.empty() ? "--scene needs a scene name" : (o.scene = v, ""); }},
+        {"--log",
+         [&](const std::string& v) { return v.empty() ? "--log needs a file" : (o.logFile = v, ""); }},
+        {"--levels",
+         [&](const std::string& v) {
+             long long n = 0;
+             if (!parseInt(v, 1, 1000000, n))
+                 return "--levels takes a whole number from 1, not \"" + v + "\"";
+             o.levels = static_cast<int>(n);
+             return std::string();
+         }},
+        {"--seed",
+         [&](const std::string& v) {
+             long long n = 0;
+             if (!parseInt(v, 0, 4294967295LL, n))
+                 return "--seed takes a whole number from 0 to 4294967295, not \"" + v + "\"";
+             o.seed = static_cast<unsigned>(n);
+             return std::string();
+         }},
+    };
+
+    size_t i = 0;
+    if (!args.empty() && args[0] == "layout") {
+        if (args.size() != 2)
+            return fail("usage: corebreaker layout NAME");
+        o.layoutCommand = true;
+        o.layoutName = args[1];
+        return result;
+    }
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (auto f = flags.find(arg); f != flags.end()) {
+            f->second();
+            continue;
+        }
+        auto v = valued.find(arg);
+        if (v == valued.end())
+            return fail("unknown option \"" + arg + "\" (see --help)");
+        if (i + 1 >= args.size())
+            return fail(arg + " needs a value");
+        std::string error = v->second(args[++i]);
+        if (!error.empty())
+            return fail(error);
+    }
+    if (o.levels > 0 && !o.autoplay)
+        return fail("--levels goes with --autoplay");
+    return result;
+}
+
+}  // namespace game
