@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestEngine.h"
+
+namespace eng {
+namespace {
+
+class Holder : public ComponentOf<Holder> {
+  public:
+    static constexpr const char* kTypeName = "Holder";
+    NodeRef target;
+    Ref<Holder> other;
+    TemplateRef prefab;
+    float speed = 1.0f;
+    std::vector<int> numbers;
+    void describe(Fields& f) override {
+        f.field("target", target);
+        f.field("other", other);
+        f.field("prefab", prefab);
+        f.field("speed", speed);
+        f.field("numbers", numbers);
+    }
+};
+
+class ContentFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = TestEngine::makeTempDir();
+        std::filesystem::create_directories(dir_ + "/scenes");
+        std::filesystem::create_directories(dir_ + "/templates");
+    }
+    void write(const std::string& relative, const std::string& text) {
+        std::ofstream(dir_ + "/" + relative) << text;
+    }
+    std::unique_ptr<Engine> engine() {
+        ComponentRegistry registry;
+        registry.add<Holder>();
+        EngineConfig config;
+        config.fixedDelta = 0.1;
+        config.contentDir = dir_;
+        config.dataDir = dir_ + "/data";
+        return std::make_unique<Engine>(config, std::move(registry));
+    }
+    std::string dir_;
+};
+
+TEST_F(ContentFiles, SceneResolvesReferencesAndTemplates) {
+    write("templates/Thing.json", R"({"name": "Thing", "components": [{"type": "Holder", "target": "Inner"}],
+        "children": [{"name": "Inner", "position": [0, 1, 0]}]})");
+    write("scenes/S.json", R"({"nodes": [
+        {"name": "A", "components": [{"type": "Holder", "target": "B/C", "other": "B", "prefab": "Thing",
+                                      "speed": 2.5, "numbers": [1, 2, 3]}]},
+        {"name": "B", "rotation": [0, 90, 0], "components": [{"type": "Holder"}],
+         "children": [{"name": "C"}]},
+        {"name": "T", "template": "Thing", "position": [5, 0, 0]}]})");
+    auto e = engine();
+    e->loadSceneNow("Assets/Scenes/S");
+    Scene& s = e->scene();
+    auto* a = s.find("A")->getComponent<Holder>();
+    EXPECT_EQ(a->target.get(), s.find("B/C"));
+    EXPECT_EQ(a->other.get(), s.find("B")->getComponent<Holder>());
+    EXPECT_FLOAT_EQ(a->speed, 2.5f);
+    EXPECT_EQ(a->numbers, (std::vector<int>{1, 2, 3}));
+    ASSERT_TRUE(a->prefab);
+    auto clone = s.instantiate(a->prefab);
+    EXPECT_EQ(clone->getComponent<Holder>()->target.get(), clone->childByName("Inner"));
+    auto* placed = s.find("T")->getComponent<Holder>();
+    EXPECT_EQ(placed->target.get(), s.find("T/Inner"));
+    EXPECT_NEAR(s.find("T/Inner")->position().x, 5.0f, 1e-5f);
+}
+
+TEST_F(ContentFiles, FaultsAreReportedWithTheirPlace) {
+    struct Case {
+        std::string scene;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "unknown component type \"Nope\""},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Holder", "sped": 1}]}]})",
+         "unknown field \"sped\""},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Holder", "target": "Missing"}]}]})",
+         "no node at \"Missing\""},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Holder", "speed": "fast"}]}]})",
+         "expected a number"},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Holder", "prefab": "None"}]}]})",
+         "cannot be read"},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Holder", "prefab": "../x"}]}]})",
+         "bad template name"},
+        {R"({"nodes": [{"name": "A", "colour": 1}]})", "unknown node key \"colour\""},
+        {R"({"nodes": [)", "parse error"},
+        {R"([1, 2])", "a scene file is"},
+    };
+    for (const auto& c : cases) {
+        write("scenes/S.json", c.scene);
+        auto e = engine();
+        try {
+            e->loadSceneNow("S");
+            ADD_FAILURE() << "accepted: " << c.scene;
+        } catch (const ContentError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("scenes/S.json"), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST_F(ContentFiles, TemplateThatContainsItselfIsRefused) {
+    write("templates/Loop.json", R"({"name": "Loop", "children": [{"template": "Loop"}]})");
+    auto e = engine();
+    EXPECT_THROW(e->content().loadTemplate("Loop"), ContentError);
+}
+
+}  // namespace
+}  // namespace eng
