@@ -1,0 +1,321 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/ShapeCache.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+namespace eng {
+
+namespace {
+
+btVector3 toBt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+btQuaternion toBt(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+Vec3 fromBt(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+
+Collider* colliderOf(const btCollisionObject* object) {
+    return static_cast<Collider*>(object->getUserPointer());
+}
+
+// Inactive nodes keep their shapes in the broadphase (activation moves nothing); queries skip them here.
+bool isFindable(const btBroadphaseProxy* proxy) {
+    const Collider* collider = colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return collider && collider->isActiveAndEnabled();
+}
+
+// Queries look at every group in `mask`; colliders accept every query.
+template <class Callback>
+void filterBy(Callback& callback, LayerMask mask) {
+    callback.m_collisionFilterGroup = static_cast<int>(kAllLayers);
+    callback.m_collisionFilterMask = static_cast<int>(mask);
+}
+
+struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+    using ClosestRayResultCallback::ClosestRayResultCallback;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ClosestRayResultCallback::needsCollision(proxy) && isFindable(proxy);
+    }
+};
+
+// Collects the colliders that touch the query shape. Bullet also reports near misses (positive
+// distances within its contact threshold); those are not overlaps.
+struct Overlaps : btCollisionWorld::ContactResultCallback {
+    explicit Overlaps(const btCollisionObject& query) : query(query) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ContactResultCallback::needsCollision(proxy) && isFindable(proxy);
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* first, int, int,
+                             const btCollisionObjectWrapper* second, int, int) override {
+        if (point.getDistance() > 0.0f)
+            return 0.0f;
+        const btCollisionObject* other = first->getCollisionObject() == &query ? second->getCollisionObject()
+                                                                                : first->getCollisionObject();
+        Collider* collider = colliderOf(other);
+        if (collider && std::find(found.begin(), found.end(), collider) == found.end())
+            found.push_back(collider);
+        return 0.0f;
+    }
+
+    const btCollisionObject& query;
+    std::vector<Collider*> found;
+};
+
+// Keeps the deepest contact between `a` and `b`, as the direction that moves `a` out of `b`.
+struct DeepestContact : btCollisionWorld::ContactResultCallback {
+    explicit DeepestContact(const btCollisionObject& a) : a(a) {}
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* first, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        float distance = point.getDistance();
+        if (distance >= deepest)
+            return 0.0f;
+        deepest = distance;
+        // The normal points from the second object of the pair towards the first.
+        btVector3 normal = point.m_normalWorldOnB;
+        direction = first->getCollisionObject() == &a ? normal : -normal;
+        return 0.0f;
+    }
+
+    const btCollisionObject& a;
+    float deepest = 0.0f;
+    btVector3 direction{0.0f, 0.0f, 0.0f};
+};
+
+struct Body {
+    Collider* collider = nullptr;
+    std::unique_ptr<btCollisionObject> object;
+    std::shared_ptr<btConvexShape> shape;
+    ShapeCache::Key key;
+    uint64_t version = 0;
+    Vec3 scale{1.0f};
+};
+
+// Where a collider's shape sits when its node has the world pose (position, rotation) and `scale`.
+btTransform shapePose(const Collider& collider, const Vec3& position, const Quat& rotation, const Vec3& scale) {
+    return btTransform(toBt(rotation), toBt(position + rotation * (collider.center * scale)));
+}
+
+btTransform shapePoseOnNode(const Collider& collider) {
+    const Node& node = collider.node();
+    return btTransform(toBt(node.rotation()), toBt(node.transformPoint(collider.center)));
+}
+
+}  // namespace
+
+// Member order matters: the collision world is torn down first, while its objects and broadphase live.
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    // Queries only, no dynamics: nothing needs the overlapping pairs.
+    btNullPairCache pairs;
+    btDbvtBroadphase broadphase{&pairs};
+    ShapeCache shapes;
+    std::vector<Body> bodies;
+    std::unordered_map<const Collider*, size_t> slots;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+    uint64_t syncedEpoch = ~uint64_t{0};
+
+    const Body* find(const Collider& collider) const {
+        auto slot = slots.find(&collider);
+        return slot == slots.end() ? nullptr : &bodies[slot->second];
+    }
+
+    void update(Body& body) {
+        const Node& node = body.collider->node();
+        Vec3 scale = node.lossyScale();
+        if (scale != body.scale) {
+            ShapeCache::Key key;
+            auto shape = shapes.acquire(*body.collider, scale, key);
+            if (shape) {
+                shapes.release(body.shape, body.key);
+                body.shape = std::move(shape);
+                body.key = std::move(key);
+                body.object->setCollisionShape(body.shape.get());
+            }
+            body.scale = scale;
+        }
+        body.object->setWorldTransform(shapePoseOnNode(*body.collider));
+        world.updateSingleAabb(body.object.get());
+        body.version = node.transformVersion();
+    }
+};
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::add(Collider& collider) {
+    if (contains(collider))
+        return;
+    if (eng::layerIndex(collider.layer) < 0)
+        Log::error("collider on \"" + collider.node().path() + "\": unknown layer \"" + collider.layer +
+                   "\", using Default");
+    Body body;
+    body.collider = &collider;
+    body.scale = collider.node().lossyScale();
+    body.shape = impl_->shapes.acquire(collider, body.scale, body.key);
+    if (!body.shape)
+        return;
+    body.object = std::make_unique<btCollisionObject>();
+    body.object->setCollisionShape(body.shape.get());
+    body.object->setUserPointer(&collider);
+    body.object->setWorldTransform(shapePoseOnNode(collider));
+    body.version = collider.node().transformVersion();
+    int group = 1 << collider.layerIndex();
+    impl_->world.addCollisionObject(body.object.get(), group, static_cast<int>(kAllLayers));
+    impl_->slots[&collider] = impl_->bodies.size();
+    impl_->bodies.push_back(std::move(body));
+}
+
+void PhysicsWorld::remove(Collider& collider) {
+    auto slot = impl_->slots.find(&collider);
+    if (slot == impl_->slots.end())
+        return;
+    size_t index = slot->second;
+    impl_->slots.erase(slot);
+    Body& body = impl_->bodies[index];
+    impl_->world.removeCollisionObject(body.object.get());
+    impl_->shapes.release(body.shape, body.key);
+    if (index + 1 != impl_->bodies.size()) {
+        body = std::move(impl_->bodies.back());
+        impl_->slots[body.collider] = index;
+    }
+    impl_->bodies.pop_back();
+}
+
+void PhysicsWorld::refresh(Collider& collider) {
+    remove(collider);
+    add(collider);
+}
+
+bool PhysicsWorld::contains(const Collider& collider) const {
+    return impl_->slots.count(&collider) != 0;
+}
+
+size_t PhysicsWorld::colliderCount() const {
+    return impl_->bodies.size();
+}
+
+size_t PhysicsWorld::shapeCount() const {
+    return impl_->shapes.size();
+}
+
+void PhysicsWorld::sync() {
+    uint64_t epoch = scene_.transformEpoch();
+    if (epoch == impl_->syncedEpoch)
+        return;
+    for (Body& body : impl_->bodies)
+        if (body.collider->node().transformVersion() != body.version)
+            impl_->update(body);
+    impl_->syncedEpoch = epoch;
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                LayerMask mask) {
+    float length = glm::length(direction);
+    if (!(length > 0.0f) || !(maxDistance > 0.0f))
+        return std::nullopt;
+    sync();
+    btVector3 from = toBt(origin);
+    btVector3 to = toBt(origin + direction / length * maxDistance);
+    ClosestRay callback(from, to);
+    filterBy(callback, mask);
+    impl_->world.rayTest(from, to, callback);
+    if (!callback.hasHit())
+        return std::nullopt;
+    RaycastHit hit;
+    hit.point = fromBt(callback.m_hitPointWorld);
+    hit.normal = glm::normalize(fromBt(callback.m_hitNormalWorld));
+    hit.distance = callback.m_closestHitFraction * maxDistance;
+    hit.collider = colliderOf(callback.m_collisionObject);
+    return hit;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, LayerMask mask) {
+    sync();
+    btSphereShape shape(std::abs(radius));
+    btCollisionObject query;
+    query.setCollisionShape(&shape);
+    query.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    Overlaps callback(query);
+    filterBy(callback, mask);
+    impl_->world.contactTest(&query, callback);
+    return std::move(callback.found);
+}
+
+std::vector<Collider*> PhysicsWorld::overlapCapsule(const Vec3& point0, const Vec3& point1, float radius,
+                                                    LayerMask mask) {
+    Vec3 axis = point1 - point0;
+    float length = glm::length(axis);
+    if (!(length > 0.0f))
+        return overlapSphere(point0, radius, mask);
+    sync();
+    btCapsuleShape shape(std::abs(radius), length);
+    btCollisionObject query;
+    query.setCollisionShape(&shape);
+    Quat turn = fromToRotation(kUp, axis / length);
+    query.setWorldTransform(btTransform(toBt(turn), toBt((point0 + point1) * 0.5f)));
+    Overlaps callback(query);
+    filterBy(callback, mask);
+    impl_->world.contactTest(&query, callback);
+    return std::move(callback.found);
+}
+
+std::optional<Penetration> PhysicsWorld::computePenetration(const Collider& a, const Vec3& posA,
+                                                            const Quat& rotA, const Collider& b,
+                                                            const Vec3& posB, const Quat& rotB) {
+    sync();
+    // Unregistered colliders (say, on a node that was never active) still have a shape to test.
+    struct Held {
+        std::shared_ptr<btConvexShape> shape;
+        ShapeCache::Key key;
+        Vec3 scale{1.0f};
+    };
+    auto hold = [this](const Collider& collider) {
+        Held held;
+        if (const Body* body = impl_->find(collider)) {
+            held.shape = body->shape;
+            held.scale = body->scale;
+        } else if (collider.hasNode()) {
+            held.scale = collider.node().lossyScale();
+            held.shape = impl_->shapes.acquire(collider, held.scale, held.key);
+        }
+        return held;
+    };
+    Held heldA = hold(a);
+    Held heldB = hold(b);
+    std::optional<Penetration> result;
+    if (heldA.shape && heldB.shape) {
+        btCollisionObject objectA;
+        objectA.setCollisionShape(heldA.shape.get());
+        objectA.setWorldTransform(shapePose(a, posA, rotA, heldA.scale));
+        btCollisionObject objectB;
+        objectB.setCollisionShape(heldB.shape.get());
+        objectB.setWorldTransform(shapePose(b, posB, rotB, heldB.scale));
+        DeepestContact callback(objectA);
+        impl_->world.contactPairTest(&objectA, &objectB, callback);
+        if (callback.deepest < 0.0f && callback.direction.length2() > 0.0f)
+            result = Penetration{glm::normalize(fromBt(callback.direction)), -callback.deepest};
+    }
+    if (!impl_->find(a))
+        impl_->shapes.release(heldA.shape, heldA.key);
+    if (!impl_->find(b))
+        impl_->shapes.release(heldB.shape, heldB.key);
+    return result;
+}
+
+}  // namespace eng

@@ -1,0 +1,105 @@
+#include "engine/physics/ShapeCache.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/platform/Log.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+namespace {
+
+std::string describeOwner(const Collider& collider) {
+    return collider.hasNode() ? "collider on \"" + collider.node().path() + "\"" : "collider";
+}
+
+}  // namespace
+
+std::shared_ptr<btConvexShape> ShapeCache::acquire(const Collider& collider, const Vec3& scale, Key& key) {
+    if (!makeKey(collider, scale, key))
+        return nullptr;
+    auto found = shapes_.find(key);
+    if (found != shapes_.end())
+        return found->second;
+    auto shape = build(key);
+    shapes_.emplace(key, shape);
+    return shape;
+}
+
+void ShapeCache::release(std::shared_ptr<btConvexShape>& shape, const Key& key) {
+    if (!shape)
+        return;
+    shape.reset();
+    auto found = shapes_.find(key);
+    if (found != shapes_.end() && found->second.use_count() == 1)
+        shapes_.erase(found);
+}
+
+bool ShapeCache::makeKey(const Collider& collider, const Vec3& scale, Key& key) {
+    ColliderShape kind;
+    if (!collider.shapeKind(kind)) {
+        Log::error(describeOwner(collider) + ": unknown shape \"" + collider.shape + "\"");
+        return false;
+    }
+    Vec3 size = glm::abs(scale);
+    key.kind = kind;
+    key.values.clear();
+    switch (kind) {
+        case ColliderShape::Box: {
+            Vec3 halfExtents = glm::abs(collider.size) * size * 0.5f;
+            key.values = {halfExtents.x, halfExtents.y, halfExtents.z};
+            break;
+        }
+        case ColliderShape::Sphere:
+            key.values = {std::abs(collider.radius) * std::max({size.x, size.y, size.z})};
+            break;
+        case ColliderShape::Capsule: {
+            float radius = std::abs(collider.radius) * std::max(size.x, size.z);
+            float length = std::abs(collider.height) * size.y;
+            // The caps are part of the height; a capsule shorter than its two caps is a sphere.
+            key.values = {radius, std::max(0.0f, length - 2.0f * radius)};
+            break;
+        }
+        case ColliderShape::Convex:
+            if (collider.points.empty()) {
+                Log::error(describeOwner(collider) + ": a convex shape needs points");
+                return false;
+            }
+            key.values.reserve(collider.points.size() * 3);
+            for (const Vec3& point : collider.points) {
+                Vec3 scaled = point * scale;
+                key.values.insert(key.values.end(), {scaled.x, scaled.y, scaled.z});
+            }
+            break;
+    }
+    return true;
+}
+
+std::shared_ptr<btConvexShape> ShapeCache::build(const Key& key) {
+    const std::vector<float>& v = key.values;
+    switch (key.kind) {
+        case ColliderShape::Box: {
+            auto box = std::make_shared<btBoxShape>(btVector3(v[0], v[1], v[2]));
+            // The default margin rounds the corners; queries must see the box as it is.
+            box->setMargin(0.0f);
+            return box;
+        }
+        case ColliderShape::Sphere:
+            return std::make_shared<btSphereShape>(v[0]);
+        case ColliderShape::Capsule:
+            return std::make_shared<btCapsuleShape>(v[0], v[1]);
+        case ColliderShape::Convex: {
+            auto hull = std::make_shared<btConvexHullShape>();
+            for (size_t i = 0; i + 2 < v.size(); i += 3)
+                hull->addPoint(btVector3(v[i], v[i + 1], v[i + 2]), false);
+            // The default margin inflates the hull outside its points.
+            hull->setMargin(0.0f);
+            hull->recalcLocalAabb();
+            return hull;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace eng

@@ -1,0 +1,40 @@
+#pragma once
+// Bullet shapes made from colliders' fields and their nodes' scales. Colliders with the same shape at the
+// same scale share one (a planet's blocks are thousands of copies of a few hulls). Internal to physics.
+
+#include <compare>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+
+namespace eng {
+
+class ShapeCache {
+  public:
+    // What makes two shapes the same: the kind and the scaled dimensions (or scaled points).
+    struct Key {
+        ColliderShape kind = ColliderShape::Box;
+        std::vector<float> values;
+        auto operator<=>(const Key&) const = default;
+    };
+
+    // The shape for `collider` at `scale`, and its key; nullptr (with an error line) when the
+    // collider's fields describe no shape.
+    std::shared_ptr<btConvexShape> acquire(const Collider& collider, const Vec3& scale, Key& key);
+    // Gives up one user's hold on `shape`; a shape nobody uses any more is dropped.
+    void release(std::shared_ptr<btConvexShape>& shape, const Key& key);
+    size_t size() const { return shapes_.size(); }
+
+  private:
+    static bool makeKey(const Collider& collider, const Vec3& scale, Key& key);
+    static std::shared_ptr<btConvexShape> build(const Key& key);
+
+    std::map<Key, std::shared_ptr<btConvexShape>> shapes_;
+};
+
+}  // namespace eng
