@@ -1,0 +1,77 @@
+#include "core/GameHandler.h"
+
+#include <stdexcept>
+
+#include "core/Hub.h"
+#include "core/Util.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Node.h"
+
+namespace game {
+
+bool GameHandler::UseDynamite = true;
+
+void GameHandler::describe(eng::Fields& f) {
+    f.field("useDynamite", useDynamite);
+    f.field("noPlayer", noPlayer);
+}
+
+void GameHandler::created() {
+    UseDynamite = useDynamite;
+    Hub::gameState.emplace(GameState::Loading);
+}
+
+void GameHandler::start() {
+    startRoutine(Util::EndOfFrame([this] { announceLevelStart(); }));
+    Hub::gameState->OnChange = eng::Callback<GameState>::bind(this, &GameHandler::IgnoreStateChange);
+
+    eng::Node* hub = scene().find("Hub");
+    if (!hub || !store_.assignFrom(*hub))
+        throw std::runtime_error("GameHandler: there is no DataHandler on the node \"Hub\"");
+
+    Hub::on(HubEvent::PlayClicked, HubCallback::bind(this, &GameHandler::OnPlayClicked));
+    Hub::on(HubEvent::RetryClicked, HubCallback::bind(this, &GameHandler::OnRetryClicked));
+    Hub::on(HubEvent::MoneyUpdate, HubCallback::bind(this, &GameHandler::OnMoneyUpdate));
+}
+
+// Runs once, when every component of the scene has started and registered.
+void GameHandler::announceLevelStart() {
+    Hub::emit(HubEvent::StartLevel);
+    Hub::emit(HubEvent::MoneyUpdate, store().GetInt(DataType::Coins));
+    if (noPlayer)
+        Hub::emit(HubEvent::NoPlayer);
+}
+
+void GameHandler::quit() {
+    if (Hub::gameState && Hub::gameState->GetState() == GameState::Playing)
+        Hub::emit(HubEvent::LevelAbandoned);
+}
+
+void GameHandler::Reload() {
+    engine().loadScene(kMainScene);
+}
+
+void GameHandler::OnPlayClicked(const std::any&) {
+    store().SetData(DataType::FastBoot, false);
+    Reload();
+}
+
+void GameHandler::OnRetryClicked(const std::any&) {
+    store().SetData(DataType::FastBoot, true);
+    Reload();
+}
+
+void GameHandler::OnMoneyUpdate(const std::any& payload) {
+    store().SetData(DataType::Coins, std::any_cast<int>(payload));
+}
+
+void GameHandler::IgnoreStateChange(GameState) {}
+
+DataHandler& GameHandler::store() const {
+    DataHandler* store = store_.get();
+    if (!store)
+        throw std::runtime_error("GameHandler: the store on the node \"Hub\" is gone");
+    return *store;
+}
+
+}  // namespace game
