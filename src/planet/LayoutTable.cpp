@@ -1,0 +1,180 @@
+#include "planet/LayoutTable.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace game {
+namespace {
+
+bool isWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+void appendNumber(std::string& out, float value) {
+    // Through double, so that the text is the float's exact value in the fewest digits that read
+    // back as that double; the parser's float reading then gives back the very same float.
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value));
+    out.append(buffer, result.ptr);
+}
+
+// Reads a table while knowing where each piece sits in the original text, for the error messages.
+class TableReader {
+  public:
+    explicit TableReader(std::string_view text) : text_(text) {}
+
+    std::vector<BlockData> read() {
+        std::size_t begin = 0, end = text_.size();
+        while (begin < end && isWhiteSpace(text_[begin]))
+            ++begin;
+        while (end > begin && isWhiteSpace(text_[end - 1]))
+            --end;
+        while (begin < end && text_[begin] == '|')
+            ++begin;
+        if (begin == end)
+            fail(begin, "the layout has no cells");
+        rejectInnerWhiteSpace(begin, end);
+
+        std::vector<BlockData> cells;
+        forEachPiece(begin, end, '|', [&](std::size_t from, std::size_t to) {
+            cells.push_back(readCell(static_cast<int>(cells.size()), from, to));
+        });
+        return cells;
+    }
+
+  private:
+    BlockData readCell(int cell, std::size_t begin, std::size_t end) {
+        const std::size_t cellStart = begin;
+        while (begin < end && text_[begin] == ';')
+            ++begin;
+        while (end > begin && text_[end - 1] == ';')
+            --end;
+        if (begin == end)
+            fail(cellStart, "cell " + std::to_string(cell) + " has no corners");
+
+        BlockData data;
+        forEachPiece(begin, end, ';', [&](std::size_t from, std::size_t to) {
+            data.corners.push_back(readCorner(cell, static_cast<int>(data.corners.size()), from, to));
+        });
+        glm::vec3 sum(0.0f);
+        for (const glm::vec3& corner : data.corners)
+            sum += corner;
+        data.position = sum / static_cast<float>(data.corners.size());
+        data.topleftPoint = data.corners.front();
+        data.isPenta = data.corners.size() == 5;
+        return data;
+    }
+
+    glm::vec3 readCorner(int cell, int corner, std::size_t begin, std::size_t end) {
+        if (begin == end)
+            fail(begin, place(cell, corner) + " is empty (two \";\" in a row)");
+        std::size_t fields[4][2];
+        std::size_t count = 0;
+        forEachPiece(begin, end, ',', [&](std::size_t from, std::size_t to) {
+            if (count < 4)
+                fields[count][0] = from, fields[count][1] = to;
+            ++count;
+        });
+        if (count != 3)
+            fail(begin, place(cell, corner) + " has " + std::to_string(count) +
+                            (count == 1 ? " number" : " numbers") + ", a corner needs three (x,y,z)");
+        const float x = readNumber(cell, corner, fields[0][0], fields[0][1]);
+        const float y = readNumber(cell, corner, fields[1][0], fields[1][1]);
+        const float z = readNumber(cell, corner, fields[2][0], fields[2][1]);
+        return {x, z, y};  // the table's vertical z is the world's up axis y
+    }
+
+    float readNumber(int cell, int corner, std::size_t begin, std::size_t end) {
+        if (begin == end)
+            fail(begin, place(cell, corner) + " has an empty number");
+        float value = 0.0f;
+        const char* first = text_.data() + begin;
+        const char* last = text_.data() + end;
+        auto [stop, error] = std::from_chars(first, last, value, std::chars_format::general);
+        if (error == std::errc() && stop == last && std::isfinite(value))
+            return value;
+        const std::string field(first, last);
+        if (error == std::errc::result_out_of_range)
+            fail(begin, place(cell, corner) + ": \"" + field + "\" is out of the range of a float");
+        fail(begin, place(cell, corner) + ": \"" + field + "\" is not a decimal number");
+    }
+
+    static std::string place(int cell, int corner) {
+        return "corner " + std::to_string(corner) + " of cell " + std::to_string(cell);
+    }
+
+    // Every white space character sorts at or below ' ', so one vectorisable pass rules them out.
+    void rejectInnerWhiteSpace(std::size_t begin, std::size_t end) {
+        bool suspect = false;
+        for (std::size_t i = begin; i < end; ++i)
+            suspect |= static_cast<unsigned char>(text_[i]) <= ' ';
+        if (!suspect)
+            return;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (isWhiteSpace(text_[i]))
+                fail(i,
+                     "white space inside the table (it may only come before the first and after the last "
+                     "cell)");
+        }
+    }
+
+    template <typename PieceFn>
+    void forEachPiece(std::size_t begin, std::size_t end, char separator, PieceFn&& piece) {
+        const std::string_view range = text_.substr(0, end);
+        std::size_t from = begin;
+        while (true) {
+            const std::size_t at = std::min(range.find(separator, from), end);
+            piece(from, at);
+            if (at == end)
+                return;
+            from = at + 1;
+        }
+    }
+
+    [[noreturn]] void fail(std::size_t offset, const std::string& problem) const {
+        int line = 1, column = 1;
+        for (std::size_t i = 0; i < offset && i < text_.size(); ++i) {
+            if (text_[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        throw LayoutParseError(line, column, problem);
+    }
+
+    std::string_view text_;
+};
+
+}  // namespace
+
+LayoutParseError::LayoutParseError(int line, int column, const std::string& problem)
+    : std::runtime_error("layout table, line " + std::to_string(line) + ", column " + std::to_string(column) +
+                         ": " + problem),
+      line_(line),
+      column_(column) {}
+
+std::string writeLayoutTable(const std::vector<CellCorners>& cells) {
+    std::string out = "\n  ";
+    for (const CellCorners& cell : cells) {
+        out += '|';
+        for (const glm::vec3& corner : cell) {
+            appendNumber(out, corner.x);
+            out += ',';
+            appendNumber(out, corner.y);
+            out += ',';
+            appendNumber(out, corner.z);
+            out += ';';
+        }
+    }
+    out += '\n';
+    return out;
+}
+
+std::vector<BlockData> StrToCoordinates(std::string_view table) {
+    return TableReader(table).read();
+}
+
+}  // namespace game
