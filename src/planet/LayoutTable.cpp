@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace game {
 namespace {
@@ -69,19 +70,19 @@ class TableReader {
     glm::vec3 readCorner(int cell, int corner, std::size_t begin, std::size_t end) {
         if (begin == end)
             fail(begin, place(cell, corner) + " is empty (two \";\" in a row)");
-        std::size_t fields[4][2];
+        std::pair<std::size_t, std::size_t> fields[3];
         std::size_t count = 0;
         forEachPiece(begin, end, ',', [&](std::size_t from, std::size_t to) {
-            if (count < 4)
-                fields[count][0] = from, fields[count][1] = to;
+            if (count < 3)
+                fields[count] = {from, to};
             ++count;
         });
         if (count != 3)
             fail(begin, place(cell, corner) + " has " + std::to_string(count) +
                             (count == 1 ? " number" : " numbers") + ", a corner needs three (x,y,z)");
-        const float x = readNumber(cell, corner, fields[0][0], fields[0][1]);
-        const float y = readNumber(cell, corner, fields[1][0], fields[1][1]);
-        const float z = readNumber(cell, corner, fields[2][0], fields[2][1]);
+        const float x = readNumber(cell, corner, fields[0].first, fields[0].second);
+        const float y = readNumber(cell, corner, fields[1].first, fields[1].second);
+        const float z = readNumber(cell, corner, fields[2].first, fields[2].second);
         return {x, z, y};  // the table's vertical z is the world's up axis y
     }
 
