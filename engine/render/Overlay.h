@@ -34,14 +34,14 @@ struct OverlayItem {
 };
 
 class Overlay : public SceneService {
-public:
+  public:
     explicit Overlay(Scene&) {}
 
     void clear() { items_.clear(); }
     void add(OverlayItem item) { items_.push_back(std::move(item)); }
     const std::vector<OverlayItem>& items() const { return items_; }
 
-private:
+  private:
     std::vector<OverlayItem> items_;
 };
 

@@ -1,0 +1,225 @@
+#include "engine/platform/Window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace eng {
+
+std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* error) {
+    auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
+        if (error)
+            *error = what + ": " + SDL_GetError();
+        return nullptr;
+    };
+    if (config.offscreen)
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Our own ES 3 context through EGL everywhere, the way phones and browsers get theirs.
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Touches stay touches and the mouse stays the mouse: no synthesised doubles of either.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return fail("cannot start SDL video");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.resizable && !config.offscreen)
+        flags |= SDL_WINDOW_RESIZABLE;
+    std::unique_ptr<Window> window(new Window());
+    window->offscreen_ = config.offscreen;
+    window->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       config.width, config.height, flags);
+    if (!window->window_)
+        return fail("cannot open a window");
+    window->context_ = SDL_GL_CreateContext(window->window_);
+    if (!window->context_)
+        return fail("cannot create an OpenGL ES 3.0 context");
+    SDL_GL_MakeCurrent(window->window_, window->context_);
+    SDL_GL_SetSwapInterval(config.vsync && !config.offscreen ? 1 : 0);
+    return window;
+}
+
+Window::~Window() {
+    if (context_)
+        SDL_GL_DeleteContext(context_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Vec2 Window::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Window::swap() {
+    SDL_GL_SwapWindow(window_);
+}
+
+Vec2 Window::mousePixels(int x, int y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    Vec2 drawable = drawableSize();
+    Vec2 scale(drawable.x / static_cast<float>(std::max(ww, 1)),
+               drawable.y / static_cast<float>(std::max(wh, 1)));
+    return {static_cast<float>(x) * scale.x, drawable.y - static_cast<float>(y) * scale.y};
+}
+
+// Phones number fingers 0, 1, 2... in the order they land, reusing freed numbers; SDL's ids are opaque.
+int Window::touchIdFor(int64_t finger) {
+    auto it = fingerIds_.find(finger);
+    if (it != fingerIds_.end())
+        return it->second;
+    auto inUse = [&](int id) {
+        for (const auto& [sdl, ours] : fingerIds_)
+            if (ours == id)
+                return true;
+        return false;
+    };
+    int id = 0;
+    while (inUse(id))
+        ++id;
+    fingerIds_[finger] = id;
+    return id;
+}
+
+WindowEvents Window::pumpEvents(Input& input) {
+    input.beginFrame();
+    // Fingers that ended last frame free their numbers now.
+    for (auto it = fingerIds_.begin(); it != fingerIds_.end();) {
+        bool live = false;
+        for (const Touch& t : input.touches)
+            if (t.fingerId == it->second)
+                live = true;
+        it = live ? std::next(it) : fingerIds_.erase(it);
+    }
+    WindowEvents events;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        feed(event, input, events);
+    return events;
+}
+
+namespace {
+int buttonIndex(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+Touch* findTouch(Input& input, int id) {
+    for (Touch& t : input.touches)
+        if (t.fingerId == id)
+            return &t;
+    return nullptr;
+}
+}  // namespace
+
+// Fingers on a window that loses focus will never report their end: they are cancelled, and held
+// buttons are released, so nothing stays pressed.
+void Window::loseFocus(Input& input, WindowEvents& events) {
+    focused_ = false;
+    events.focusLost = true;
+    for (Touch& t : input.touches)
+        t.phase = TouchPhase::Canceled;
+    for (int button = 0; button < 3; ++button)
+        input.releaseMouse(button);
+}
+
+void Window::feed(const SDL_Event& event, Input& input, WindowEvents& events) {
+    Vec2 drawable = drawableSize();
+    switch (event.type) {
+        case SDL_QUIT:
+            events.quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                loseFocus(input, events);
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                focused_ = true;
+                events.focusGained = true;
+            } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                events.resized = true;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            loseFocus(input, events);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            focused_ = true;
+            events.focusGained = true;
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID)
+                break;
+            input.mousePosition = Vec3(mousePixels(event.motion.x, event.motion.y), 0.0f);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID)
+                break;
+            input.mousePosition = Vec3(mousePixels(event.button.x, event.button.y), 0.0f);
+            int button = buttonIndex(event.button.button);
+            if (event.type == SDL_MOUSEBUTTONDOWN)
+                input.pressMouse(button);
+            else
+                input.releaseMouse(button);
+            break;
+        }
+        case SDL_FINGERDOWN: {
+            int id = touchIdFor(event.tfinger.fingerId);
+            Vec2 position(event.tfinger.x * drawable.x, (1.0f - event.tfinger.y) * drawable.y);
+            if (Touch* t = findTouch(input, id)) {
+                t->position = position;
+                t->deltaPosition = Vec2(0.0f);
+                t->phase = TouchPhase::Began;
+            } else {
+                input.touches.push_back({id, position, Vec2(0.0f), TouchPhase::Began});
+            }
+            break;
+        }
+        case SDL_FINGERMOTION: {
+            Touch* t = findTouch(input, touchIdFor(event.tfinger.fingerId));
+            if (!t)
+                break;
+            Vec2 position(event.tfinger.x * drawable.x, (1.0f - event.tfinger.y) * drawable.y);
+            t->deltaPosition += position - t->position;
+            t->position = position;
+            // A finger that landed this frame stays "began" for the frame.
+            if (t->phase != TouchPhase::Began)
+                t->phase = TouchPhase::Moved;
+            break;
+        }
+        case SDL_FINGERUP: {
+            Touch* t = findTouch(input, touchIdFor(event.tfinger.fingerId));
+            if (!t)
+                break;
+            Vec2 position(event.tfinger.x * drawable.x, (1.0f - event.tfinger.y) * drawable.y);
+            t->deltaPosition += position - t->position;
+            t->position = position;
+            t->phase = TouchPhase::Ended;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace eng

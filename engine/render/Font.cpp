@@ -1,0 +1,213 @@
+#include "engine/render/Font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb_truetype.h>
+
+#include "engine/platform/Log.h"
+
+namespace eng {
+
+namespace {
+stbtt_fontinfo& infoOf(std::vector<unsigned char>& bytes) {
+    return *reinterpret_cast<stbtt_fontinfo*>(bytes.data());
+}
+const stbtt_fontinfo& infoOf(const std::vector<unsigned char>& bytes) {
+    return *reinterpret_cast<const stbtt_fontinfo*>(bytes.data());
+}
+}  // namespace
+
+std::string Font::defaultDirectory() {
+    return "/usr/share/fonts/truetype/dejavu";
+}
+
+Font::Font(std::string directory) : atlas_(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0) {
+    if (!loadFace(faces_[0], directory + "/DejaVuSans.ttf"))
+        Log::error("font: cannot read " + directory + "/DejaVuSans.ttf");
+    if (!loadFace(faces_[1], directory + "/DejaVuSans-Bold.ttf"))
+        faces_[1] = faces_[0];
+}
+
+bool Font::loadFace(Face& face, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    face.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    face.info.resize(sizeof(stbtt_fontinfo));
+    if (!stbtt_InitFont(&infoOf(face.info), face.data.data(),
+                        stbtt_GetFontOffsetForIndex(face.data.data(), 0))) {
+        face.data.clear();
+        return false;
+    }
+    return true;
+}
+
+int Font::paddingFor(int pixelSize) {
+    return std::clamp(2 + pixelSize / 8, 3, 12);
+}
+
+float Font::lineHeight(int pixelSize, bool bold) const {
+    const Face& face = faces_[bold ? 1 : 0];
+    if (face.data.empty())
+        return static_cast<float>(pixelSize);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&infoOf(face.info), &ascent, &descent, &gap);
+    float scale = stbtt_ScaleForPixelHeight(&infoOf(face.info), static_cast<float>(pixelSize));
+    return static_cast<float>(ascent - descent + gap) * scale;
+}
+
+float Font::ascent(int pixelSize, bool bold) const {
+    const Face& face = faces_[bold ? 1 : 0];
+    if (face.data.empty())
+        return static_cast<float>(pixelSize) * 0.8f;
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&infoOf(face.info), &ascent, &descent, &gap);
+    return static_cast<float>(ascent) *
+           stbtt_ScaleForPixelHeight(&infoOf(face.info), static_cast<float>(pixelSize));
+}
+
+void Font::resetAtlas() {
+    std::fill(atlas_.begin(), atlas_.end(), 0);
+    glyphs_.clear();
+    shelfX_ = shelfY_ = 1;
+    shelfHeight_ = 0;
+    ++version_;
+}
+
+bool Font::place(int width, int height, int& x, int& y) {
+    if (width + 2 > kAtlasSize || height + 2 > kAtlasSize)
+        return false;
+    if (shelfX_ + width + 1 > kAtlasSize) {
+        shelfX_ = 1;
+        shelfY_ += shelfHeight_ + 1;
+        shelfHeight_ = 0;
+    }
+    if (shelfY_ + height + 1 > kAtlasSize)
+        return false;
+    x = shelfX_;
+    y = shelfY_;
+    shelfX_ += width + 1;
+    shelfHeight_ = std::max(shelfHeight_, height);
+    return true;
+}
+
+const Glyph& Font::glyph(uint32_t codepoint, int pixelSize, bool bold) {
+    Key key{codepoint, pixelSize, bold};
+    auto found = glyphs_.find(key);
+    if (found != glyphs_.end())
+        return found->second;
+    Glyph g;
+    Face& face = faces_[bold ? 1 : 0];
+    if (face.data.empty())
+        return glyphs_[key] = g;
+    stbtt_fontinfo& info = infoOf(face.info);
+    float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixelSize));
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&info, static_cast<int>(codepoint), &advance, &bearing);
+    g.advance = static_cast<float>(advance) * scale;
+    int padding = paddingFor(pixelSize);
+    int width = 0, height = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf = stbtt_GetCodepointSDF(&info, scale, static_cast<int>(codepoint), padding,
+                                               static_cast<unsigned char>(kOnEdge),
+                                               distanceScaleFor(pixelSize), &width, &height, &xoff, &yoff);
+    if (sdf) {
+        int x = 0, y = 0;
+        if (!place(width, height, x, y)) {
+            // The atlas is full: start again; glyphs in use are baked anew as they are asked for.
+            resetAtlas();
+            place(width, height, x, y);
+        }
+        for (int row = 0; row < height; ++row)
+            std::memcpy(&atlas_[static_cast<size_t>(y + row) * kAtlasSize + static_cast<size_t>(x)],
+                        sdf + static_cast<size_t>(row) * static_cast<size_t>(width),
+                        static_cast<size_t>(width));
+        stbtt_FreeSDF(sdf, nullptr);
+        ++version_;
+        float atlas = static_cast<float>(kAtlasSize);
+        // The atlas rows run top-down like the bitmap; v grows downwards in the glyph.
+        g.uvMin = {static_cast<float>(x) / atlas, static_cast<float>(y + height) / atlas};
+        g.uvMax = {static_cast<float>(x + width) / atlas, static_cast<float>(y) / atlas};
+        g.offset = {static_cast<float>(xoff), -static_cast<float>(yoff + height)};
+        g.size = {static_cast<float>(width), static_cast<float>(height)};
+        g.visible = true;
+    }
+    return glyphs_[key] = g;
+}
+
+std::vector<uint32_t> Font::decodeUtf8(std::string_view text) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            unsigned char next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((next & 0xC0) != 0x80)
+                ok = false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        out.push_back(ok ? cp : 0xFFFD);
+        i += ok ? static_cast<size_t>(extra) + 1 : 1;
+    }
+    return out;
+}
+
+float Font::lineWidth(const std::vector<uint32_t>& line, int pixelSize, bool bold) {
+    float width = 0.0f;
+    for (uint32_t cp : line)
+        width += glyph(cp, pixelSize, bold).advance;
+    return width;
+}
+
+namespace {
+std::vector<std::vector<uint32_t>> splitLines(const std::vector<uint32_t>& codepoints) {
+    std::vector<std::vector<uint32_t>> lines(1);
+    for (uint32_t cp : codepoints) {
+        if (cp == '\n')
+            lines.emplace_back();
+        else if (cp != '\r')
+            lines.back().push_back(cp);
+    }
+    return lines;
+}
+}  // namespace
+
+Vec2 Font::measure(std::string_view text, int pixelSize, bool bold) {
+    auto lines = splitLines(decodeUtf8(text));
+    float widest = 0.0f;
+    for (const auto& line : lines)
+        widest = std::max(widest, lineWidth(line, pixelSize, bold));
+    return {widest, lineHeight(pixelSize, bold) * static_cast<float>(lines.size())};
+}
+
+void Font::layout(std::string_view text, int pixelSize, bool bold, int align, std::vector<GlyphQuad>& out) {
+    auto lines = splitLines(decodeUtf8(text));
+    float advanceY = lineHeight(pixelSize, bold);
+    float baseline = 0.0f;
+    for (const auto& line : lines) {
+        float width = lineWidth(line, pixelSize, bold);
+        float pen = align < 0 ? 0.0f : align == 0 ? -0.5f * width : -width;
+        for (uint32_t cp : line) {
+            const Glyph& g = glyph(cp, pixelSize, bold);
+            if (g.visible) {
+                Vec2 min(std::round(pen) + g.offset.x, baseline + g.offset.y);
+                out.push_back({min, min + g.size, g.uvMin, g.uvMax});
+            }
+            pen += g.advance;
+        }
+        baseline -= advanceY;
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,24 @@
+#pragma once
+// Picture files (PNG and the other formats stb_image reads), decoded to 8-bit RGBA.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // rows top to bottom
+
+    bool empty() const { return rgba.empty(); }
+
+    static Image load(const std::string& path);
+    // Width and height without decoding; false when the file is no picture.
+    static bool size(const std::string& path, int& width, int& height);
+    // Writes `rgba` (rows top to bottom) as a PNG.
+    static bool writePng(const std::string& path, int width, int height, const uint8_t* rgba);
+};
+
+}  // namespace eng

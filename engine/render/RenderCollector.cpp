@@ -1,0 +1,394 @@
+#include "engine/render/RenderCollector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Image.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Overlay.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderLibrary.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/ScreenImage.h"
+#include "engine/render/TextMesh.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+namespace eng {
+
+namespace {
+
+constexpr float kRectMode = 0.0f;
+constexpr float kImageMode = 1.0f;
+constexpr float kTextMode = 2.0f;
+constexpr float kParticleMode = 3.0f;
+
+Vec3 rgb(const Vec4& c) {
+    return {c.x, c.y, c.z};
+}
+
+float maxScale(const glm::mat4& m) {
+    return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
+                               glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+}
+
+int alignSign(TextAlign align) {
+    return align == TextAlign::Left ? -1 : align == TextAlign::Right ? 1 : 0;
+}
+
+}  // namespace
+
+RenderCollector::RenderCollector(std::string contentRoot) : contentRoot_(std::move(contentRoot)) {}
+
+RenderCollector::~RenderCollector() = default;
+
+Font& RenderCollector::font() {
+    if (!font_)
+        font_ = std::make_unique<Font>();
+    return *font_;
+}
+
+bool RenderCollector::Frustum::sees(const Vec3& center, float radius) const {
+    for (const Vec4& plane : planes)
+        if (glm::dot(Vec3(plane), center) + plane.w < -radius)
+            return false;
+    return true;
+}
+
+const RenderFrame& RenderCollector::collect(Scene& scene, Vec2 screenSize) {
+    frame_.screenSize = glm::max(screenSize, Vec2(1.0f));
+    frame_.opaque.clear();
+    frame_.transparent.clear();
+    frame_.quadVertices.clear();
+    frame_.quadDraws.clear();
+    for (size_t i = 0; i < batchesUsed_; ++i)
+        batchPool_[i]->instances.clear();
+    batchesUsed_ = 0;
+
+    collectCamera(scene);
+    collectScreenImages(scene, false);
+    if (frame_.hasCamera) {
+        collectMeshes(scene);
+        collectWorldText(scene);
+        collectParticles(scene);
+    }
+    collectScreenImages(scene, true);
+    collectOverlay(scene);
+    count();
+    return frame_;
+}
+
+void RenderCollector::collectCamera(Scene& scene) {
+    Camera* camera = Camera::main(scene);
+    frame_.hasCamera = camera != nullptr;
+    frame_.clearColor = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    if (!camera)
+        return;
+    float aspect = frame_.screenSize.x / frame_.screenSize.y;
+    frame_.view = camera->worldToView();
+    frame_.projection = camera->viewToClip(aspect);
+    frame_.viewProjection = frame_.projection * frame_.view;
+    frame_.cameraPosition = camera->node().position();
+    frame_.clearColor = camera->clearColor;
+    Quat rotation = camera->node().rotation();
+    cameraRight_ = rotation * kRight;
+    cameraUp_ = rotation * kUp;
+
+    const glm::mat4& m = frame_.viewProjection;
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    Vec4 planes[6] = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
+                      row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+    for (int i = 0; i < 6; ++i)
+        frustum_.planes[i] = planes[i] / glm::length(Vec3(planes[i]));
+
+    if (camera->gradient) {
+        Vec4 colors[4] = {camera->gradientBottom, camera->gradientBottom, camera->gradientTop,
+                          camera->gradientTop};
+        beginDraw(QuadPass::Background, 0);
+        addScreenRect({0.0f, 0.0f}, frame_.screenSize, Vec4(1.0f), 0.0f, 0, {0, 0}, {1, 1}, colors);
+    }
+
+    if (Light* light = Light::main(scene)) {
+        frame_.lightDirection = glm::normalize(light->node().forward());
+        frame_.lightColor = rgb(light->color) * light->intensity;
+        frame_.ambientColor = rgb(light->ambientColor);
+    } else {
+        frame_.lightDirection = glm::normalize(Vec3(0.3f, -1.0f, 0.5f));
+        frame_.lightColor = Vec3(1.0f);
+        frame_.ambientColor = Vec3(0.35f);
+    }
+}
+
+MeshBatch& RenderCollector::batchFor(int meshId, int textureId, bool transparent) {
+    // Neighbouring renderers usually share a batch: look at the newest first.
+    for (size_t i = batchesUsed_; i-- > 0;) {
+        MeshBatch& b = *batchPool_[i];
+        if (b.meshId == meshId && b.textureId == textureId && b.transparent == transparent)
+            return b;
+    }
+    if (batchesUsed_ == batchPool_.size())
+        batchPool_.push_back(std::make_unique<MeshBatch>());
+    MeshBatch& b = *batchPool_[batchesUsed_++];
+    b.meshId = meshId;
+    b.textureId = textureId;
+    b.transparent = transparent;
+    b.instances.clear();
+    (transparent ? frame_.transparent : frame_.opaque).push_back(&b);
+    return b;
+}
+
+void RenderCollector::collectMeshes(Scene& scene) {
+    RenderLibrary& library = RenderLibrary::shared();
+    MeshBatch* last = nullptr;
+    for (MeshRenderer* renderer : scene.service<RenderRegistry>().meshes) {
+        if (!renderer->isActiveAndEnabled())
+            continue;
+        int meshId = renderer->meshId();
+        const MeshData& mesh = library.mesh(meshId);
+        if (mesh.indices.empty())
+            continue;
+        const glm::mat4& model = renderer->node().localToWorld();
+        if (!frustum_.sees(Vec3(model[3]), mesh.boundingRadius * maxScale(model)))
+            continue;
+        const Material& material = renderer->material;
+        int textureId = renderer->textureId();
+        bool transparent = material.transparent();
+        MeshBatch* batch = last;
+        if (!batch || batch->meshId != meshId || batch->textureId != textureId ||
+            batch->transparent != transparent)
+            batch = &batchFor(meshId, textureId, transparent);
+        last = batch;
+        Vec4 color = material.color;
+        color.a *= material.opacity;
+        batch->instances.push_back({model, color, material.emission});
+    }
+    // Transparent instances far to near, so that nearer ones blend over farther ones.
+    Vec3 eye = frame_.cameraPosition;
+    for (MeshBatch* batch : frame_.transparent)
+        std::sort(batch->instances.begin(), batch->instances.end(),
+                  [&](const InstanceData& a, const InstanceData& b) {
+                      Vec3 da = Vec3(a.model[3]) - eye;
+                      Vec3 db = Vec3(b.model[3]) - eye;
+                      return glm::dot(da, da) > glm::dot(db, db);
+                  });
+}
+
+void RenderCollector::beginDraw(QuadPass pass, int textureId) {
+    size_t first = frame_.quadCount();
+    if (!frame_.quadDraws.empty()) {
+        QuadDraw& last = frame_.quadDraws.back();
+        bool samePass = last.pass == pass;
+        // Quads without a picture fit any draw of their pass; a new picture starts a new draw.
+        if (samePass && (textureId == 0 || last.textureId == textureId || last.textureId == 0)) {
+            if (textureId != 0)
+                last.textureId = textureId;
+            return;
+        }
+        if (last.quadCount == 0 && samePass) {
+            last.textureId = textureId;
+            return;
+        }
+    }
+    frame_.quadDraws.push_back({pass, first, 0, textureId});
+}
+
+void RenderCollector::addQuad(const Vec3 corners[4], const Vec2 uvs[4], const Vec4& color, const Vec4& params,
+                              const Vec4 extras[4]) {
+    for (int i = 0; i < 4; ++i)
+        frame_.quadVertices.push_back({corners[i], uvs[i], color, params, extras ? extras[i] : Vec4(0.0f)});
+    frame_.quadDraws.back().quadCount++;
+}
+
+void RenderCollector::addScreenRect(Vec2 min, Vec2 max, const Vec4& color, float radius, int textureId,
+                                    Vec2 uvMin, Vec2 uvMax, const Vec4* vertexColors) {
+    Vec2 half = 0.5f * (max - min);
+    radius = std::clamp(radius, 0.0f, std::min(half.x, half.y));
+    Vec3 corners[4] = {
+        {min.x, min.y, 0.0f}, {max.x, min.y, 0.0f}, {max.x, max.y, 0.0f}, {min.x, max.y, 0.0f}};
+    Vec2 uvs[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
+    Vec4 extras[4] = {
+        {-half.x, -half.y, 0, 0}, {half.x, -half.y, 0, 0}, {half.x, half.y, 0, 0}, {-half.x, half.y, 0, 0}};
+    Vec4 params(half.x, half.y, radius, textureId != 0 ? kImageMode : kRectMode);
+    if (!vertexColors)
+        return addQuad(corners, uvs, color, params, extras);
+    for (int i = 0; i < 4; ++i)
+        frame_.quadVertices.push_back({corners[i], uvs[i], vertexColors[i], params, extras[i]});
+    frame_.quadDraws.back().quadCount++;
+}
+
+Vec2 RenderCollector::imageSize(int textureId) {
+    auto it = imageSizes_.find(textureId);
+    if (it != imageSizes_.end())
+        return it->second;
+    int w = 0, h = 0;
+    Vec2 size(1.0f);
+    if (Image::size(contentRoot_ + "/" + RenderLibrary::shared().texturePath(textureId), w, h) && w > 0 &&
+        h > 0)
+        size = Vec2(static_cast<float>(w), static_cast<float>(h));
+    imageSizes_[textureId] = size;
+    return size;
+}
+
+void RenderCollector::collectScreenImages(Scene& scene, bool overScene) {
+    QuadPass pass = overScene ? QuadPass::OverScene : QuadPass::Background;
+    for (ScreenImage* image : scene.service<RenderRegistry>().screenImages) {
+        if (!image->isActiveAndEnabled() || image->overScene != overScene || image->color.a <= 0.0f)
+            continue;
+        int textureId = image->image.empty() ? 0 : RenderLibrary::shared().textureId(image->image);
+        Vec2 uvMin(0.0f), uvMax(1.0f);
+        if (textureId != 0) {
+            // Cover the screen keeping the picture's aspect: crop the longer side.
+            Vec2 picture = imageSize(textureId);
+            float screenAspect = frame_.screenSize.x / frame_.screenSize.y;
+            float pictureAspect = picture.x / picture.y;
+            if (pictureAspect > screenAspect) {
+                float keep = screenAspect / pictureAspect;
+                uvMin.x = 0.5f - 0.5f * keep;
+                uvMax.x = 0.5f + 0.5f * keep;
+            } else {
+                float keep = pictureAspect / screenAspect;
+                uvMin.y = 0.5f - 0.5f * keep;
+                uvMax.y = 0.5f + 0.5f * keep;
+            }
+        }
+        beginDraw(pass, textureId);
+        addScreenRect({0.0f, 0.0f}, frame_.screenSize, image->color, 0.0f, textureId, uvMin, uvMax);
+    }
+}
+
+void RenderCollector::collectWorldText(Scene& scene) {
+    auto& texts = scene.service<RenderRegistry>().texts;
+    if (texts.empty())
+        return;
+    Font& f = font();
+    const int px = kWorldTextPixels;
+    float lineHeight = f.lineHeight(px, false);
+    for (TextMesh* text : texts) {
+        if (!text->isActiveAndEnabled() || text->text.empty() || text->size <= 0.0f)
+            continue;
+        glyphScratch_.clear();
+        f.layout(text->text, px, text->bold, alignSign(text->alignment), glyphScratch_);
+        if (glyphScratch_.empty())
+            continue;
+        float unitsPerPixel = text->size / lineHeight;
+        // The block is centred vertically on the node.
+        size_t lines = 1 + static_cast<size_t>(std::count(text->text.begin(), text->text.end(), '\n'));
+        float blockHeight = lineHeight * static_cast<float>(lines);
+        float lift = -f.ascent(px, text->bold) + 0.5f * blockHeight;
+        const glm::mat4& model = text->node().localToWorld();
+        float outline =
+            std::min(text->outlineWidth / unitsPerPixel, static_cast<float>(Font::paddingFor(px) - 1));
+        Vec4 params(outline, 255.0f / Font::distanceScaleFor(px), 0.0f, kTextMode);
+        Vec4 outlineColor[4] = {text->outlineColor, text->outlineColor, text->outlineColor,
+                                text->outlineColor};
+        beginDraw(QuadPass::World, 0);
+        for (const GlyphQuad& q : glyphScratch_) {
+            Vec2 lo = q.min + Vec2(0.0f, lift);
+            Vec2 hi = q.max + Vec2(0.0f, lift);
+            Vec2 local[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+            Vec3 corners[4];
+            for (int i = 0; i < 4; ++i)
+                corners[i] = Vec3(model * Vec4(local[i] * unitsPerPixel, 0.0f, 1.0f));
+            Vec2 uvs[4] = {{q.uvMin.x, q.uvMin.y},
+                           {q.uvMax.x, q.uvMin.y},
+                           {q.uvMax.x, q.uvMax.y},
+                           {q.uvMin.x, q.uvMax.y}};
+            addQuad(corners, uvs, text->color, params, outlineColor);
+        }
+    }
+}
+
+void RenderCollector::collectParticles(Scene& scene) {
+    static const Vec2 uvs[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (ParticleSystem* system : scene.service<RenderRegistry>().particles) {
+        if (!system->isActiveAndEnabled() || system->particles().empty())
+            continue;
+        Vec4 params(system->additive ? 1.0f : 0.0f, 0.0f, 0.0f, kParticleMode);
+        beginDraw(QuadPass::World, 0);
+        for (const Particle& p : system->particles()) {
+            if (p.size <= 0.0f || p.color.a <= 0.0f)
+                continue;
+            Vec3 r = cameraRight_ * (0.5f * p.size);
+            Vec3 u = cameraUp_ * (0.5f * p.size);
+            Vec3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u,
+                               p.position - r + u};
+            addQuad(corners, uvs, p.color, params, nullptr);
+        }
+    }
+}
+
+void RenderCollector::addScreenText(const OverlayItem& item) {
+    int px = std::max(1, static_cast<int>(std::lround(item.fontSize)));
+    Font& f = font();
+    glyphScratch_.clear();
+    f.layout(item.text, px, item.bold, alignSign(item.align), glyphScratch_);
+    if (glyphScratch_.empty())
+        return;
+    size_t lines = 1 + static_cast<size_t>(std::count(item.text.begin(), item.text.end(), '\n'));
+    float lineHeight = f.lineHeight(px, item.bold);
+    float blockHeight = lineHeight * static_cast<float>(lines);
+    float centreY = 0.5f * (item.min.y + item.max.y);
+    // Centre the block's line boxes in the item; whole pixels keep the glyphs crisp.
+    float descent = lineHeight - f.ascent(px, item.bold);
+    float baseline = std::round(centreY + 0.5f * blockHeight - lineHeight + descent);
+    baseline += lineHeight * static_cast<float>(lines - 1);
+    float x = item.align == TextAlign::Left    ? item.min.x
+              : item.align == TextAlign::Right ? item.max.x
+                                               : std::round(0.5f * (item.min.x + item.max.x));
+    float outline = std::min(item.outlineWidth, static_cast<float>(Font::paddingFor(px) - 1));
+    if (item.outlineColor.a <= 0.0f)
+        outline = 0.0f;
+    Vec4 params(outline, 255.0f / Font::distanceScaleFor(px), 0.0f, kTextMode);
+    Vec4 outlineColor[4] = {item.outlineColor, item.outlineColor, item.outlineColor, item.outlineColor};
+    for (const GlyphQuad& q : glyphScratch_) {
+        Vec2 lo = q.min + Vec2(x, baseline);
+        Vec2 hi = q.max + Vec2(x, baseline);
+        Vec3 corners[4] = {{lo.x, lo.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}, {lo.x, hi.y, 0}};
+        Vec2 uvs[4] = {
+            {q.uvMin.x, q.uvMin.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMin.x, q.uvMax.y}};
+        addQuad(corners, uvs, item.color, params, outlineColor);
+    }
+}
+
+void RenderCollector::collectOverlay(Scene& scene) {
+    Overlay* overlay = scene.findService<Overlay>();
+    if (!overlay)
+        return;
+    for (const OverlayItem& item : overlay->items()) {
+        if (item.kind == OverlayItem::Kind::Rect) {
+            if (item.color.a <= 0.0f)
+                continue;
+            int textureId = item.image.empty() ? 0 : RenderLibrary::shared().textureId(item.image);
+            beginDraw(QuadPass::Overlay, textureId);
+            addScreenRect(item.min, item.max, item.color, item.cornerRadius, textureId, {0, 0}, {1, 1});
+        } else if (!item.text.empty()) {
+            beginDraw(QuadPass::Overlay, 0);
+            addScreenText(item);
+        }
+    }
+}
+
+void RenderCollector::count() {
+    FrameStats stats;
+    RenderLibrary& library = RenderLibrary::shared();
+    for (const auto* list : {&frame_.opaque, &frame_.transparent}) {
+        for (const MeshBatch* batch : *list) {
+            if (batch->instances.empty())
+                continue;
+            int instances = static_cast<int>(batch->instances.size());
+            stats.drawCalls += 1;
+            stats.instances += instances;
+            stats.triangles += library.mesh(batch->meshId).triangleCount() * instances;
+        }
+    }
+    std::erase_if(frame_.quadDraws, [](const QuadDraw& d) { return d.quadCount == 0; });
+    for (const QuadDraw& draw : frame_.quadDraws) {
+        stats.drawCalls += 1;
+        stats.triangles += 2 * static_cast<int>(draw.quadCount);
+    }
+    frame_.stats = stats;
+}
+
+}  // namespace eng

@@ -1,0 +1,71 @@
+#pragma once
+// The CPU half of the renderer: finds what the scene's main camera sees, groups mesh renderers into
+// instanced batches (by mesh, texture and blending; colours travel per instance), lays out world text,
+// particles, screen images and the overlay as quads, and counts the frame. Needs no GL, so headless runs
+// report the same figures and the benchmark measures it alone.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/render/Font.h"
+#include "engine/render/RenderFrame.h"
+
+namespace eng {
+
+class Scene;
+class Camera;
+struct OverlayItem;
+
+class RenderCollector {
+  public:
+    // `contentRoot` is where picture paths are looked up (for their sizes).
+    explicit RenderCollector(std::string contentRoot = COREBREAKER_CONTENT_DIR);
+    ~RenderCollector();
+
+    const RenderFrame& collect(Scene& scene, Vec2 screenSize);
+    const RenderFrame& frame() const { return frame_; }
+    const FrameStats& stats() const { return frame_.stats; }
+
+    Font& font();
+    const std::string& contentRoot() const { return contentRoot_; }
+
+    // Pixel size world text is baked at.
+    static constexpr int kWorldTextPixels = 64;
+
+  private:
+    struct Frustum {
+        Vec4 planes[6];
+        bool sees(const Vec3& center, float radius) const;
+    };
+
+    void collectCamera(Scene& scene);
+    void collectMeshes(Scene& scene);
+    void collectWorldText(Scene& scene);
+    void collectParticles(Scene& scene);
+    void collectScreenImages(Scene& scene, bool overScene);
+    void collectOverlay(Scene& scene);
+    void count();
+
+    MeshBatch& batchFor(int meshId, int textureId, bool transparent);
+    void beginDraw(QuadPass pass, int textureId);
+    void addQuad(const Vec3 corners[4], const Vec2 uvs[4], const Vec4& color, const Vec4& params,
+                 const Vec4 extras[4]);
+    void addScreenRect(Vec2 min, Vec2 max, const Vec4& color, float radius, int textureId, Vec2 uvMin,
+                       Vec2 uvMax, const Vec4* vertexColors = nullptr);
+    void addScreenText(const OverlayItem& item);
+    Vec2 imageSize(int textureId);
+
+    std::string contentRoot_;
+    std::unique_ptr<Font> font_;
+    RenderFrame frame_;
+    Frustum frustum_{};
+    Vec3 cameraRight_{1.0f, 0.0f, 0.0f};
+    Vec3 cameraUp_{0.0f, 1.0f, 0.0f};
+    std::vector<std::unique_ptr<MeshBatch>> batchPool_;
+    size_t batchesUsed_ = 0;
+    std::map<int, Vec2> imageSizes_;
+    std::vector<GlyphQuad> glyphScratch_;
+};
+
+}  // namespace eng

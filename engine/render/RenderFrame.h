@@ -1,0 +1,78 @@
+#pragma once
+// One frame as the CPU side planned it: camera and light, mesh batches with their instances, and the
+// quads (background, world text and particles, screen images, the overlay) in one vertex list with the
+// draws that use it. The GL side uploads and draws exactly this, so the counts hold headless as well.
+
+#include <cstddef>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/math/Math.h"
+#include "engine/render/FrameStats.h"
+
+namespace eng {
+
+struct InstanceData {
+    glm::mat4 model;
+    Vec4 color;
+    Vec4 emission;
+};
+
+// Renderers that share mesh, texture and blending: one instanced draw.
+struct MeshBatch {
+    int meshId = -1;
+    int textureId = 0;
+    bool transparent = false;
+    std::vector<InstanceData> instances;
+};
+
+// Quad corner. `params.w` selects what the quad shader draws:
+//   0 rounded rectangle: params (half width, half height, corner radius), extra.xy the corner's offset
+//     from the rectangle's centre;
+//   1 picture: as 0, uv the texture coordinates;
+//   2 distance-field text: params (outline width in atlas pixels, atlas pixels per unit of the texel
+//     value), extra the outline colour, uv the atlas coordinates;
+//   3 particle: params.x 1 for additive light, uv in [-1, 1] across the sprite.
+struct QuadVertex {
+    Vec3 position;
+    Vec2 uv;
+    Vec4 color;
+    Vec4 params;
+    Vec4 extra;
+};
+
+enum class QuadPass { Background, World, OverScene, Overlay };
+
+struct QuadDraw {
+    QuadPass pass = QuadPass::Overlay;
+    size_t firstQuad = 0;
+    size_t quadCount = 0;
+    int textureId = 0;  // the picture bound for mode 1 quads; 0: none
+};
+
+struct RenderFrame {
+    Vec2 screenSize{1.0f};
+    bool hasCamera = false;
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::mat4 viewProjection{1.0f};
+    Vec3 cameraPosition{0.0f};
+    Vec4 clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+
+    Vec3 lightDirection{0.0f, -1.0f, 0.0f};  // the way the light travels
+    Vec3 lightColor{1.0f};                   // times its intensity
+    Vec3 ambientColor{0.3f};
+
+    std::vector<MeshBatch*> opaque;
+    std::vector<MeshBatch*> transparent;
+
+    std::vector<QuadVertex> quadVertices;  // four per quad
+    std::vector<QuadDraw> quadDraws;       // in drawing order within each pass
+
+    FrameStats stats;
+
+    size_t quadCount() const { return quadVertices.size() / 4; }
+};
+
+}  // namespace eng

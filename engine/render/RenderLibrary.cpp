@@ -1,0 +1,52 @@
+#include "engine/render/RenderLibrary.h"
+
+#include <cstdio>
+
+#include "engine/platform/Log.h"
+#include "engine/render/MeshBuilder.h"
+
+namespace eng {
+
+RenderLibrary& RenderLibrary::shared() {
+    static RenderLibrary library;
+    return library;
+}
+
+RenderLibrary::RenderLibrary() {
+    textures_.push_back({});
+    textureIds_[{}] = 0;
+}
+
+std::string RenderLibrary::keyOf(const MeshDesc& d) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "|%g|%g|%g|%g|%g|%g|%g|%g|%d", d.radius, d.topRadius, d.bottomRadius,
+                  d.height, d.bevel, d.size.x, d.size.y, d.size.z, d.segments);
+    return d.kind + buffer;
+}
+
+int RenderLibrary::meshId(const MeshDesc& desc) {
+    std::string key = keyOf(desc);
+    auto it = meshIds_.find(key);
+    if (it != meshIds_.end())
+        return it->second;
+    std::string error;
+    MeshData data = MeshBuilder::build(desc, &error);
+    if (!error.empty())
+        Log::error("mesh " + error);
+    int id = static_cast<int>(meshes_.size());
+    meshes_.push_back(std::move(data));
+    meshIds_[key] = id;
+    return id;
+}
+
+int RenderLibrary::textureId(const std::string& path) {
+    auto it = textureIds_.find(path);
+    if (it != textureIds_.end())
+        return it->second;
+    int id = static_cast<int>(textures_.size());
+    textures_.push_back(path);
+    textureIds_[path] = id;
+    return id;
+}
+
+}  // namespace eng

@@ -1,0 +1,462 @@
+#include "engine/render/Renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/platform/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderLibrary.h"
+#include "engine/render/Shaders.h"
+
+namespace eng {
+
+namespace {
+
+GLuint compileShader(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        Log::error(std::string("renderer: shader does not compile: ") + log);
+    }
+    return shader;
+}
+
+GLuint linkProgram(const char* vertex, const char* fragment) {
+    GLuint program = glCreateProgram();
+    GLuint vs = compileShader(GL_VERTEX_SHADER, vertex);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment);
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        Log::error(std::string("renderer: program does not link: ") + log);
+    }
+    return program;
+}
+
+const void* offsetOf(size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
+
+}  // namespace
+
+struct Renderer::Gpu {
+    struct Mesh {
+        GLuint vao = 0, vertices = 0, indices = 0;
+        GLsizei indexCount = 0;
+    };
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint viewProjection, lightDirection, lightColor, ambient, eye, texture, textured;
+    } mesh;
+    struct QuadProgram {
+        GLuint id = 0;
+        GLint matrix, image, font;
+    } quad;
+
+    std::map<int, Mesh> meshes;
+    std::map<int, GLuint> textures;
+    GLuint white = 0;
+    GLuint instanceBuffer = 0;
+    size_t instanceCapacity = 0;
+    GLuint quadVao = 0, quadVertices = 0, quadIndices = 0;
+    size_t quadIndexCapacity = 0;  // quads
+    GLuint fontTexture = 0;
+    uint64_t fontVersion = 0;
+
+    // The frame is drawn into `msFramebuffer`, resolved into `frameFramebuffer` (kept for screenshots)
+    // and copied to the window.
+    GLuint msFramebuffer = 0, msColor = 0, msDepth = 0;
+    GLuint frameFramebuffer = 0, frameColor = 0;
+    int width = 0, height = 0;
+    bool drewFrame = false;
+
+    ~Gpu();
+    void createPrograms();
+    void resize(int w, int h, int samples);
+    Mesh& meshFor(int id);
+    GLuint textureFor(int id, const std::string& contentRoot);
+    void uploadFont(const Font& font);
+    void ensureQuadIndices(size_t quads);
+    void drawMeshes(const std::vector<MeshBatch*>& batches, size_t& offset, const std::string& contentRoot);
+    void drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot);
+};
+
+Renderer::Gpu::~Gpu() {
+    for (auto& [id, m] : meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vertices);
+        glDeleteBuffers(1, &m.indices);
+    }
+    for (auto& [id, t] : textures)
+        glDeleteTextures(1, &t);
+    glDeleteTextures(1, &white);
+    glDeleteTextures(1, &fontTexture);
+    glDeleteBuffers(1, &instanceBuffer);
+    glDeleteBuffers(1, &quadVertices);
+    glDeleteBuffers(1, &quadIndices);
+    glDeleteVertexArrays(1, &quadVao);
+    glDeleteFramebuffers(1, &msFramebuffer);
+    glDeleteFramebuffers(1, &frameFramebuffer);
+    GLuint buffers[] = {msColor, msDepth, frameColor};
+    glDeleteRenderbuffers(3, buffers);
+    glDeleteProgram(mesh.id);
+    glDeleteProgram(quad.id);
+}
+
+void Renderer::Gpu::createPrograms() {
+    mesh.id = linkProgram(shaders::kMeshVertex, shaders::kMeshFragment);
+    mesh.viewProjection = glGetUniformLocation(mesh.id, "uViewProjection");
+    mesh.lightDirection = glGetUniformLocation(mesh.id, "uLightDirection");
+    mesh.lightColor = glGetUniformLocation(mesh.id, "uLightColor");
+    mesh.ambient = glGetUniformLocation(mesh.id, "uAmbient");
+    mesh.eye = glGetUniformLocation(mesh.id, "uEye");
+    mesh.texture = glGetUniformLocation(mesh.id, "uTexture");
+    mesh.textured = glGetUniformLocation(mesh.id, "uTextured");
+    quad.id = linkProgram(shaders::kQuadVertex, shaders::kQuadFragment);
+    quad.matrix = glGetUniformLocation(quad.id, "uMatrix");
+    quad.image = glGetUniformLocation(quad.id, "uImage");
+    quad.font = glGetUniformLocation(quad.id, "uFont");
+
+    const uint8_t whitePixel[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenBuffers(1, &instanceBuffer);
+    glGenVertexArrays(1, &quadVao);
+    glGenBuffers(1, &quadVertices);
+    glGenBuffers(1, &quadIndices);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+    const GLsizei stride = sizeof(QuadVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(QuadVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(QuadVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(QuadVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(QuadVertex, params)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(QuadVertex, extra)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void Renderer::Gpu::resize(int w, int h, int samples) {
+    if (w == width && h == height && msFramebuffer)
+        return;
+    width = w;
+    height = h;
+    if (!msFramebuffer) {
+        glGenFramebuffers(1, &msFramebuffer);
+        glGenFramebuffers(1, &frameFramebuffer);
+        glGenRenderbuffers(1, &msColor);
+        glGenRenderbuffers(1, &msDepth);
+        glGenRenderbuffers(1, &frameColor);
+    }
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples = std::clamp(samples, 0, static_cast<int>(maxSamples));
+    glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::error("renderer: the multisampled frame target is incomplete");
+    glBindRenderbuffer(GL_RENDERBUFFER, frameColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::error("renderer: the frame target is incomplete");
+    drewFrame = false;
+}
+
+Renderer::Gpu::Mesh& Renderer::Gpu::meshFor(int id) {
+    auto it = meshes.find(id);
+    if (it != meshes.end())
+        return it->second;
+    const MeshData& data = RenderLibrary::shared().mesh(id);
+    Mesh m;
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vertices);
+    glGenBuffers(1, &m.indices);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(MeshVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(MeshVertex, uv)));
+    for (GLuint location = 3; location <= 8; ++location) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribDivisor(location, 1);
+    }
+    glBindVertexArray(0);
+    return meshes[id] = m;
+}
+
+GLuint Renderer::Gpu::textureFor(int id, const std::string& contentRoot) {
+    if (id == 0)
+        return white;
+    auto it = textures.find(id);
+    if (it != textures.end())
+        return it->second;
+    const std::string& path = RenderLibrary::shared().texturePath(id);
+    Image image = Image::load(contentRoot + "/" + path);
+    if (image.empty()) {
+        Log::error("renderer: cannot read the picture \"" + path + "\"");
+        return textures[id] = white;
+    }
+    // Pictures are stored top row first; GL wants the bottom row first so that v grows upwards.
+    size_t row = static_cast<size_t>(image.width) * 4;
+    std::vector<uint8_t> flipped(image.rgba.size());
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(&image.rgba[static_cast<size_t>(image.height - 1 - y) * row], row,
+                    &flipped[static_cast<size_t>(y) * row]);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return textures[id] = texture;
+}
+
+void Renderer::Gpu::uploadFont(const Font& font) {
+    if (font.version() == fontVersion)
+        return;
+    fontVersion = font.version();
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.atlas().data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+void Renderer::Gpu::ensureQuadIndices(size_t quads) {
+    if (quads <= quadIndexCapacity)
+        return;
+    size_t capacity = std::max<size_t>(1024, quadIndexCapacity);
+    while (capacity < quads)
+        capacity *= 2;
+    std::vector<uint32_t> indices;
+    indices.reserve(capacity * 6);
+    for (uint32_t q = 0; q < capacity; ++q) {
+        uint32_t b = q * 4;
+        indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    }
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    quadIndexCapacity = capacity;
+}
+
+// Each batch's instances go to their own stretch of the instance buffer (`offset` moves on).
+void Renderer::Gpu::drawMeshes(const std::vector<MeshBatch*>& batches, size_t& offset,
+                               const std::string& contentRoot) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    for (const MeshBatch* batch : batches) {
+        if (batch->instances.empty())
+            continue;
+        Mesh& m = meshFor(batch->meshId);
+        size_t bytes = batch->instances.size() * sizeof(InstanceData);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                        batch->instances.data());
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        const GLsizei stride = sizeof(InstanceData);
+        for (GLuint column = 0; column < 4; ++column)
+            glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, stride,
+                                  offsetOf(offset + offsetof(InstanceData, model) + column * sizeof(Vec4)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                              offsetOf(offset + offsetof(InstanceData, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                              offsetOf(offset + offsetof(InstanceData, emission)));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textureFor(batch->textureId, contentRoot));
+        glUniform1f(mesh.textured, batch->textureId != 0 ? 1.0f : 0.0f);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch->instances.size()));
+        offset += bytes;
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::Gpu::drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot) {
+    glm::mat4 screen = glm::ortho(0.0f, frame.screenSize.x, 0.0f, frame.screenSize.y, -1.0f, 1.0f);
+    const glm::mat4& matrix = pass == QuadPass::World ? frame.viewProjection : screen;
+    bool any = false;
+    for (const QuadDraw& draw : frame.quadDraws) {
+        if (draw.pass != pass || draw.quadCount == 0)
+            continue;
+        if (!any) {
+            glUseProgram(quad.id);
+            glUniformMatrix4fv(quad.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
+            glUniform1i(quad.image, 0);
+            glUniform1i(quad.font, 1);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, fontTexture);
+            glBindVertexArray(quadVao);
+            any = true;
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textureFor(draw.textureId, contentRoot));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.quadCount * 6), GL_UNSIGNED_INT,
+                       offsetOf(draw.firstQuad * 6 * sizeof(uint32_t)));
+    }
+    if (any)
+        glBindVertexArray(0);
+}
+
+Renderer::Renderer(std::string contentRoot, int samples)
+    : collector_(std::move(contentRoot)), samples_(samples) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::render(Scene& scene, Vec2 drawableSize) {
+    const RenderFrame& frame = collector_.collect(scene, drawableSize);
+    if (!gpu_) {
+        gpu_ = std::make_unique<Gpu>();
+        gpu_->createPrograms();
+    }
+    Gpu& gpu = *gpu_;
+    int w = std::max(1, static_cast<int>(drawableSize.x));
+    int h = std::max(1, static_cast<int>(drawableSize.y));
+    gpu.resize(w, h, samples_);
+
+    // Uploads first: every draw below reads from these buffers.
+    size_t instances = 0;
+    for (const auto* list : {&frame.opaque, &frame.transparent})
+        for (const MeshBatch* batch : *list)
+            instances += batch->instances.size();
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer);
+    if (instances > gpu.instanceCapacity) {
+        gpu.instanceCapacity = std::max(instances, gpu.instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.instanceCapacity * sizeof(InstanceData)),
+                     nullptr, GL_STREAM_DRAW);
+    }
+    gpu.ensureQuadIndices(frame.quadCount());
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.quadVertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.quadVertices.size() * sizeof(QuadVertex)),
+                 frame.quadVertices.data(), GL_STREAM_DRAW);
+    if (collector_.frame().quadCount() > 0)
+        gpu.uploadFont(collector_.font());
+
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu.msFramebuffer);
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    gpu.drawQuads(frame, QuadPass::Background, collector_.contentRoot());
+
+    if (frame.hasCamera) {
+        glUseProgram(gpu.mesh.id);
+        glUniformMatrix4fv(gpu.mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(frame.viewProjection));
+        glUniform3fv(gpu.mesh.lightDirection, 1, glm::value_ptr(frame.lightDirection));
+        glUniform3fv(gpu.mesh.lightColor, 1, glm::value_ptr(frame.lightColor));
+        glUniform3fv(gpu.mesh.ambient, 1, glm::value_ptr(frame.ambientColor));
+        glUniform3fv(gpu.mesh.eye, 1, glm::value_ptr(frame.cameraPosition));
+        glUniform1i(gpu.mesh.texture, 0);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // Triangles turn clockwise seen from outside in the left-handed world; the z flip into GL's
+        // clip space keeps that order on screen.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        size_t instanceOffset = 0;
+        gpu.drawMeshes(frame.opaque, instanceOffset, collector_.contentRoot());
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        gpu.drawMeshes(frame.transparent, instanceOffset, collector_.contentRoot());
+        glDisable(GL_CULL_FACE);
+        gpu.drawQuads(frame, QuadPass::World, collector_.contentRoot());
+        glDepthMask(GL_TRUE);
+        glDisable(GL_DEPTH_TEST);
+    }
+    gpu.drawQuads(frame, QuadPass::OverScene, collector_.contentRoot());
+    gpu.drawQuads(frame, QuadPass::Overlay, collector_.contentRoot());
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu.msFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gpu.frameFramebuffer);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu.frameFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gpu.drewFrame = true;
+}
+
+bool Renderer::writeScreenshot(const std::string& pngPath) {
+    if (!gpu_ || !gpu_->drewFrame)
+        return false;
+    int w = gpu_->width, h = gpu_->height;
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu_->frameFramebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL reads bottom row first; pictures start at the top.
+    size_t row = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> flipped(pixels.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&pixels[static_cast<size_t>(h - 1 - y) * row], row,
+                    &flipped[static_cast<size_t>(y) * row]);
+    for (size_t i = 3; i < flipped.size(); i += 4)
+        flipped[i] = 255;
+    return Image::writePng(pngPath, w, h, flipped.data());
+}
+
+}  // namespace eng

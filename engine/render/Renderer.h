@@ -1,0 +1,45 @@
+#pragma once
+// The GL half of the renderer: each frame it asks the RenderCollector for the plan and draws it with
+// OpenGL ES 3.0 into an off-screen multisampled target, which is then copied to the window. The last
+// frame stays readable for screenshots. Needs a current GL context (a Window); headless runs use the
+// RenderCollector alone.
+//
+//   eng::Renderer renderer(engine.content().root());
+//   engine.render = [&](eng::Scene& scene) { renderer.render(scene, window->drawableSize()); };
+//   ... renderer.writeScreenshot("out.png");
+
+#include <memory>
+#include <string>
+
+#include "engine/math/Math.h"
+#include "engine/render/FrameStats.h"
+#include "engine/render/RenderCollector.h"
+
+namespace eng {
+
+class Scene;
+
+class Renderer {
+  public:
+    explicit Renderer(std::string contentRoot = COREBREAKER_CONTENT_DIR, int samples = 4);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws the scene (its main camera's view, then its overlay) at `drawableSize` pixels.
+    void render(Scene& scene, Vec2 drawableSize);
+    const FrameStats& stats() const { return collector_.stats(); }
+    RenderCollector& collector() { return collector_; }
+
+    // Writes the last rendered frame as a PNG (rows in picture order). False when nothing was drawn yet
+    // or the file cannot be written.
+    bool writeScreenshot(const std::string& pngPath);
+
+  private:
+    struct Gpu;
+    RenderCollector collector_;
+    std::unique_ptr<Gpu> gpu_;
+    int samples_;
+};
+
+}  // namespace eng

@@ -1,0 +1,136 @@
+#pragma once
+// The renderer's two programs, in the one dialect phones and browsers share (GLSL ES 3.00).
+// Colours leave the fragment shaders premultiplied by their alpha, so one blend state serves normal and
+// additive (alpha 0) light.
+
+namespace eng::shaders {
+
+inline constexpr const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vEmission;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vUv = aUv;
+    vColor = iColor;
+    vEmission = iEmission.rgb;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// Toy lighting: a wrapped key light, a sky/ground ambient fill, a soft highlight and a rim that lifts
+// silhouettes off the sky.
+inline constexpr const char* kMeshFragment = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vEmission;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform sampler2D uTexture;
+uniform float uTextured;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 l = -normalize(uLightDirection);
+    vec3 v = normalize(uEye - vWorld);
+    float ndl = dot(n, l);
+    float key = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
+    vec3 ambient = mix(uAmbient * 0.6, uAmbient * 1.1, n.y * 0.5 + 0.5);
+    vec4 base = vColor;
+    if (uTextured > 0.5)
+        base *= texture(uTexture, vUv);
+    vec3 h = normalize(l + v);
+    float highlight = pow(max(dot(n, h), 0.0), 48.0) * 0.3 * step(0.0, ndl);
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.3;
+    vec3 color = base.rgb * (ambient + uLightColor * key) + uLightColor * highlight
+               + rim * (0.5 * uLightColor + 0.5 * uAmbient) + vEmission;
+    fragColor = vec4(min(color, vec3(1.0)) * base.a, base.a);
+}
+)";
+
+inline constexpr const char* kQuadVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aParams;
+layout(location = 4) in vec4 aExtra;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vParams;
+out vec4 vExtra;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vParams = aParams;
+    vExtra = aExtra;
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kQuadFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vParams;
+in vec4 vExtra;
+uniform sampler2D uImage;
+uniform sampler2D uFont;
+out vec4 fragColor;
+float roundedBox(vec2 p, vec2 halfSize, float r) {
+    vec2 q = abs(p) - halfSize + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+    int mode = int(vParams.w + 0.5);
+    vec4 c = vColor;
+    float additive = 0.0;
+    if (mode == 2) {
+        float sd = (texture(uFont, vUv).r - 128.0 / 255.0) * vParams.y;
+        float w = max(fwidth(sd), 1e-3) * 0.75;
+        float fill = clamp(sd / w + 0.5, 0.0, 1.0);
+        float edge = vParams.x > 0.0 ? clamp((sd + vParams.x) / w + 0.5, 0.0, 1.0) : 0.0;
+        vec4 o = vExtra;
+        float a = c.a * fill + o.a * edge * (1.0 - fill);
+        vec3 rgb = c.rgb * c.a * fill + o.rgb * o.a * edge * (1.0 - fill);
+        fragColor = vec4(rgb, a);
+        return;
+    }
+    if (mode == 3) {
+        float d = length(vUv);
+        float a = 1.0 - smoothstep(0.35, 1.0, d);
+        c.a *= a;
+        additive = vParams.x;
+    } else {
+        if (mode == 1)
+            c *= texture(uImage, vUv);
+        if (vParams.z > 0.0) {
+            float d = roundedBox(vExtra.xy, vParams.xy, vParams.z);
+            c.a *= clamp(0.5 - d, 0.0, 1.0);
+        }
+    }
+    fragColor = vec4(c.rgb * c.a, c.a * (1.0 - additive));
+}
+)";
+
+}  // namespace eng::shaders
