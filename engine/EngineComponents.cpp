@@ -2,12 +2,24 @@
 #include "engine/scene/ComponentRegistry.h"
 
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/ScreenImage.h"
+#include "engine/render/TextMesh.h"
 
 namespace eng {
 
 void registerEngineComponents(ComponentRegistry& registry) {
     (void)registry;
     registry.add<Collider>();
+    registry.add<Camera>();
+    registry.add<Light>();
+    registry.add<MeshRenderer>();
+    registry.add<TextMesh>();
+    registry.add<ScreenImage>();
+    registry.add<ParticleSystem>();
 }
 
 }  // namespace eng
