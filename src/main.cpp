@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameRunner.h"
+#include "planet/LayoutCommand.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,9 +19,6 @@ int main(int argc, char** argv) {
         std::cout << game::usageText();
         return 0;
     }
-    if (options.layoutCommand) {
-        std::fprintf(stderr, "corebreaker: layouts are not built into this version yet\n");
-        return 2;
-    }
+    if (options.layoutCommand) return game::printLayoutCommand(options.layoutName, std::cout, std::cerr);
     return game::runGame(options);
 }
