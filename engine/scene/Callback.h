@@ -8,10 +8,17 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
 
 namespace eng {
+
+class Component;
+
+// A component whose node has left the scene counts as gone even while something still holds it (a node
+// removed at once stays alive until the frame's removals).
+bool isRemovedComponent(const Component* component);
 
 class CallbackIdentity {
   public:
@@ -55,6 +62,7 @@ class Callback {
         Callback c;
         c.identity_ = CallbackIdentity::of(owner, member);
         c.alive_ = owner->weak_from_this();
+        c.component_ = componentOf(owner);
         c.call_ = [owner, member](Args... args) { (owner->*member)(std::forward<Args>(args)...); };
         return c;
     }
@@ -65,6 +73,7 @@ class Callback {
         Callback c;
         c.identity_ = CallbackIdentity::unique();
         c.alive_ = owner->weak_from_this();
+        c.component_ = componentOf(owner);
         c.call_ = std::forward<F>(function);
         return c;
     }
@@ -80,7 +89,9 @@ class Callback {
     }
 
     explicit operator bool() const { return static_cast<bool>(call_); }
-    bool alive() const { return call_ && (unowned_ || !alive_.expired()); }
+    bool alive() const {
+        return call_ && (unowned_ || (!alive_.expired() && !isRemovedComponent(component_)));
+    }
 
     // Calls the operation if its owner still exists; returns whether it was called.
     bool operator()(Args... args) const {
@@ -91,7 +102,7 @@ class Callback {
             return true;
         }
         auto keep = alive_.lock();  // keeps the owner alive for the duration of the call
-        if (!keep)
+        if (!keep || isRemovedComponent(component_))
             return false;
         call_(std::forward<Args>(args)...);
         return true;
@@ -101,8 +112,17 @@ class Callback {
     const CallbackIdentity& identity() const { return identity_; }
 
   private:
+    template <class T>
+    static const Component* componentOf(T* owner) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            return owner;
+        else
+            return nullptr;
+    }
+
     CallbackIdentity identity_;
     std::weak_ptr<const void> alive_;
+    const Component* component_ = nullptr;  // the owner again, when it is a component
     bool unowned_ = false;
     std::function<void(Args...)> call_;
 };
