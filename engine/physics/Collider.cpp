@@ -30,7 +30,8 @@ std::shared_ptr<Collider> Collider::sphere(float radius, std::string layer, cons
     return collider;
 }
 
-std::shared_ptr<Collider> Collider::capsule(float radius, float height, std::string layer, const Vec3& center) {
+std::shared_ptr<Collider> Collider::capsule(float radius, float height, std::string layer,
+                                            const Vec3& center) {
     auto collider = made("capsule", std::move(layer), center);
     collider->radius = radius;
     collider->height = height;

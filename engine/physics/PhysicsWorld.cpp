@@ -43,11 +43,39 @@ void filterBy(Callback& callback, LayerMask mask) {
     callback.m_collisionFilterMask = static_cast<int>(mask);
 }
 
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-    using ClosestRayResultCallback::ClosestRayResultCallback;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ClosestRayResultCallback::needsCollision(proxy) && isFindable(proxy);
+// Walks the broadphase leaves along the ray and keeps the closest exact hit among the findable colliders.
+struct ClosestRay : btBroadphaseRayCallback {
+    ClosestRay(const btVector3& origin, const btVector3& direction, float maxDistance, LayerMask mask)
+        : origin(origin), direction(direction), maxDistance(maxDistance), mask(mask) {
+        for (int axis = 0; axis < 3; ++axis) {
+            m_rayDirectionInverse[axis] = direction[axis] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[axis];
+            m_signs[axis] = m_rayDirectionInverse[axis] < 0.0f;
+        }
+        m_lambda_max = maxDistance;
     }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!(proxy->m_collisionFilterGroup & static_cast<int>(mask)) || !isFindable(proxy))
+            return true;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const btTransform& pose = object->getWorldTransform();
+        const btMatrix3x3& turn = pose.getBasis();
+        btVector3 localOrigin = turn.transpose() * (origin - pose.getOrigin());
+        btVector3 localDirection = turn.transpose() * direction;
+        const Shape& shape = *static_cast<const Shape*>(object->getCollisionShape()->getUserPointer());
+        auto hit = shape.castRay(localOrigin, localDirection, closest ? closest->distance : maxDistance);
+        if (hit && (!closest || hit->distance < closest->distance)) {
+            closest = RaycastHit{fromBt(origin + direction * hit->distance), fromBt(turn * hit->normal),
+                                 hit->distance, colliderOf(object)};
+        }
+        return true;
+    }
+
+    btVector3 origin;
+    btVector3 direction;
+    float maxDistance;
+    LayerMask mask;
+    std::optional<RaycastHit> closest;
 };
 
 // Collects the colliders that touch the query shape. Bullet also reports near misses (positive
@@ -63,7 +91,7 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
         if (point.getDistance() > 0.0f)
             return 0.0f;
         const btCollisionObject* other = first->getCollisionObject() == &query ? second->getCollisionObject()
-                                                                                : first->getCollisionObject();
+                                                                               : first->getCollisionObject();
         Collider* collider = colliderOf(other);
         if (collider && std::find(found.begin(), found.end(), collider) == found.end())
             found.push_back(collider);
@@ -98,14 +126,15 @@ struct DeepestContact : btCollisionWorld::ContactResultCallback {
 struct Body {
     Collider* collider = nullptr;
     std::unique_ptr<btCollisionObject> object;
-    std::shared_ptr<btConvexShape> shape;
+    std::shared_ptr<Shape> shape;
     ShapeCache::Key key;
     uint64_t version = 0;
     Vec3 scale{1.0f};
 };
 
 // Where a collider's shape sits when its node has the world pose (position, rotation) and `scale`.
-btTransform shapePose(const Collider& collider, const Vec3& position, const Quat& rotation, const Vec3& scale) {
+btTransform shapePose(const Collider& collider, const Vec3& position, const Quat& rotation,
+                      const Vec3& scale) {
     return btTransform(toBt(rotation), toBt(position + rotation * (collider.center * scale)));
 }
 
@@ -144,7 +173,7 @@ struct PhysicsWorld::Impl {
                 shapes.release(body.shape, body.key);
                 body.shape = std::move(shape);
                 body.key = std::move(key);
-                body.object->setCollisionShape(body.shape.get());
+                body.object->setCollisionShape(&body.shape->bullet());
             }
             body.scale = scale;
         }
@@ -171,7 +200,7 @@ void PhysicsWorld::add(Collider& collider) {
     if (!body.shape)
         return;
     body.object = std::make_unique<btCollisionObject>();
-    body.object->setCollisionShape(body.shape.get());
+    body.object->setCollisionShape(&body.shape->bullet());
     body.object->setUserPointer(&collider);
     body.object->setWorldTransform(shapePoseOnNode(collider));
     body.version = collider.node().transformVersion();
@@ -230,19 +259,12 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     if (!(length > 0.0f) || !(maxDistance > 0.0f))
         return std::nullopt;
     sync();
-    btVector3 from = toBt(origin);
-    btVector3 to = toBt(origin + direction / length * maxDistance);
-    ClosestRay callback(from, to);
-    filterBy(callback, mask);
-    impl_->world.rayTest(from, to, callback);
-    if (!callback.hasHit())
-        return std::nullopt;
-    RaycastHit hit;
-    hit.point = fromBt(callback.m_hitPointWorld);
-    hit.normal = glm::normalize(fromBt(callback.m_hitNormalWorld));
-    hit.distance = callback.m_closestHitFraction * maxDistance;
-    hit.collider = colliderOf(callback.m_collisionObject);
-    return hit;
+    Vec3 unit = direction / length;
+    ClosestRay callback(toBt(origin), toBt(unit), maxDistance, mask);
+    impl_->broadphase.rayTest(toBt(origin), toBt(origin + unit * maxDistance), callback);
+    if (callback.closest)
+        callback.closest->normal = glm::normalize(callback.closest->normal);
+    return callback.closest;
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, LayerMask mask) {
@@ -281,7 +303,7 @@ std::optional<Penetration> PhysicsWorld::computePenetration(const Collider& a, c
     sync();
     // Unregistered colliders (say, on a node that was never active) still have a shape to test.
     struct Held {
-        std::shared_ptr<btConvexShape> shape;
+        std::shared_ptr<Shape> shape;
         ShapeCache::Key key;
         Vec3 scale{1.0f};
     };
@@ -301,10 +323,10 @@ std::optional<Penetration> PhysicsWorld::computePenetration(const Collider& a, c
     std::optional<Penetration> result;
     if (heldA.shape && heldB.shape) {
         btCollisionObject objectA;
-        objectA.setCollisionShape(heldA.shape.get());
+        objectA.setCollisionShape(&heldA.shape->bullet());
         objectA.setWorldTransform(shapePose(a, posA, rotA, heldA.scale));
         btCollisionObject objectB;
-        objectB.setCollisionShape(heldB.shape.get());
+        objectB.setCollisionShape(&heldB.shape->bullet());
         objectB.setWorldTransform(shapePose(b, posB, rotB, heldB.scale));
         DeepestContact callback(objectA);
         impl_->world.contactPairTest(&objectA, &objectB, callback);

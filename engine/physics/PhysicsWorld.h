@@ -42,7 +42,9 @@ class PhysicsWorld : public SceneService {
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    static LayerMask layerMask(std::initializer_list<std::string_view> names) { return eng::layerMask(names); }
+    static LayerMask layerMask(std::initializer_list<std::string_view> names) {
+        return eng::layerMask(names);
+    }
 
     // The closest collider on the ray from `origin` along `direction` (normalised here), within
     // `maxDistance`.

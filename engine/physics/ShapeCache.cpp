@@ -16,7 +16,7 @@ std::string describeOwner(const Collider& collider) {
 
 }  // namespace
 
-std::shared_ptr<btConvexShape> ShapeCache::acquire(const Collider& collider, const Vec3& scale, Key& key) {
+std::shared_ptr<Shape> ShapeCache::acquire(const Collider& collider, const Vec3& scale, Key& key) {
     if (!makeKey(collider, scale, key))
         return nullptr;
     auto found = shapes_.find(key);
@@ -27,7 +27,7 @@ std::shared_ptr<btConvexShape> ShapeCache::acquire(const Collider& collider, con
     return shape;
 }
 
-void ShapeCache::release(std::shared_ptr<btConvexShape>& shape, const Key& key) {
+void ShapeCache::release(std::shared_ptr<Shape>& shape, const Key& key) {
     if (!shape)
         return;
     shape.reset();
@@ -58,7 +58,7 @@ bool ShapeCache::makeKey(const Collider& collider, const Vec3& scale, Key& key) 
             float radius = std::abs(collider.radius) * std::max(size.x, size.z);
             float length = std::abs(collider.height) * size.y;
             // The caps are part of the height; a capsule shorter than its two caps is a sphere.
-            key.values = {radius, std::max(0.0f, length - 2.0f * radius)};
+            key.values = {radius, std::max(0.0f, length * 0.5f - radius)};
             break;
         }
         case ColliderShape::Convex:
@@ -76,27 +76,20 @@ bool ShapeCache::makeKey(const Collider& collider, const Vec3& scale, Key& key) 
     return true;
 }
 
-std::shared_ptr<btConvexShape> ShapeCache::build(const Key& key) {
+std::shared_ptr<Shape> ShapeCache::build(const Key& key) {
     const std::vector<float>& v = key.values;
     switch (key.kind) {
-        case ColliderShape::Box: {
-            auto box = std::make_shared<btBoxShape>(btVector3(v[0], v[1], v[2]));
-            // The default margin rounds the corners; queries must see the box as it is.
-            box->setMargin(0.0f);
-            return box;
-        }
+        case ColliderShape::Box:
+            return Shape::box(btVector3(v[0], v[1], v[2]));
         case ColliderShape::Sphere:
-            return std::make_shared<btSphereShape>(v[0]);
+            return Shape::sphere(v[0]);
         case ColliderShape::Capsule:
-            return std::make_shared<btCapsuleShape>(v[0], v[1]);
+            return Shape::capsule(v[0], v[1]);
         case ColliderShape::Convex: {
-            auto hull = std::make_shared<btConvexHullShape>();
+            std::vector<btVector3> points;
             for (size_t i = 0; i + 2 < v.size(); i += 3)
-                hull->addPoint(btVector3(v[i], v[i + 1], v[i + 2]), false);
-            // The default margin inflates the hull outside its points.
-            hull->setMargin(0.0f);
-            hull->recalcLocalAabb();
-            return hull;
+                points.emplace_back(v[i], v[i + 1], v[i + 2]);
+            return Shape::convex(points);
         }
     }
     return nullptr;

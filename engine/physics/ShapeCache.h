@@ -7,10 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include <btBulletCollisionCommon.h>
-
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Shape.h"
 
 namespace eng {
 
@@ -25,16 +24,16 @@ class ShapeCache {
 
     // The shape for `collider` at `scale`, and its key; nullptr (with an error line) when the
     // collider's fields describe no shape.
-    std::shared_ptr<btConvexShape> acquire(const Collider& collider, const Vec3& scale, Key& key);
+    std::shared_ptr<Shape> acquire(const Collider& collider, const Vec3& scale, Key& key);
     // Gives up one user's hold on `shape`; a shape nobody uses any more is dropped.
-    void release(std::shared_ptr<btConvexShape>& shape, const Key& key);
+    void release(std::shared_ptr<Shape>& shape, const Key& key);
     size_t size() const { return shapes_.size(); }
 
   private:
     static bool makeKey(const Collider& collider, const Vec3& scale, Key& key);
-    static std::shared_ptr<btConvexShape> build(const Key& key);
+    static std::shared_ptr<Shape> build(const Key& key);
 
-    std::map<Key, std::shared_ptr<btConvexShape>> shapes_;
+    std::map<Key, std::shared_ptr<Shape>> shapes_;
 };
 
 }  // namespace eng
