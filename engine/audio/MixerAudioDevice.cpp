@@ -1,0 +1,100 @@
+#include "engine/audio/MixerAudioDevice.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+namespace eng {
+
+namespace {
+
+constexpr int kChannels = 32;  // voices at once; the game's busiest moment (a core explosion) needs ~10
+
+class MixerSoundClip : public SoundClip {
+  public:
+    MixerSoundClip(std::string path, float seconds, Mix_Chunk* chunk)
+        : SoundClip(std::move(path), seconds), chunk_(chunk) {}
+    ~MixerSoundClip() override { Mix_FreeChunk(chunk_); }
+    Mix_Chunk* chunk() const { return chunk_; }
+
+  private:
+    Mix_Chunk* chunk_;
+};
+
+}  // namespace
+
+std::unique_ptr<MixerAudioDevice> MixerAudioDevice::open(std::string& reason) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        reason = SDL_GetError();
+        return nullptr;
+    }
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        reason = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    int channels = Mix_AllocateChannels(kChannels);
+    return std::unique_ptr<MixerAudioDevice>(new MixerAudioDevice(channels));
+}
+
+MixerAudioDevice::MixerAudioDevice(int channels) : channelVoices_(static_cast<size_t>(channels), 0) {}
+
+MixerAudioDevice::~MixerAudioDevice() {
+    Mix_HaltChannel(-1);
+    forgetSounds();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+VoiceId MixerAudioDevice::play(const SoundClip& clip, float volume, bool loop) {
+    // A clip decoded by another device (one open before this) has no samples for the mixer.
+    const auto* mixed = dynamic_cast<const MixerSoundClip*>(&clip);
+    if (!mixed)
+        return 0;
+    int channel = Mix_PlayChannel(-1, mixed->chunk(), loop ? -1 : 0);
+    if (channel < 0 || channel >= static_cast<int>(channelVoices_.size()))
+        return 0;
+    Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    VoiceId id = nextVoiceId();
+    channelVoices_[static_cast<size_t>(channel)] = id;
+    return id;
+}
+
+int MixerAudioDevice::channelOf(VoiceId voice) const {
+    if (voice == 0)
+        return -1;
+    auto it = std::find(channelVoices_.begin(), channelVoices_.end(), voice);
+    return it == channelVoices_.end() ? -1 : static_cast<int>(it - channelVoices_.begin());
+}
+
+void MixerAudioDevice::stop(VoiceId voice) {
+    int channel = channelOf(voice);
+    if (channel >= 0)
+        Mix_HaltChannel(channel);
+}
+
+bool MixerAudioDevice::isPlaying(VoiceId voice) const {
+    int channel = channelOf(voice);
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+size_t MixerAudioDevice::playingCount() const {
+    return static_cast<size_t>(Mix_Playing(-1));
+}
+
+std::shared_ptr<const SoundClip> MixerAudioDevice::decode(const std::string& file) {
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    if (!chunk)
+        throw std::runtime_error(Mix_GetError());
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    double bytesPerSecond = double(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    float seconds = bytesPerSecond > 0 ? float(chunk->alen / bytesPerSecond) : 0.0f;
+    return std::make_shared<MixerSoundClip>(file, seconds, chunk);
+}
+
+}  // namespace eng

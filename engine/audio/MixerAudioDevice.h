@@ -1,0 +1,35 @@
+#pragma once
+// The audio device that plays through SDL_mixer: one mixer channel per voice.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioDevice.h"
+
+namespace eng {
+
+class MixerAudioDevice : public AudioDevice {
+  public:
+    // Opens the default output; nullptr (with `reason` set) when there is none.
+    static std::unique_ptr<MixerAudioDevice> open(std::string& reason);
+    ~MixerAudioDevice() override;
+
+    bool silent() const override { return false; }
+    VoiceId play(const SoundClip& clip, float volume, bool loop) override;
+    void stop(VoiceId voice) override;
+    bool isPlaying(VoiceId voice) const override;
+    size_t playingCount() const override;
+
+  protected:
+    std::shared_ptr<const SoundClip> decode(const std::string& file) override;
+
+  private:
+    MixerAudioDevice(int channels);
+    int channelOf(VoiceId voice) const;
+
+    // The voice that last took each channel; a channel that another voice has taken since is not ours.
+    std::vector<VoiceId> channelVoices_;
+};
+
+}  // namespace eng

@@ -1,0 +1,51 @@
+#include "engine/audio/NullAudioDevice.h"
+
+#include <stdexcept>
+
+#include <SDL.h>
+
+namespace eng {
+
+VoiceId NullAudioDevice::play(const SoundClip& clip, float volume, bool loop) {
+    (void)volume;
+    VoiceId id = nextVoiceId();
+    voices_[id] = Voice{clip.seconds(), loop, true};
+    return id;
+}
+
+void NullAudioDevice::stop(VoiceId voice) {
+    voices_.erase(voice);
+}
+
+bool NullAudioDevice::isPlaying(VoiceId voice) const {
+    return voices_.contains(voice);
+}
+
+void NullAudioDevice::advance(double seconds) {
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        Voice& voice = it->second;
+        // A voice started during this frame began at this frame's time, which the clock has already
+        // counted: it has not played any of the frame yet.
+        if (!voice.startedThisFrame && !voice.loop)
+            voice.remaining -= seconds;
+        voice.startedThisFrame = false;
+        if (!voice.loop && voice.remaining <= 1e-9)
+            it = voices_.erase(it);
+        else
+            ++it;
+    }
+}
+
+std::shared_ptr<const SoundClip> NullAudioDevice::decode(const std::string& file) {
+    // The file is read all the same, so a headless run finds a bad sound as the game with audio would.
+    SDL_AudioSpec spec;
+    Uint8* samples = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV(file.c_str(), &spec, &samples, &bytes))
+        throw std::runtime_error(SDL_GetError());
+    SDL_FreeWAV(samples);
+    double bytesPerSecond = double(spec.freq) * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8);
+    return std::make_shared<SoundClip>(file, bytesPerSecond > 0 ? float(bytes / bytesPerSecond) : 0.0f);
+}
+
+}  // namespace eng

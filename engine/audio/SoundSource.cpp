@@ -1,0 +1,72 @@
+#include "engine/audio/SoundSource.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioService.h"
+#include "engine/scene/Engine.h"
+
+namespace eng {
+
+SoundSource::SoundSource(const SoundSource& other)
+    : ComponentOf<SoundSource>(other),
+      clip(other.clip),
+      volume(other.volume),
+      loop(other.loop),
+      playOnStart(other.playOnStart) {}
+
+SoundSource::~SoundSource() {
+    stop();
+}
+
+void SoundSource::describe(Fields& f) {
+    f.field("clip", clip);
+    f.field("volume", volume);
+    f.field("loop", loop);
+    f.field("playOnStart", playOnStart);
+}
+
+void SoundSource::created() {
+    scene().service<AudioService>();
+}
+
+void SoundSource::start() {
+    if (playOnStart)
+        play();
+}
+
+void SoundSource::removed() {
+    stop();
+}
+
+void SoundSource::play() {
+    stop();
+    if (const SoundClip* sound = loadedClip())
+        voice_ = AudioDevice::shared().play(*sound, std::clamp(volume, 0.0f, 1.0f), loop);
+}
+
+void SoundSource::stop() {
+    if (voice_ != 0)
+        AudioDevice::shared().stop(voice_);
+    voice_ = 0;
+}
+
+bool SoundSource::isPlaying() const {
+    return voice_ != 0 && AudioDevice::shared().isPlaying(voice_);
+}
+
+float SoundSource::clipLength() {
+    const SoundClip* sound = loadedClip();
+    return sound ? sound->seconds() : 0.0f;
+}
+
+const SoundClip* SoundSource::loadedClip() {
+    if (clip.empty() || !hasNode() || !node().scene())
+        return nullptr;
+    if (!loaded_ || loadedFrom_ != clip) {
+        loaded_ = AudioDevice::shared().load(engine().content().file(clip));
+        loadedFrom_ = clip;
+    }
+    return loaded_.get();
+}
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+#pragma once
+// A sound on a node: a clip from content, played whole or looped. One voice per source: play() while
+// the sound still plays starts it again from the beginning. The sound stops when its node is removed.
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/scene/Component.h"
+
+namespace eng {
+
+class SoundSource : public ComponentOf<SoundSource> {
+  public:
+    static constexpr const char* kTypeName = "SoundSource";
+
+    std::string clip;     // WAV file relative to the content folder, e.g. "sounds/coin.wav"
+    float volume = 1.0f;  // 0 to 1, taken when the sound starts
+    bool loop = false;
+    bool playOnStart = false;
+
+    SoundSource() = default;
+    // A clone gets the designer's set-up, not the playing voice.
+    SoundSource(const SoundSource& other);
+    ~SoundSource() override;
+
+    void describe(Fields& f) override;
+    void created() override;
+    void start() override;
+    void removed() override;
+
+    void play();
+    void stop();
+    bool isPlaying() const;
+    // Length of the clip in seconds; 0 when it cannot be loaded.
+    float clipLength();
+
+  private:
+    const SoundClip* loadedClip();
+
+    std::shared_ptr<const SoundClip> loaded_;
+    std::string loadedFrom_;
+    VoiceId voice_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestEngine.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/SoundSource.h"
+
+namespace eng {
+namespace {
+
+struct Speaker {
+    explicit Speaker(double dt = 0.1) : test(dt) { node = test.scene().createNode("Speaker"); }
+    SoundSource& addSource(const std::string& clip, bool loop = false) {
+        auto& source = node->addComponent<SoundSource>();
+        source.clip = clip;
+        source.loop = loop;
+        return source;
+    }
+    TestEngine test;
+    std::shared_ptr<Node> node;
+};
+
+int framesToPlay(float seconds, double dt) {
+    return static_cast<int>(std::ceil(seconds / dt - 1e-6));
+}
+
+TEST(SoundSource, HeadlessSoundsPlayForTheirLengthOfGameTimeUnlessTheyLoop) {
+    Speaker speaker;
+    auto& coin = speaker.addSource("sounds/coin.wav");
+    coin.playOnStart = true;
+    auto& music = speaker.addSource("sounds/music_loop.wav", true);
+    music.playOnStart = true;
+    EXPECT_TRUE(AudioDevice::shared().silent());
+
+    speaker.test.step(1);
+    ASSERT_GT(coin.clipLength(), 0.1f);
+    const int frames = framesToPlay(coin.clipLength(), 0.1);
+    speaker.test.step(frames - 1);
+    EXPECT_TRUE(coin.isPlaying());
+    speaker.test.step(1);
+    EXPECT_FALSE(coin.isPlaying());
+
+    // Playing again starts from the beginning, also while it still plays.
+    coin.play();
+    speaker.test.step(frames - 1);
+    coin.play();
+    speaker.test.step(frames - 1);
+    EXPECT_TRUE(coin.isPlaying());
+    coin.stop();
+    EXPECT_FALSE(coin.isPlaying());
+
+    speaker.test.step(framesToPlay(3.0f * music.clipLength(), 0.1));
+    EXPECT_TRUE(music.isPlaying());
+    music.stop();
+    EXPECT_FALSE(music.isPlaying());
+}
+
+TEST(SoundSource, RemovingTheNodeStopsItsSound) {
+    Speaker speaker;
+    auto& fuse = speaker.addSource("sounds/fuse.wav", true);
+    const size_t before = AudioDevice::shared().playingCount();
+    fuse.play();
+    EXPECT_EQ(AudioDevice::shared().playingCount(), before + 1);
+    speaker.test.scene().remove(*speaker.node);
+    speaker.test.step(1);
+    EXPECT_EQ(AudioDevice::shared().playingCount(), before);
+}
+
+TEST(SoundSource, SharesLoadedSoundsAndReportsAMissingOneOnce) {
+    Speaker speaker;
+    auto& first = speaker.addSource("sounds/buy.wav");
+    auto& second = speaker.addSource("sounds/buy.wav");
+    first.play();
+    second.play();
+    EXPECT_TRUE(first.isPlaying());
+    EXPECT_TRUE(second.isPlaying());
+    const std::string file = speaker.test.engine().content().file("sounds/buy.wav");
+    EXPECT_EQ(AudioDevice::shared().load(file), AudioDevice::shared().load(file));
+
+    auto& missing = speaker.addSource("sounds/no_such_sound.wav");
+    missing.play();
+    missing.play();
+    EXPECT_FALSE(missing.isPlaying());
+    EXPECT_EQ(missing.clipLength(), 0.0f);
+    int errors = 0;
+    for (const LogLine& line : Log::lines())
+        errors += line.level == LogLevel::Error && line.text.find("no_such_sound.wav") != std::string::npos;
+    EXPECT_EQ(errors, 1);
+}
+
+// The generated sounds: all there, in the format the game ships, small, and the loops without a seam.
+TEST(GameSounds, AreShortMonoWavesAndTheLoopsJoinSmoothly) {
+    const std::string dir = COREBREAKER_CONTENT_DIR "/sounds/";
+    const char* names[] = {"pickaxe_hit",      "block_break", "coin",    "fuse",    "explosion", "buy",
+                           "not_enough_money", "button",      "victory", "failure", "music_loop"};
+    uintmax_t totalBytes = 0;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string file = dir + name + ".wav";
+        SDL_AudioSpec spec;
+        Uint8* data = nullptr;
+        Uint32 bytes = 0;
+        ASSERT_NE(SDL_LoadWAV(file.c_str(), &spec, &data, &bytes), nullptr) << SDL_GetError();
+        std::vector<int16_t> samples(bytes / 2);
+        std::memcpy(samples.data(), data, samples.size() * 2);
+        SDL_FreeWAV(data);
+        totalBytes += std::filesystem::file_size(file);
+
+        EXPECT_EQ(spec.freq, 22050);
+        EXPECT_EQ(spec.channels, 1);
+        EXPECT_EQ(spec.format, AUDIO_S16LSB);
+        const double seconds = samples.size() / 22050.0;
+        const bool loops = std::string(name) == "music_loop" || std::string(name) == "fuse";
+        EXPECT_GT(seconds, 0.05);
+        EXPECT_LT(seconds, loops ? 10.0 : 2.5);
+
+        int peak = 0;
+        int largestStep = 0;
+        for (size_t i = 0; i < samples.size(); ++i) {
+            peak = std::max(peak, std::abs(int(samples[i])));
+            if (i > 0)
+                largestStep = std::max(largestStep, std::abs(samples[i] - samples[i - 1]));
+        }
+        EXPECT_GT(peak, 3000) << "too quiet to hear";
+        EXPECT_LT(peak, 32000) << "clips";
+        const int joint = std::abs(samples.front() - samples.back());
+        if (std::string(name) == "music_loop") {
+            // The music is smooth: the join must step no further than the samples beside it do.
+            const size_t n = samples.size();
+            const int beside =
+                std::max(std::abs(samples[1] - samples[0]), std::abs(samples[n - 1] - samples[n - 2]));
+            EXPECT_LE(joint, 2 * beside + 16) << "a click where the loop joins";
+        } else if (loops) {
+            // The fuse is noise: the join must not stand out from its own roughness.
+            EXPECT_LE(joint, largestStep) << "a click where the loop joins";
+        } else {
+            EXPECT_LT(std::abs(int(samples.back())), 200) << "ends with a click";
+        }
+    }
+    EXPECT_LT(totalBytes, 2u * 1024 * 1024);
+}
+
+}  // namespace
+}  // namespace eng
