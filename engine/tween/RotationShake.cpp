@@ -54,7 +54,13 @@ void RotationShake::buildPath(const Vec3& strength, int vibrato, float randomnes
 }
 
 void RotationShake::begin() {
-    start_ = node_->localRotation();
+    base_ = node_->localRotation();
+    shown_ = base_;
+}
+
+void RotationShake::show(const Quat& rotation) {
+    node_->setLocalRotation(rotation);
+    shown_ = node_->localRotation();
 }
 
 Vec3 RotationShake::offsetAt(float position) const {
@@ -67,14 +73,16 @@ Vec3 RotationShake::offsetAt(float position) const {
 void RotationShake::applyPosition(double position) {
     if (!targetsAlive())
         return;
+    if (node_->localRotation() != shown_)
+        base_ = node_->localRotation();
     if (position <= 0.0 || position >= 1.0) {
-        node_->setLocalRotation(start_);
+        show(base_);
         return;
     }
     Vec3 offset = offsetAt(static_cast<float>(position));
     float degrees = glm::length(offset);
     Quat turn = degrees > 1e-6f ? angleAxis(degrees, offset / degrees) : kIdentity;
-    node_->setLocalRotation(start_ * turn);
+    show(base_ * turn);
 }
 
 }  // namespace eng

@@ -3,6 +3,11 @@
 // ends exactly there. The path is a zig-zag of `vibrato` turns per second: each turn swings roughly
 // opposite to the one before, up to `randomness` degrees off, never further from the start than the
 // strength (degrees per axis), shrinking towards the end when it fades out.
+//
+// The shake is laid on top of the rotation it finds: when something else (an earlier tween in the
+// same frame, a component) has set the rotation since the shake's last step, that rotation becomes the
+// one the shake jitters about. A turn that runs while the camera shakes thus goes on underneath, and
+// the shake leaves the node where the turn has brought it.
 
 #include <random>
 #include <vector>
@@ -30,9 +35,12 @@ class RotationShake : public Tween {
     // (axis times angle in degrees).
     Vec3 offsetAt(float position) const;
 
+    void show(const Quat& rotation);
+
     Node* node_;              // only touched while the owner (this node) is alive
     std::vector<Vec3> path_;  // the swings, ending in zero
-    Quat start_{kIdentity};
+    Quat base_{kIdentity};    // the rotation jittered about
+    Quat shown_{kIdentity};   // what the shake wrote last, as the node holds it
 };
 
 }  // namespace eng

@@ -406,6 +406,43 @@ TEST_F(TweenTest, ShakeStaysWithinItsStrengthAndEndsOnTheStartRotation) {
     EXPECT_EQ(n->localRotation(), start);
 }
 
+TEST_F(TweenTest, ShakeRidesOnATurnThatRunsUnderneathIt) {
+    auto camera = node("camera");
+    Quat target = euler(0.0f, 90.0f, 0.0f);
+    tweens().rotateLocal(*camera, target, 1.0f);
+    t.step(3);
+    tweens().shakeRotation(*camera, 0.3f, 5.0f, 10, 90.0f, false);
+    for (int frame = 4; frame <= 6; ++frame) {
+        t.step();
+        Quat turn = slerpShortest(kIdentity, target, 0.1f * static_cast<float>(frame));
+        EXPECT_LE(angleBetween(turn, camera->localRotation()), 5.0f + 0.01f) << frame;
+    }
+    t.step();  // the shake is over: nothing of it is left on the turn
+    EXPECT_NEAR(angleBetween(slerpShortest(kIdentity, target, 0.7f), camera->localRotation()), 0.0f, 0.01f);
+    t.step(3);
+    EXPECT_NEAR(angleBetween(target, camera->localRotation()), 0.0f, 0.01f);
+}
+
+TEST_F(TweenTest, YoyoSequencePlaysItsTimelineBackwards) {
+    float x = 0.0f;
+    auto& l = listener();
+    auto set = [&](float v) { x = v; };
+    auto seq = tweens().sequence();
+    seq.append(tweens().value(l, 0.0f, 1.0f, 0.5f, set))
+        .append(tweens().value(l, 1.0f, 3.0f, 0.5f, set))
+        .loops(2, LoopType::Yoyo)
+        .onComplete(l.record("done"));
+    const std::pair<int, float> samples[] = {{3, 0.6f},  {7, 1.8f},  {10, 3.0f},
+                                             {13, 1.8f}, {17, 0.6f}, {20, 0.0f}};
+    int frame = 0;
+    for (const auto& [until, expected] : samples) {
+        t.step(until - frame);
+        frame = until;
+        EXPECT_NEAR(x, expected, 1e-4f) << "frame " << frame;
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"done"}));
+}
+
 TEST_F(TweenTest, DefaultEaseAppliesToTweensCreatedAfterItIsSetAndSurvivesAReload) {
     float a = 0.0f;
     float b = 0.0f;
