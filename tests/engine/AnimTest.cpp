@@ -10,7 +10,10 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationEventReceiver.h"
 #include "engine/anim/Animator.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Content.h"
 #include "engine/scene/JsonFields.h"
+#include "engine/scene/Node.h"
 
 namespace eng {
 namespace {
@@ -266,6 +269,26 @@ TEST(Animator, ACloneGetsTheSetUpButNotThePlayback) {
     rig.test.step(1);
     EXPECT_EQ(copied->currentState(), "Pass");
     EXPECT_FLOAT_EQ(copied->time(), 0.125f);
+}
+
+TEST(Animator, IsSetUpInContentFilesWithItsEventTarget) {
+    ComponentRegistry registry;
+    registerEngineComponents(registry);
+    registry.add<EventLog>();
+    TestEngine test(0.25, std::move(registry));
+    std::vector<JsonFieldReader::PendingReference> references;
+    auto root = test.engine().content().buildNode(nlohmann::json::parse(R"({
+        "name": "Miner", "children": [
+          {"name": "Player", "components": [{"type": "EventLog"}]},
+          {"name": "Model", "components": [{"type": "Animator", "defaultState": "Wave", "speed": 2,
+             "eventTarget": "Player", "states": [{"name": "Wave", "clip": "clips/test/Wave.json"}]}],
+           "children": [{"name": "Arm"}]}]})"),
+                                                  "Miner", references);
+    Content::resolve(*root, references);
+    test.scene().add(root);
+    test.step(1);
+    EXPECT_EQ(root->find("Model")->getComponent<Animator>()->currentState(), "Wave");
+    EXPECT_EQ(root->find("Player")->getComponent<EventLog>()->names(), (std::vector<std::string>{"OnWave"}));
 }
 
 TEST(AnimationClip, RejectsMalformedClipsNamingThePlace) {

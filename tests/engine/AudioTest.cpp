@@ -12,6 +12,8 @@
 #include "TestEngine.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/SoundSource.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Content.h"
 
 namespace eng {
 namespace {
@@ -94,6 +96,21 @@ TEST(SoundSource, SharesLoadedSoundsAndReportsAMissingOneOnce) {
     for (const LogLine& line : Log::lines())
         errors += line.level == LogLevel::Error && line.text.find("no_such_sound.wav") != std::string::npos;
     EXPECT_EQ(errors, 1);
+}
+
+TEST(SoundSource, IsSetUpInContentFiles) {
+    ComponentRegistry registry;
+    registerEngineComponents(registry);
+    TestEngine test(0.1, std::move(registry));
+    std::vector<JsonFieldReader::PendingReference> references;
+    auto node = test.engine().content().buildNode(nlohmann::json::parse(R"({"name": "Music", "components": [
+        {"type": "SoundSource", "clip": "sounds/music_loop.wav", "volume": 0.4, "loop": true, "playOnStart": true}]})"),
+                                                  "Music", references);
+    test.scene().add(node);
+    test.step(200);
+    auto* music = node->getComponent<SoundSource>();
+    EXPECT_FLOAT_EQ(music->volume, 0.4f);
+    EXPECT_TRUE(music->isPlaying());
 }
 
 // The generated sounds: all there, in the format the game ships, small, and the loops without a seam.
