@@ -6,6 +6,7 @@
 #include "core/Util.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Node.h"
+#include "engine/tween/Tweens.h"
 
 namespace game {
 
@@ -18,10 +19,13 @@ void GameHandler::describe(eng::Fields& f) {
 
 void GameHandler::created() {
     UseDynamite = useDynamite;
+    eng::Tweens::setDefaultEase(eng::Ease::InOutSine);
+    eng::Tweens::setCapacity(500, 250);
     Hub::gameState.emplace(GameState::Loading);
 }
 
 void GameHandler::start() {
+    eng::Tweens::setCapacity(2500, 500);
     startRoutine(Util::EndOfFrame([this] { announceLevelStart(); }));
     Hub::gameState->OnChange = eng::Callback<GameState>::bind(this, &GameHandler::IgnoreStateChange);
 

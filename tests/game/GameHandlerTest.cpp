@@ -3,6 +3,7 @@
 #include "CoreGame.h"
 #include "core/DataHandler.h"
 #include "core/GameHandler.h"
+#include "engine/tween/Tweens.h"
 
 namespace game {
 namespace {
@@ -32,8 +33,10 @@ TEST(GameHandler, TheFirstFrameEndsWithStartLevelTheStoredCoinsAndNoPlayerOnce) 
     for (const auto& c : cases) {
         CoreGame game;
         writeSaveSetWithCoins(game, 140);
+        eng::Tweens::setDefaultEase(eng::Ease::Linear);
         game.load(c.scene);
         EXPECT_EQ(GameHandler::UseDynamite, c.useDynamite) << c.scene;
+        EXPECT_EQ(eng::Tweens::defaultEase(), eng::Ease::InOutSine);
         ASSERT_TRUE(Hub::gameState.has_value());
         EXPECT_EQ(Hub::gameState->GetState(), GameState::Loading);
         EXPECT_TRUE(HubRecorder::heard.empty());
