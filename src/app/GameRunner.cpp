@@ -1,25 +1,40 @@
 #include "app/GameRunner.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/StateDump.h"
 #include "core/GameComponents.h"
 #include "engine/math/Random.h"
+#include "engine/platform/InputScriptPlayer.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderCollector.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UIDocument.h"
 
 namespace game {
 
 namespace {
+
+eng::Vec2 screenSize(const Options& options) {
+    if (options.size)
+        return *options.size;
+    return options.headless ? eng::Vec2(1080.0f, 1920.0f) : eng::Vec2(450.0f, 800.0f);
+}
 
 eng::EngineConfig engineConfig(const Options& options) {
     eng::EngineConfig config;
     config.fixedDelta = options.dt;
     config.dataDir = options.dataDir;
     config.headless = options.headless;
-    config.screenSize =
-        options.size.value_or(options.headless ? eng::Vec2(1080.0f, 1920.0f) : eng::Vec2(450.0f, 800.0f));
+    config.screenSize = screenSize(options);
     return config;
 }
 
@@ -33,39 +48,189 @@ void applySwitches(const Options& options, eng::Content& content) {
         content.overrideField("GameHandler", "useDynamite", false, false);
 }
 
+// Presses the UI button called `name` in any UI document of the scene.
+void clickButton(eng::Scene& scene, const std::string& name) {
+    std::vector<eng::UIDocument*> documents;
+    scene.root().getComponentsInChildren(documents);
+    for (auto* document : documents) {
+        if (auto* button = document->root().find<eng::Button>(name)) {
+            button->click();
+            return;
+        }
+    }
+    eng::Log::error("Input script: no button named \"" + name + "\"");
+}
+
+std::optional<eng::Vec2> worldToScreen(eng::Scene& scene, eng::Vec3 world) {
+    eng::Camera* camera = eng::Camera::main(scene);
+    if (!camera)
+        return std::nullopt;
+    eng::Vec3 screen = camera->worldToScreenPoint(world);
+    if (screen.z <= 0.0f)
+        return std::nullopt;
+    return eng::Vec2(screen.x, screen.y);
+}
+
+class GameRunner {
+  public:
+    explicit GameRunner(const Options& options) : options_(options) {}
+
+    int run() {
+        if (int code = prepare(); code != 0)
+            return code;
+        try {
+            engine_->loadSceneNow(options_.scene);
+            loop();
+        } catch (const eng::ContentError& e) {
+            std::fprintf(stderr, "corebreaker: %s\n", e.what());
+            return 1;
+        }
+        engine_->quit();
+        return finish();
+    }
+
+  private:
+    int prepare() {
+        // A player at a window sees the log on the terminal; headless runs keep it for --log and --dump.
+        eng::Log::setEcho(!options_.headless);
+        if (!options_.logFile.empty() && !eng::Log::openFile(options_.logFile)) {
+            std::fprintf(stderr, "corebreaker: cannot write the log file \"%s\"\n", options_.logFile.c_str());
+            return 2;
+        }
+        if (options_.autoplay) {
+            std::fprintf(stderr, "corebreaker: --autoplay is not available in this version\n");
+            return 2;
+        }
+        if (options_.seed)
+            eng::Random::shared().seed(*options_.seed);
+        if (!options_.inputScript.empty()) {
+            try {
+                script_.emplace(eng::InputScript::load(options_.inputScript));
+            } catch (const eng::InputScriptError& e) {
+                std::fprintf(stderr, "corebreaker: %s\n", e.what());
+                return 2;
+            }
+        }
+
+        engine_ = std::make_unique<eng::Engine>(engineConfig(options_), gameComponentRegistry());
+        if (!engine_->content().sceneExists(options_.scene)) {
+            std::fprintf(stderr, "corebreaker: no scene named \"%s\"\n", options_.scene.c_str());
+            return 2;
+        }
+        applySwitches(options_, engine_->content());
+        if (needsPictures() && !openWindow())
+            return 1;
+        hookFrame();
+        return 0;
+    }
+
+    bool needsPictures() const { return !options_.headless || !options_.screenshot.empty(); }
+
+    bool openWindow() {
+        eng::WindowConfig config;
+        eng::Vec2 size = screenSize(options_);
+        config.width = static_cast<int>(size.x);
+        config.height = static_cast<int>(size.y);
+        config.offscreen = options_.headless;
+        std::string error;
+        window_ = eng::Window::open(config, &error);
+        if (!window_) {
+            std::fprintf(stderr, "corebreaker: cannot open a window: %s\n", error.c_str());
+            return false;
+        }
+        engine_->setScreenSize(window_->drawableSize());
+        renderer_ = std::make_unique<eng::Renderer>(engine_->content().root());
+        return true;
+    }
+
+    void hookFrame() {
+        if (script_) {
+            script_->onClick = [this](const std::string& name) { clickButton(engine_->scene(), name); };
+            script_->worldToScreen = [this](eng::Vec3 world) {
+                return worldToScreen(engine_->scene(), world);
+            };
+        }
+        engine_->beforeFrame = [this] {
+            if (script_)
+                script_->advance(engine_->input(), engine_->clock().time());
+        };
+        if (renderer_) {
+            engine_->render = [this](eng::Scene& scene) {
+                renderer_->render(scene, engine_->screenSize());
+                if (!options_.headless)
+                    window_->swap();
+            };
+        }
+    }
+
+    // Feeds the platform's events for the coming frame. Returns false when the player closed the window.
+    bool pumpPlatform() {
+        if (!window_ || options_.headless) {
+            engine_->input().beginFrame();
+            return true;
+        }
+        eng::WindowEvents events = window_->pumpEvents(engine_->input());
+        if (events.resized)
+            engine_->setScreenSize(window_->drawableSize());
+        if (events.quit)
+            return false;
+        // A window in the background holds the game still; time resumes where it stopped.
+        while (!window_->hasFocus()) {
+            SDL_Delay(50);
+            events = window_->pumpEvents(engine_->input());
+            if (events.quit)
+                return false;
+            engine_->clock().resync();
+        }
+        return true;
+    }
+
+    void loop() {
+        for (int frame = 0; options_.frames < 0 || frame < options_.frames; ++frame) {
+            if (!pumpPlatform())
+                break;
+            engine_->step();
+            if (script_ && script_->quitRequested())
+                break;
+        }
+    }
+
+    int finish() {
+        if (!options_.screenshot.empty() && !renderer_->writeScreenshot(options_.screenshot)) {
+            std::fprintf(stderr, "corebreaker: cannot write the screenshot \"%s\"\n",
+                         options_.screenshot.c_str());
+            return 1;
+        }
+        if (!options_.dump.empty() && !writeStateDump(options_.dump, *engine_, rendererFigures())) {
+            std::fprintf(stderr, "corebreaker: cannot write the dump \"%s\"\n", options_.dump.c_str());
+            return 1;
+        }
+        return 0;
+    }
+
+    // The last frame's figures; headless runs without GL plan one frame to count them.
+    RendererFigures rendererFigures() {
+        eng::FrameStats stats;
+        if (renderer_) {
+            stats = renderer_->stats();
+        } else {
+            eng::RenderCollector collector(engine_->content().root());
+            stats = collector.collect(engine_->scene(), engine_->screenSize()).stats;
+        }
+        return {stats.drawCalls, stats.triangles, stats.instances};
+    }
+
+    const Options& options_;
+    std::unique_ptr<eng::Engine> engine_;
+    std::unique_ptr<eng::Window> window_;
+    std::unique_ptr<eng::Renderer> renderer_;
+    std::optional<eng::InputScriptPlayer> script_;
+};
+
 }  // namespace
 
 int runGame(const Options& options) {
-    // A player at a window sees the log on the terminal; headless runs keep it for --log and --dump.
-    eng::Log::setEcho(!options.headless);
-    if (!options.logFile.empty() && !eng::Log::openFile(options.logFile)) {
-        std::fprintf(stderr, "corebreaker: cannot write the log file \"%s\"\n", options.logFile.c_str());
-        return 2;
-    }
-    if (options.seed)
-        eng::Random::shared().seed(*options.seed);
-
-    eng::Engine engine(engineConfig(options), gameComponentRegistry());
-    if (!engine.content().sceneExists(options.scene)) {
-        std::fprintf(stderr, "corebreaker: no scene named \"%s\"\n", options.scene.c_str());
-        return 2;
-    }
-    applySwitches(options, engine.content());
-    try {
-        engine.loadSceneNow(options.scene);
-        for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame)
-            engine.step();
-    } catch (const eng::ContentError& e) {
-        std::fprintf(stderr, "corebreaker: %s\n", e.what());
-        return 1;
-    }
-    engine.quit();
-
-    if (!options.dump.empty() && !writeStateDump(options.dump, engine, {})) {
-        std::fprintf(stderr, "corebreaker: cannot write the dump \"%s\"\n", options.dump.c_str());
-        return 1;
-    }
-    return 0;
+    return GameRunner(options).run();
 }
 
 }  // namespace game
