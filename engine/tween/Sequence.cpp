@@ -63,7 +63,7 @@ void Sequence::applyPosition(double position) {
 
 void Sequence::moveForward(double from, double to) {
     for (size_t i = 0; i < items_.size(); ++i) {
-        // Copies: a callback may add to or drop this sequence.
+        // A copy keeps the item alive through its callbacks.
         Item item = items_[i];
         if (item.tween) {
             if (from + kTimeEpsilon < item.end && to + kTimeEpsilon >= item.start)

@@ -2,7 +2,9 @@
 // A weak handle to a sequence: a timeline of tweens, pauses and callbacks that runs as one tween
 // (linearly; the tweens inside keep their easing). Fill it right after creating it: a sequence that
 // has started, or that sits inside another sequence, takes nothing more. A tween can be in one
-// sequence only and must not have started; from then on it is controlled through the sequence.
+// sequence only and must not have started; set its easing, delay and loops before adding it (its place
+// on the timeline is fixed then), and control it through the sequence from then on. Endless loops
+// count as one loop inside a sequence.
 
 #include "engine/tween/TweenHandle.h"
 
