@@ -8,6 +8,7 @@
 
 #include "app/StateDump.h"
 #include "core/GameComponents.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/math/Random.h"
 #include "engine/platform/InputScriptPlayer.h"
 #include "engine/platform/Log.h"
@@ -74,6 +75,13 @@ std::optional<eng::Vec2> worldToScreen(eng::Scene& scene, eng::Vec3 world) {
 class GameRunner {
   public:
     explicit GameRunner(const Options& options) : options_(options) {}
+    ~GameRunner() {
+        // The scene goes first, then sound, then GL (the renderer needs the window's context).
+        engine_.reset();
+        eng::AudioDevice::shutdown();
+        renderer_.reset();
+        window_.reset();
+    }
 
     int run() {
         if (int code = prepare(); code != 0)
