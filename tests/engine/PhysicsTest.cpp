@@ -182,6 +182,12 @@ TEST_F(Physics, LayersFilterEveryQuery) {
     EXPECT_EQ(world().overlapSphere({0, 0, 3}, 1.0f, player), std::vector<Collider*>{of(miner)});
     EXPECT_EQ(world().overlapSphere({0, 0, 3}, 1.0f).size(), 2u);
     EXPECT_EQ(world().overlapCapsule({0, 0, 0}, {0, 0, 4}, 0.1f, target), std::vector<Collider*>{of(block)});
+
+    // A layer changed by code takes effect once the collider is told.
+    of(block)->layer = "Button";
+    of(block)->fieldsChanged();
+    EXPECT_FALSE(world().raycast({0, 0, 0}, kForward, 10.0f, target));
+    EXPECT_EQ(world().raycast({0, 0, 0}, kForward, 10.0f, layerMask({"Button"}))->collider, of(block));
 }
 
 TEST_F(Physics, InactiveAndDisabledCollidersAreNeverFound) {
@@ -263,37 +269,48 @@ TEST_F(Physics, EqualHullsAtEqualScalesShareOneShape) {
 
 TEST_F(Physics, PenetrationPushesTheFirstColliderOutOfTheSecond) {
     // The nodes' own poses do not matter: the query takes the poses it is given.
-    Node& box = place("Box", Collider::box({2, 1, 2}), {50, 0, 0});
-    Node& capsule = place("Capsule", Collider::capsule(0.25f, 1.0f, "Player", {0, 0.5f, 0}), {-50, 0, 0});
-    Node& hull = place("Hull", Collider::convex(hexPrism()), {0, 50, 0});
-
-    // Feet of the capsule 0.05 below the box's top face (y = 0.5).
-    Vec3 sunk(0.2f, 0.45f, -0.1f);
-    auto push = world().computePenetration(*of(capsule), sunk, kIdentity, *of(box), {0, 0, 0}, kIdentity);
-    ASSERT_TRUE(push);
-    EXPECT_NEAR(push->distance, 0.05f, kTol);
-    EXPECT_NEAR(glm::distance(push->direction, kUp), 0.0f, kTol);
-
-    auto back = world().computePenetration(*of(box), {0, 0, 0}, kIdentity, *of(capsule), sunk, kIdentity);
-    ASSERT_TRUE(back);
-    EXPECT_NEAR(back->distance, 0.05f, kTol);
-    EXPECT_NEAR(glm::distance(back->direction, -kUp), 0.0f, kTol);
-
-    // Against a turned hull's side face.
+    Collider& box = *of(place("Box", Collider::box({2, 1, 2}), {50, 0, 0}));
+    Collider& capsule =
+        *of(place("Capsule", Collider::capsule(0.25f, 1.0f, "Player", {0, 0.5f, 0}), {-50, 0, 0}));
+    Collider& ball = *of(place("Ball", Collider::sphere(0.5f), {0, -50, 0}));
+    Collider& hull = *of(place("Hull", Collider::convex(hexPrism()), {0, 50, 0}));
     const Quat turn = euler(0, 90, 0);
-    const Vec3 side = turn * kRight;
     const float apothem = std::cos(30.0f * kDegToRad);
-    Vec3 beside = side * (apothem + 0.25f - 0.1f) - Vec3(0, 0.5f, 0);
-    auto fromHull = world().computePenetration(*of(capsule), beside, kIdentity, *of(hull), {0, 0, 0}, turn);
-    ASSERT_TRUE(fromHull);
-    EXPECT_NEAR(fromHull->distance, 0.1f, kTol);
-    EXPECT_NEAR(glm::distance(fromHull->direction, side), 0.0f, kTol);
+
+    struct Case {
+        const char* name;
+        Collider* a;
+        Vec3 posA;
+        Collider* b;
+        Quat rotB;
+        Vec3 direction;
+        float distance;
+    };
+    const Case cases[] = {
+        // The capsule's feet 0.05 below the box's top face (y = 0.5).
+        {"capsule on box", &capsule, {0.2f, 0.45f, -0.1f}, &box, kIdentity, kUp, 0.05f},
+        {"ball in box side", &ball, {1.4f, 0, 0.3f}, &box, kIdentity, kRight, 0.1f},
+        {"ball in ball", &ball, {0, 0, 0.8f}, &ball, kIdentity, kForward, 0.2f},
+        {"capsule in turned hull side", &capsule, turn * kRight * (apothem + 0.15f) - Vec3(0, 0.5f, 0), &hull,
+         turn, turn * kRight, 0.1f},
+        {"hull on box", &hull, {0.3f, 0.7f, 0}, &box, kIdentity, kUp, 0.05f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto push = world().computePenetration(*c.a, c.posA, kIdentity, *c.b, {0, 0, 0}, c.rotB);
+        ASSERT_TRUE(push);
+        EXPECT_NEAR(push->distance, c.distance, kTol);
+        EXPECT_NEAR(glm::distance(push->direction, c.direction), 0.0f, kTol);
+        // The other way round: the same depth, the opposite direction, in b's frame moved by -posA.
+        auto back = world().computePenetration(*c.b, -c.posA, c.rotB, *c.a, {0, 0, 0}, kIdentity);
+        ASSERT_TRUE(back);
+        EXPECT_NEAR(back->distance, c.distance, kTol);
+        EXPECT_NEAR(glm::distance(back->direction, -c.direction), 0.0f, kTol);
+    }
 
     // Apart: nothing to resolve.
-    EXPECT_FALSE(
-        world().computePenetration(*of(capsule), {0, 0.51f, 0}, kIdentity, *of(box), {0, 0, 0}, kIdentity));
-    EXPECT_FALSE(
-        world().computePenetration(*of(capsule), {0, 3, 0}, kIdentity, *of(box), {0, 0, 0}, kIdentity));
+    EXPECT_FALSE(world().computePenetration(capsule, {0, 0.51f, 0}, kIdentity, box, {0, 0, 0}, kIdentity));
+    EXPECT_FALSE(world().computePenetration(ball, {0, 3, 0}, kIdentity, hull, {0, 0, 0}, kIdentity));
 }
 
 TEST(PhysicsContent, CollidersLoadFromSceneFiles) {
@@ -309,7 +326,8 @@ TEST(PhysicsContent, CollidersLoadFromSceneFiles) {
         {"name": "Hull", "position": [0, 0, 20], "components": [
             {"type": "Collider", "shape": "convex", "points": [[-1, -1, -1], [1, -1, -1], [-1, 1, -1], [1, 1, -1],
                                                   [-1, -1, 1], [1, -1, 1], [-1, 1, 1], [1, 1, 1]]}]},
-        {"name": "Odd", "components": [{"type": "Collider", "shape": "cone"}]}]})";
+        {"name": "Odd", "components": [{"type": "Collider", "shape": "cone"}]},
+        {"name": "Lost", "position": [0, 0, -5], "components": [{"type": "Collider", "layer": "Nope"}]}]})";
     ComponentRegistry registry;
     registerEngineComponents(registry);
     EngineConfig config;
@@ -319,8 +337,11 @@ TEST(PhysicsContent, CollidersLoadFromSceneFiles) {
     Log::clear();
     engine.loadSceneNow("S");
     PhysicsWorld& world = engine.scene().service<PhysicsWorld>();
-    EXPECT_EQ(world.colliderCount(), 4u);
+    EXPECT_EQ(world.colliderCount(), 5u);
     EXPECT_TRUE(Log::contains("collider on \"Odd\": unknown shape \"cone\"", LogLevel::Error));
+    EXPECT_TRUE(
+        Log::contains("collider on \"Lost\": unknown layer \"Nope\", using Default", LogLevel::Error));
+    EXPECT_EQ(world.overlapSphere({0, 0, -5}, 0.1f, layerMask({"Default"})).size(), 1u);
 
     struct Expected {
         Vec3 origin;
