@@ -16,14 +16,14 @@
 //   tweens.scale(tag, eng::Vec3(3.0f), 1.0f)
 //       .delay(0.6f)
 //       .onStart(eng::Callback<>::bind(this, &Victory::showConfetti));
-//   tweens.to(*this, [this] { return panel.opacity(); }, [this](float v) { panel.setOpacity(v); }, 0.0f,
-//   0.3f)
+//   auto opacity = [this] { return panel.opacity(); };
+//   tweens.to(*this, opacity, [this](float v) { panel.setOpacity(v); }, 0.0f, 0.3f)
 //       .onComplete(eng::Callback<>::guarded(this, [this] { panel.hide(); }));
 //   eng::SequenceHandle hand = tweens.sequence();
 //   hand.append(tweens.value(*this, 205.0f, 85.0f, 0.75f, setLeft).ease(eng::Ease::Linear))
 //       .append(tweens.value(*this, 85.0f, 205.0f, 0.75f, setLeft).ease(eng::Ease::Linear))
 //       .loops(-1);
-//   hand.kill();
+//   hand.kill();  // the hand stops where it is; kill(true) would jump to the end and complete
 
 #include <functional>
 #include <memory>
