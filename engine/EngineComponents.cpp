@@ -10,6 +10,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ScreenImage.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/UIDocument.h"
 
 namespace eng {
 
@@ -24,6 +25,7 @@ void registerEngineComponents(ComponentRegistry& registry) {
     registry.add<TextMesh>();
     registry.add<ScreenImage>();
     registry.add<ParticleSystem>();
+    registry.add<UIDocument>();
 }
 
 }  // namespace eng
