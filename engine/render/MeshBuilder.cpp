@@ -223,7 +223,9 @@ void roundBody(ShapeWriter& w, float radius, float stretch, int segments, int ro
             float phi = 0.5f * kPi *
                         (static_cast<float>(half) + static_cast<float>(k) / static_cast<float>(rowsPerHalf));
             float offset = half == 0 ? stretch : -stretch;
-            rings.push_back({radius * std::sin(phi), radius * std::cos(phi) + offset});
+            // The poles get an exact zero radius: sin(pi) in floats is not quite zero.
+            bool pole = (half == 0 && k == 0) || (half == 1 && k == rowsPerHalf);
+            rings.push_back({pole ? 0.0f : radius * std::sin(phi), radius * std::cos(phi) + offset});
             normals.push_back({std::sin(phi), std::cos(phi)});
         }
     }

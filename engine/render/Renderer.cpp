@@ -65,7 +65,7 @@ struct Renderer::Gpu {
     };
     struct MeshProgram {
         GLuint id = 0;
-        GLint viewProjection, lightDirection, lightColor, ambient, eye, texture, textured;
+        GLint viewProjection, lightDirection, lightColor, ambient, eye, texture, textured, cutout;
     } mesh;
     struct QuadProgram {
         GLuint id = 0;
@@ -131,6 +131,7 @@ void Renderer::Gpu::createPrograms() {
     mesh.eye = glGetUniformLocation(mesh.id, "uEye");
     mesh.texture = glGetUniformLocation(mesh.id, "uTexture");
     mesh.textured = glGetUniformLocation(mesh.id, "uTextured");
+    mesh.cutout = glGetUniformLocation(mesh.id, "uCutout");
     quad.id = linkProgram(shaders::kQuadVertex, shaders::kQuadFragment);
     quad.matrix = glGetUniformLocation(quad.id, "uMatrix");
     quad.image = glGetUniformLocation(quad.id, "uImage");
@@ -301,16 +302,16 @@ void Renderer::Gpu::ensureQuadIndices(size_t quads) {
 // Each batch's instances go to their own stretch of the instance buffer (`offset` moves on).
 void Renderer::Gpu::drawMeshes(const std::vector<MeshBatch*>& batches, size_t& offset,
                                const std::string& contentRoot) {
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     for (const MeshBatch* batch : batches) {
         if (batch->instances.empty())
             continue;
+        // Made before the instance buffer is bound: building a mesh binds its own buffers.
         Mesh& m = meshFor(batch->meshId);
         size_t bytes = batch->instances.size() * sizeof(InstanceData);
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
-                        batch->instances.data());
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                        batch->instances.data());
         const GLsizei stride = sizeof(InstanceData);
         for (GLuint column = 0; column < 4; ++column)
             glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, stride,
@@ -416,10 +417,12 @@ void Renderer::render(Scene& scene, Vec2 drawableSize) {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
+        glUniform1f(gpu.mesh.cutout, 1.0f);
         size_t instanceOffset = 0;
         gpu.drawMeshes(frame.opaque, instanceOffset, collector_.contentRoot());
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
+        glUniform1f(gpu.mesh.cutout, 0.0f);
         gpu.drawMeshes(frame.transparent, instanceOffset, collector_.contentRoot());
         glDisable(GL_CULL_FACE);
         gpu.drawQuads(frame, QuadPass::World, collector_.contentRoot());

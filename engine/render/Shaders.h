@@ -48,6 +48,7 @@ uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform sampler2D uTexture;
 uniform float uTextured;
+uniform float uCutout;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
@@ -59,6 +60,12 @@ void main() {
     vec4 base = vColor;
     if (uTextured > 0.5)
         base *= texture(uTexture, vUv);
+    // Opaque surfaces treat a picture's transparent parts as holes.
+    if (uCutout > 0.5) {
+        if (base.a < 0.5)
+            discard;
+        base.a = 1.0;
+    }
     vec3 h = normalize(l + v);
     float highlight = pow(max(dot(n, h), 0.0), 48.0) * 0.3 * step(0.0, ndl);
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.3;

@@ -1,0 +1,88 @@
+// The renderer's CPU cost per frame for the showroom (a thousand-prism field, every mesh kind, world
+// text, particles, a sample overlay): finding what the camera sees, batching it and building the quads.
+// No GL: this is the part that runs on the CPU before any upload.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "engine/platform/Log.h"
+#include "engine/render/Overlay.h"
+#include "engine/render/RenderCollector.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Engine.h"
+
+namespace eng {
+namespace {
+
+std::unique_ptr<Engine> showroom() {
+    EngineConfig config;
+    config.fixedDelta = 1.0 / 60.0;
+    config.dataDir = (std::filesystem::temp_directory_path() / "corebreaker-bench-render").string();
+    ComponentRegistry registry;
+    registerEngineComponents(registry);
+    Log::setKeepLimit(64);
+    auto engine = std::make_unique<Engine>(config, registry);
+    engine->loadSceneNow("Showroom");
+    // Particles in flight and the first frame's lazy work done.
+    for (int i = 0; i < 60; ++i)
+        engine->step();
+    return engine;
+}
+
+// A HUD's worth of overlay: a few buttons with labels and a money counter.
+void fillOverlay(Scene& scene) {
+    auto& overlay = scene.service<Overlay>();
+    overlay.clear();
+    for (int i = 0; i < 6; ++i) {
+        OverlayItem button;
+        button.min = {40.0f + 170.0f * static_cast<float>(i % 3), 60.0f + 150.0f * static_cast<float>(i / 3)};
+        button.max = button.min + Vec2(150, 110);
+        button.cornerRadius = 24;
+        overlay.add(button);
+        OverlayItem label = button;
+        label.kind = OverlayItem::Kind::Text;
+        label.text = "Button " + std::to_string(i);
+        label.fontSize = 40;
+        label.outlineWidth = 3;
+        label.outlineColor = {0, 0, 0, 1};
+        overlay.add(label);
+    }
+}
+
+void BM_ShowroomCollectAndBatch(benchmark::State& state) {
+    auto engine = showroom();
+    fillOverlay(engine->scene());
+    RenderCollector collector(engine->content().root());
+    collector.collect(engine->scene(), {1080, 1920});
+    for (auto _ : state) {
+        const RenderFrame& frame = collector.collect(engine->scene(), {1080, 1920});
+        benchmark::DoNotOptimize(frame.stats.triangles);
+    }
+    const FrameStats& stats = collector.stats();
+    state.counters["drawCalls"] = stats.drawCalls;
+    state.counters["instances"] = stats.instances;
+    state.counters["triangles"] = stats.triangles;
+}
+BENCHMARK(BM_ShowroomCollectAndBatch)->Unit(benchmark::kMicrosecond);
+
+// The same while every block moves each frame (world matrices are refreshed, as when the planet turns).
+void BM_ShowroomCollectWhileTheFieldMoves(benchmark::State& state) {
+    auto engine = showroom();
+    RenderCollector collector(engine->content().root());
+    Node* field = engine->scene().find("Block Field");
+    float angle = 0.0f;
+    for (auto _ : state) {
+        angle += 0.5f;
+        field->setLocalRotation(euler(0, angle, 0));
+        const RenderFrame& frame = collector.collect(engine->scene(), {1080, 1920});
+        benchmark::DoNotOptimize(frame.stats.triangles);
+    }
+    state.counters["instances"] = collector.stats().instances;
+}
+BENCHMARK(BM_ShowroomCollectWhileTheFieldMoves)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace eng
+
+BENCHMARK_MAIN();

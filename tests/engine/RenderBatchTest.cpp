@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "TestEngine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Overlay.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderCollector.h"
+#include "engine/render/RenderLibrary.h"
+#include "engine/render/TextMesh.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+namespace {
+
+// A camera at the origin looking along +z, and a helper that lines up prisms in front of it.
+class RenderBatchTest : public ::testing::Test {
+  protected:
+    RenderBatchTest() {
+        auto node = test.scene().createNode("Camera");
+        camera = &node->addComponent<Camera>();
+        camera->farClip = 1000.0f;
+        prism.kind = "hexPrism";
+        prism.bevel = 0.05f;
+    }
+
+    MeshRenderer& addPrism(const Vec3& position, const Vec4& color = Vec4(1.0f)) {
+        auto node = test.scene().createNode("Block");
+        node->setLocalPosition(position);
+        auto& renderer = node->addComponent<MeshRenderer>();
+        renderer.mesh = prism;
+        renderer.material.color = color;
+        return renderer;
+    }
+    void addField(int count) {
+        for (int i = 0; i < count; ++i)
+            addPrism({static_cast<float>(i % 40) - 20.0f, static_cast<float>(i / 40) * 0.5f - 6.0f, 60.0f},
+                     Vec4(static_cast<float>(i % 7) / 7.0f, 0.5f, 0.2f, 1.0f));
+    }
+    const FrameStats& collect() { return collector.collect(test.scene(), {1080, 1920}).stats; }
+    int prismTriangles() {
+        return RenderLibrary::shared().mesh(RenderLibrary::shared().meshId(prism)).triangleCount();
+    }
+
+    TestEngine test;
+    Camera* camera = nullptr;
+    MeshDesc prism;
+    RenderCollector collector;
+};
+
+TEST_F(RenderBatchTest, ThousandEqualPrismsOfManyColoursAreOneDraw) {
+    addField(1000);
+    const FrameStats& stats = collect();
+    ASSERT_EQ(collector.frame().opaque.size(), 1u);
+    EXPECT_EQ(collector.frame().opaque[0]->instances.size(), 1000u);
+    EXPECT_EQ(stats.drawCalls, 1);
+    EXPECT_EQ(stats.instances, 1000);
+    EXPECT_EQ(stats.triangles, 1000 * prismTriangles());
+}
+
+TEST_F(RenderBatchTest, MeshTextureAndBlendingSplitBatches) {
+    addField(10);
+    addPrism({0, 0, 10}).material.texture = "textures/crate.png";
+    addPrism({1, 0, 10}).material.opacity = 0.5f;
+    addPrism({2, 0, 10}).mesh.kind = "pentaPrism";
+    const FrameStats& stats = collect();
+    EXPECT_EQ(collector.frame().opaque.size(), 3u);
+    EXPECT_EQ(collector.frame().transparent.size(), 1u);
+    EXPECT_EQ(stats.drawCalls, 4);
+    EXPECT_EQ(stats.instances, 13);
+}
+
+TEST_F(RenderBatchTest, OnlyWhatTheCameraSeesIsCounted) {
+    addField(5);
+    addPrism({0, 0, -10});                         // behind the camera
+    addPrism({0, 0, 2000});                        // beyond the far plane
+    addPrism({0, 0, 10}).node().setActive(false);  // switched off
+    addPrism({0, 0, 10}).setEnabled(false);
+    MeshRenderer& removed = addPrism({0, 0, 10});
+    test.scene().removeNow(removed.node());
+    EXPECT_EQ(collect().instances, 5);
+
+    camera->node().setActive(false);
+    const FrameStats& none = collect();
+    EXPECT_EQ(none.instances, 0);
+    EXPECT_EQ(none.drawCalls, 0);
+}
+
+TEST_F(RenderBatchTest, BackgroundTextParticlesAndOverlayEachCostOneDraw) {
+    addField(3);
+    camera->gradient = true;
+    auto textNode = test.scene().createNode("Title");
+    textNode->setLocalPosition({0, 0, 10});
+    textNode->addComponent<TextMesh>().text = "Hi there";
+    auto sparks = test.scene().createNode("Sparks");
+    sparks->setLocalPosition({0, 0, 10});
+    auto& particles = sparks->addComponent<ParticleSystem>();
+    particles.rate = 0.0f;
+    particles.bursts = {{0.0f, 12}};
+    test.step();
+    ASSERT_EQ(particles.particleCount(), 12u);
+
+    auto& overlay = test.scene().service<Overlay>();
+    OverlayItem button;
+    button.max = {200, 80};
+    button.cornerRadius = 12;
+    overlay.add(button);
+    OverlayItem label = button;
+    label.kind = OverlayItem::Kind::Text;
+    label.text = "GO";
+    overlay.add(label);
+
+    const FrameStats& stats = collect();
+    // Prisms, the gradient, world text with the particles, the overlay.
+    EXPECT_EQ(stats.drawCalls, 4);
+    int glyphs = 7 + 2;  // "Hi there" without its space, "GO"
+    EXPECT_EQ(stats.triangles, 3 * prismTriangles() + 2 * (1 + glyphs + 12 + 1));
+
+    // A picture in the overlay between plain rectangles needs its own texture: one more draw.
+    OverlayItem coin = button;
+    coin.image = "textures/coin.png";
+    overlay.add(coin);
+    overlay.add(button);
+    OverlayItem other = coin;
+    other.image = "textures/crate.png";
+    overlay.add(other);
+    EXPECT_EQ(collect().drawCalls, 5);
+}
+
+}  // namespace
+}  // namespace eng

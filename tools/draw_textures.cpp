@@ -1,0 +1,124 @@
+// Draws the game's small pictures by code into content/textures/ (run it after changing a picture):
+//   draw_textures [CONTENT_DIR]
+// coin.png: a gold coin with a rim and a shine, for the money label and coin sparkles.
+// crate.png: a wooden crate face, the showroom's textured box.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/render/Image.h"
+
+namespace {
+
+using eng::Vec2;
+using eng::Vec3;
+using eng::Vec4;
+
+struct Canvas {
+    int size;
+    std::vector<uint8_t> rgba;
+    explicit Canvas(int s) : size(s), rgba(static_cast<size_t>(s) * static_cast<size_t>(s) * 4, 0) {}
+
+    // Fills every pixel with shade(p), p in [0, 1]² with y up, sampled 4x4 per pixel for smooth edges.
+    void paint(const std::function<Vec4(Vec2)>& shade) {
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                Vec4 sum(0.0f);
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx) {
+                        Vec2 p((static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.0f) /
+                                   static_cast<float>(size),
+                               1.0f - (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.0f) /
+                                          static_cast<float>(size));
+                        Vec4 c = shade(p);
+                        sum += Vec4(Vec3(c) * c.a, c.a);
+                    }
+                sum /= 16.0f;
+                Vec3 color = sum.a > 0.0f ? Vec3(sum) / sum.a : Vec3(0.0f);
+                uint8_t* px =
+                    &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
+                for (int i = 0; i < 3; ++i)
+                    px[i] = static_cast<uint8_t>(std::clamp(color[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+                px[3] = static_cast<uint8_t>(std::clamp(sum.a, 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+    }
+    bool save(const std::string& path) const { return eng::Image::writePng(path, size, size, rgba.data()); }
+};
+
+Vec4 coin(Vec2 p) {
+    Vec2 d = p - Vec2(0.5f);
+    float r = glm::length(d);
+    if (r > 0.48f)
+        return Vec4(0.0f);
+    Vec3 rim(0.8f, 0.5f, 0.08f);
+    Vec3 face(1.0f, 0.78f, 0.18f);
+    Vec3 light(1.0f, 0.93f, 0.55f);
+    if (r > 0.40f)
+        return Vec4(glm::mix(rim, face, d.y > 0 ? 0.4f : 0.0f), 1.0f);
+    // A raised star in the middle, lit from the top left.
+    float angle = std::atan2(d.y, d.x);
+    float star = 0.22f + 0.08f * std::cos(5.0f * (angle - eng::kPi / 2));
+    Vec3 c = face;
+    if (r < star)
+        c = glm::mix(face, light, 0.55f + 0.45f * std::clamp(-d.x + d.y, -1.0f, 1.0f));
+    else if (r < star + 0.02f)
+        c = rim;
+    // A shine across the upper left.
+    float shine = std::abs((d.x + d.y) * 0.7071f + 0.12f);
+    if (shine < 0.035f && d.y > -0.1f)
+        c = glm::mix(c, Vec3(1.0f), 0.6f);
+    return Vec4(c, 1.0f);
+}
+
+Vec4 crate(Vec2 p) {
+    auto grain = [](float v) { return 0.04f * std::sin(v * 90.0f) + 0.03f * std::sin(v * 37.0f + 1.3f); };
+    Vec3 plank(0.78f, 0.53f, 0.28f);
+    Vec3 dark(0.45f, 0.27f, 0.12f);
+    float border = 0.11f;
+    bool frame = p.x < border || p.x > 1 - border || p.y < border || p.y > 1 - border;
+    float diagonal = std::abs(p.x - p.y);
+    Vec3 c;
+    if (frame)
+        c = plank * (1.05f + grain(p.x + p.y * 0.3f));
+    else if (diagonal < 0.07f)
+        c = plank * (1.1f + grain(p.x * 0.7f + p.y));
+    else {
+        int board = static_cast<int>(p.y * 4.0f);
+        c = plank *
+            (0.92f + 0.05f * static_cast<float>(board % 2) + grain(p.x + static_cast<float>(board) * 0.37f));
+        float seam = std::abs(std::fmod(p.y * 4.0f, 1.0f));
+        if (seam < 0.04f)
+            c = dark;
+    }
+    float edge = std::min({p.x, 1 - p.x, p.y, 1 - p.y});
+    if (edge < 0.015f || (std::abs(edge - border) < 0.01f))
+        c = dark;
+    return Vec4(c, 1.0f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir = std::string(argc > 1 ? argv[1] : COREBREAKER_CONTENT_DIR) + "/textures";
+    struct Picture {
+        const char* name;
+        int size;
+        Vec4 (*shade)(Vec2);
+    } pictures[] = {{"coin.png", 128, coin}, {"crate.png", 256, crate}};
+    for (const Picture& picture : pictures) {
+        Canvas canvas(picture.size);
+        canvas.paint(picture.shade);
+        std::string path = dir + "/" + picture.name;
+        if (!canvas.save(path)) {
+            std::fprintf(stderr, "draw_textures: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("wrote %s\n", path.c_str());
+    }
+    return 0;
+}
