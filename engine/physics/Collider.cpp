@@ -64,10 +64,9 @@ void Collider::removed() {
 }
 
 void Collider::fieldsChanged() {
-    if (!hasNode() || !node().scene())
+    if (!hasNode() || !node().scene() || node().isRemoved())
         return;
-    if (auto* world = scene().findService<PhysicsWorld>(); world && world->contains(*this))
-        world->refresh(*this);
+    scene().service<PhysicsWorld>().refresh(*this);
 }
 
 bool Collider::shapeKind(ColliderShape& kind) const {

@@ -112,7 +112,8 @@ struct DeepestContact : btCollisionWorld::ContactResultCallback {
         if (distance >= deepest)
             return 0.0f;
         deepest = distance;
-        // The normal points from the second object of the pair towards the first.
+        // The normal points from the second object of the pair towards the first; Bullet may hand the
+        // pair over in either order.
         btVector3 normal = point.m_normalWorldOnB;
         direction = first->getCollisionObject() == &a ? normal : -normal;
         return 0.0f;
@@ -183,7 +184,11 @@ struct PhysicsWorld::Impl {
     }
 };
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()) {
+    // The broadphase would look for new pairs on every insertion and move, only to drop them; a
+    // deferred search is one that never runs, as nothing asks for pairs.
+    impl_->broadphase.m_deferedcollide = true;
+}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
