@@ -4,9 +4,10 @@
 // Scene file fields:
 //   "shape":  "box" | "sphere" | "capsule" | "convex"              (default "box")
 //   "center": [x, y, z]   offset of the shape from the node, in the node's local space
-//   "size":   [x, y, z]   box: edge lengths (half extents are size / 2)
-//   "radius": r           sphere and capsule
+//   "size":   [x, y, z]   box: edge lengths, half extents are size / 2      (default [1, 1, 1])
+//   "radius": r           sphere and capsule                                  (default 0.5)
 //   "height": h           capsule: length from end to end along the node's y axis, caps included
+//                         (default 2; shorter than 2 r makes a sphere)
 //   "points": [[x, y, z], ...]  convex: the hull's points in the node's local space
 //   "layer":  "Default" | "Target" | "Player" | "Button"            (default "Default")
 //
@@ -55,7 +56,7 @@ class Collider : public ComponentOf<Collider> {
     bool shapeKind(ColliderShape& kind) const;
     // The index of `layer`; Default (0) when the name is unknown.
     int layerIndex() const;
-    // Tells the physics world that a field changed after the collider was created.
+    // Code that changes a field after the collider was created calls this; the world reads them all again.
     void fieldsChanged();
 };
 
