@@ -1,7 +1,7 @@
 #pragma once
 // One element of a UI document: a box with styles and child elements. Plain elements are containers;
-// Label, Image and Button add text, a tinted picture and clicks. The document owns the tree; code that
-// looks elements up holds plain pointers, valid as long as the document.
+// Label, ImageElement (the <Image> tag) and Button add text, a picture and clicks. The document owns the
+// tree; code that looks elements up holds plain pointers, valid as long as the document.
 //
 // Lengths are in the document's reference units (see UILayout.h). Offsets (`left`, `right`, `top`,
 // `bottom`) place an element absolutely in its parent's box; an element with none of them is laid out by

@@ -12,7 +12,7 @@
 
 #include "engine/scene/JsonFields.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/ImageElement.h"
 #include "engine/ui/Label.h"
 
 namespace eng {
@@ -225,7 +225,7 @@ class Reader {
         if (tag == "Label")
             return std::make_unique<Label>();
         if (tag == "Image")
-            return std::make_unique<Image>();
+            return std::make_unique<ImageElement>();
         if (tag == "Button")
             return std::make_unique<Button>();
         return nullptr;

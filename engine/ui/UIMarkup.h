@@ -13,8 +13,8 @@
 //   </UI>
 //
 // The top element must be <UI>; it is the document's root and fills the reference frame. Below it the
-// tags are Element (a container), Label, Image and Button. Attributes: `name`, `style`, and `text`
-// (Label and Button only). Nothing else is accepted, so a typo is an error, not a silent default.
+// tags are Element (a container), Label, Image (eng::ImageElement) and Button. Attributes: `name`, `style`,
+// and `text` (Label and Button only). Nothing else is accepted, so a typo is an error, not a silent default.
 //
 // `style` holds `property: value` pairs separated by semicolons. Lengths are plain numbers in reference
 // units; width and height also take a percentage of the parent ("100%"). Colours are #rgb, #rgba,

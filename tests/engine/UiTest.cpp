@@ -10,7 +10,7 @@
 #include "engine/scene/JsonFields.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/ImageElement.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UIDocument.h"
 #include "engine/ui/UILayout.h"
@@ -119,8 +119,8 @@ TEST_F(UiDocumentTest, FindsElementsByNameAndKindAnywhereBelow) {
 
     EXPECT_EQ(root.find<Button>("MoneyLabel"), nullptr);  // a label, not a button
     EXPECT_EQ(root.query("NoSuchThing"), nullptr);
-    EXPECT_NE(root.find<Image>("JoystickCenter"), nullptr);  // two levels down
-    EXPECT_NE(root.find<Label>("PlayButton"), nullptr);      // a button is a label too
+    EXPECT_NE(root.find<ImageElement>("JoystickCenter"), nullptr);  // two levels down
+    EXPECT_NE(root.find<Label>("PlayButton"), nullptr);             // a button is a label too
 
     // Look-ups inside one element, as a shop panel does per button.
     Element* shopButtons = root.query("ShopButtons");
@@ -128,7 +128,7 @@ TEST_F(UiDocumentTest, FindsElementsByNameAndKindAnywhereBelow) {
     ASSERT_EQ(shopButtons->childCount(), 1u);
     Button* item = shopButtons->child(0).as<Button>();
     ASSERT_NE(item, nullptr);
-    EXPECT_NE(item->find<Image>("Image"), nullptr);
+    EXPECT_NE(item->find<ImageElement>("Image"), nullptr);
     EXPECT_EQ(item->find<Label>("Name")->text(), "Pickaxe");
     EXPECT_EQ(item->find<Label>("MoneyLabel"), nullptr);  // only below the element asked
 }
