@@ -2,6 +2,7 @@
 //   draw_textures [CONTENT_DIR]
 // coin.png: a gold coin with a rim and a shine, for the money label and coin sparkles.
 // crate.png: a wooden crate face, the showroom's textured box.
+// cracks.png: dark cracks on white, multiplied over a broken block's colour.
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +102,51 @@ Vec4 crate(Vec2 p) {
     return Vec4(c, 1.0f);
 }
 
+// Cracks for broken blocks: white (the material's own colour, once multiplied) with dark, branching
+// cracks from a few points of impact.
+Vec4 cracks(Vec2 p) {
+    struct Crack {
+        Vec2 from;
+        Vec2 to;
+        float width;
+    };
+    static const std::vector<Crack> lines = [] {
+        std::vector<Crack> out;
+        uint32_t seed = 7u;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        };
+        for (Vec2 centre : {Vec2(0.42f, 0.55f), Vec2(0.75f, 0.25f)}) {
+            for (int arm = 0; arm < 5; ++arm) {
+                float angle = 2.0f * eng::kPi * (static_cast<float>(arm) + 0.6f * next()) / 5.0f;
+                Vec2 at = centre;
+                float width = 0.018f;
+                for (int step = 0; step < 6; ++step) {
+                    angle += (next() - 0.5f) * 1.1f;
+                    Vec2 to = at + Vec2(std::cos(angle), std::sin(angle)) * (0.05f + 0.05f * next());
+                    out.push_back({at, to, width});
+                    if (next() < 0.35f)
+                        out.push_back({to, to + Vec2(std::cos(angle + 1.2f), std::sin(angle + 1.2f)) * 0.06f,
+                                       width * 0.6f});
+                    at = to;
+                    width *= 0.8f;
+                }
+            }
+        }
+        return out;
+    }();
+    float darkest = 1.0f;
+    for (const Crack& c : lines) {
+        Vec2 d = c.to - c.from;
+        float t = std::clamp(glm::dot(p - c.from, d) / glm::dot(d, d), 0.0f, 1.0f);
+        float distance = glm::length(p - (c.from + d * t));
+        if (distance < c.width)
+            darkest = std::min(darkest, 0.25f + 0.5f * distance / c.width);
+    }
+    return Vec4(Vec3(darkest), 1.0f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,7 +155,7 @@ int main(int argc, char** argv) {
         const char* name;
         int size;
         Vec4 (*shade)(Vec2);
-    } pictures[] = {{"coin.png", 128, coin}, {"crate.png", 256, crate}};
+    } pictures[] = {{"coin.png", 128, coin}, {"crate.png", 256, crate}, {"cracks.png", 256, cracks}};
     for (const Picture& picture : pictures) {
         Canvas canvas(picture.size);
         canvas.paint(picture.shade);

@@ -63,14 +63,17 @@ const RenderFrame& RenderCollector::collect(Scene& scene, Vec2 screenSize) {
     frame_.transparent.clear();
     frame_.quadVertices.clear();
     frame_.quadDraws.clear();
+    frame_.merged.clear();
     for (size_t i = 0; i < batchesUsed_; ++i)
         batchPool_[i]->instances.clear();
     batchesUsed_ = 0;
+    mergedUsed_ = 0;
 
     collectCamera(scene);
     collectScreenImages(scene, false);
     if (frame_.hasCamera) {
         collectMeshes(scene);
+        mergeSmallBatches();
         collectWorldText(scene);
         collectParticles(scene);
     }
@@ -173,6 +176,45 @@ void RenderCollector::collectMeshes(Scene& scene) {
                       Vec3 db = Vec3(b.model[3]) - eye;
                       return glm::dot(da, da) > glm::dot(db, db);
                   });
+}
+
+MergedBatch& RenderCollector::mergedFor(int textureId) {
+    for (MergedBatch* merged : frame_.merged)
+        if (merged->textureId == textureId)
+            return *merged;
+    if (mergedUsed_ == mergedPool_.size())
+        mergedPool_.push_back(std::make_unique<MergedBatch>());
+    MergedBatch& merged = *mergedPool_[mergedUsed_++];
+    merged.textureId = textureId;
+    merged.instanceCount = 0;
+    merged.vertices.clear();
+    merged.indices.clear();
+    frame_.merged.push_back(&merged);
+    return merged;
+}
+
+void RenderCollector::mergeSmallBatches() {
+    RenderLibrary& library = RenderLibrary::shared();
+    std::erase_if(frame_.opaque, [&](MeshBatch* batch) {
+        const MeshData& mesh = library.mesh(batch->meshId);
+        if (batch->instances.size() >= kMergeInstances ||
+            batch->instances.size() * mesh.vertices.size() > kMergeVertices)
+            return false;
+        MergedBatch& merged = mergedFor(batch->textureId);
+        for (const InstanceData& instance : batch->instances) {
+            uint32_t first = static_cast<uint32_t>(merged.vertices.size());
+            glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(instance.model)));
+            for (const MeshVertex& v : mesh.vertices)
+                merged.vertices.push_back({Vec3(instance.model * Vec4(v.position, 1.0f)),
+                                           glm::normalize(normalMatrix * v.normal), v.uv, instance.color,
+                                           instance.emission});
+            for (uint32_t index : mesh.indices)
+                merged.indices.push_back(first + index);
+            merged.instanceCount++;
+        }
+        batch->instances.clear();
+        return true;
+    });
 }
 
 void RenderCollector::beginDraw(QuadPass pass, int textureId) {
@@ -382,6 +424,11 @@ void RenderCollector::count() {
             stats.instances += instances;
             stats.triangles += library.mesh(batch->meshId).triangleCount() * instances;
         }
+    }
+    for (const MergedBatch* merged : frame_.merged) {
+        stats.drawCalls += 1;
+        stats.instances += merged->instanceCount;
+        stats.triangles += static_cast<int>(merged->indices.size() / 3);
     }
     std::erase_if(frame_.quadDraws, [](const QuadDraw& d) { return d.quadCount == 0; });
     for (const QuadDraw& draw : frame_.quadDraws) {

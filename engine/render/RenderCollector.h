@@ -32,6 +32,9 @@ class RenderCollector {
 
     // Pixel size world text is baked at.
     static constexpr int kWorldTextPixels = 64;
+    // An opaque batch with fewer instances than this, and few vertices in all, is merged (see MergedBatch).
+    static constexpr size_t kMergeInstances = 4;
+    static constexpr size_t kMergeVertices = 2048;
 
   private:
     struct Frustum {
@@ -48,6 +51,8 @@ class RenderCollector {
     void count();
 
     MeshBatch& batchFor(int meshId, int textureId, bool transparent);
+    void mergeSmallBatches();
+    MergedBatch& mergedFor(int textureId);
     void beginDraw(QuadPass pass, int textureId);
     void addQuad(const Vec3 corners[4], const Vec2 uvs[4], const Vec4& color, const Vec4& params,
                  const Vec4 extras[4]);
@@ -64,6 +69,8 @@ class RenderCollector {
     Vec3 cameraUp_{0.0f, 1.0f, 0.0f};
     std::vector<std::unique_ptr<MeshBatch>> batchPool_;
     size_t batchesUsed_ = 0;
+    std::vector<std::unique_ptr<MergedBatch>> mergedPool_;
+    size_t mergedUsed_ = 0;
     std::map<int, Vec2> imageSizes_;
     std::vector<GlyphQuad> glyphScratch_;
 };

@@ -27,6 +27,24 @@ struct MeshBatch {
     std::vector<InstanceData> instances;
 };
 
+// A corner of a mesh already placed in the world, with its instance's colours.
+struct MergedVertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+    Vec4 color;
+    Vec4 emission;
+};
+
+// Opaque meshes drawn only once or twice in the frame (a miner's parts, a few props) would each cost a
+// draw of their own; their vertices are placed on the CPU and drawn together, one draw per texture.
+struct MergedBatch {
+    int textureId = 0;
+    int instanceCount = 0;
+    std::vector<MergedVertex> vertices;
+    std::vector<uint32_t> indices;
+};
+
 // Quad corner. `params.w` selects what the quad shader draws:
 //   0 rounded rectangle: params (half width, half height, corner radius), extra.xy the corner's offset
 //     from the rectangle's centre;
@@ -66,6 +84,7 @@ struct RenderFrame {
 
     std::vector<MeshBatch*> opaque;
     std::vector<MeshBatch*> transparent;
+    std::vector<MergedBatch*> merged;  // drawn with the opaque batches
 
     std::vector<QuadVertex> quadVertices;  // four per quad
     std::vector<QuadDraw> quadDraws;       // in drawing order within each pass

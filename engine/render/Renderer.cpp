@@ -78,6 +78,7 @@ struct Renderer::Gpu {
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
     GLuint quadVao = 0, quadVertices = 0, quadIndices = 0;
+    GLuint mergedVao = 0, mergedVertices = 0, mergedIndices = 0;
     size_t quadIndexCapacity = 0;  // quads
     GLuint fontTexture = 0;
     uint64_t fontVersion = 0;
@@ -97,6 +98,7 @@ struct Renderer::Gpu {
     void uploadFont(const Font& font);
     void ensureQuadIndices(size_t quads);
     void drawMeshes(const std::vector<MeshBatch*>& batches, size_t& offset, const std::string& contentRoot);
+    void drawMerged(const RenderFrame& frame, const std::string& contentRoot);
     void drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot);
 };
 
@@ -114,6 +116,9 @@ Renderer::Gpu::~Gpu() {
     glDeleteBuffers(1, &quadVertices);
     glDeleteBuffers(1, &quadIndices);
     glDeleteVertexArrays(1, &quadVao);
+    glDeleteBuffers(1, &mergedVertices);
+    glDeleteBuffers(1, &mergedIndices);
+    glDeleteVertexArrays(1, &mergedVao);
     glDeleteFramebuffers(1, &msFramebuffer);
     glDeleteFramebuffers(1, &frameFramebuffer);
     GLuint buffers[] = {msColor, msDepth, frameColor};
@@ -162,6 +167,26 @@ void Renderer::Gpu::createPrograms() {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(QuadVertex, params)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(QuadVertex, extra)));
+    glBindVertexArray(0);
+
+    // Merged meshes feed the mesh program per vertex; their model matrix is the constant identity.
+    glGenVertexArrays(1, &mergedVao);
+    glGenBuffers(1, &mergedVertices);
+    glGenBuffers(1, &mergedIndices);
+    glBindVertexArray(mergedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, mergedVertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergedIndices);
+    const GLsizei mergedStride = sizeof(MergedVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, mergedStride, offsetOf(offsetof(MergedVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, mergedStride, offsetOf(offsetof(MergedVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, mergedStride, offsetOf(offsetof(MergedVertex, uv)));
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, mergedStride, offsetOf(offsetof(MergedVertex, color)));
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, mergedStride, offsetOf(offsetof(MergedVertex, emission)));
     glBindVertexArray(0);
 
     glGenTextures(1, &fontTexture);
@@ -330,6 +355,30 @@ void Renderer::Gpu::drawMeshes(const std::vector<MeshBatch*>& batches, size_t& o
     glBindVertexArray(0);
 }
 
+void Renderer::Gpu::drawMerged(const RenderFrame& frame, const std::string& contentRoot) {
+    if (frame.merged.empty())
+        return;
+    glBindVertexArray(mergedVao);
+    for (GLuint column = 0; column < 4; ++column) {
+        Vec4 identity(0.0f);
+        identity[static_cast<int>(column)] = 1.0f;
+        glVertexAttrib4fv(3 + column, glm::value_ptr(identity));
+    }
+    for (const MergedBatch* merged : frame.merged) {
+        glBindBuffer(GL_ARRAY_BUFFER, mergedVertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(merged->vertices.size() * sizeof(MergedVertex)),
+                     merged->vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(merged->indices.size() * sizeof(uint32_t)),
+                     merged->indices.data(), GL_STREAM_DRAW);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textureFor(merged->textureId, contentRoot));
+        glUniform1f(mesh.textured, merged->textureId != 0 ? 1.0f : 0.0f);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(merged->indices.size()), GL_UNSIGNED_INT, nullptr);
+    }
+    glBindVertexArray(0);
+}
+
 void Renderer::Gpu::drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot) {
     glm::mat4 screen = glm::ortho(0.0f, frame.screenSize.x, 0.0f, frame.screenSize.y, -1.0f, 1.0f);
     const glm::mat4& matrix = pass == QuadPass::World ? frame.viewProjection : screen;
@@ -420,6 +469,7 @@ void Renderer::render(Scene& scene, Vec2 drawableSize) {
         glUniform1f(gpu.mesh.cutout, 1.0f);
         size_t instanceOffset = 0;
         gpu.drawMeshes(frame.opaque, instanceOffset, collector_.contentRoot());
+        gpu.drawMerged(frame, collector_.contentRoot());
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glUniform1f(gpu.mesh.cutout, 0.0f);

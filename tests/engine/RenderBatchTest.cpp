@@ -59,15 +59,49 @@ TEST_F(RenderBatchTest, ThousandEqualPrismsOfManyColoursAreOneDraw) {
 }
 
 TEST_F(RenderBatchTest, MeshTextureAndBlendingSplitBatches) {
-    addField(10);
-    addPrism({0, 0, 10}).material.texture = "textures/crate.png";
-    addPrism({1, 0, 10}).material.opacity = 0.5f;
-    addPrism({2, 0, 10}).mesh.kind = "pentaPrism";
+    for (int i = 0; i < 10; ++i) {
+        float x = 0.5f * static_cast<float>(i) - 2.5f;
+        addPrism({x, 0, 10}).material.texture = "textures/crate.png";
+        addPrism({x, 1, 10}).material.opacity = 0.5f;
+        addPrism({x, 2, 10}).mesh.kind = "pentaPrism";
+        addPrism({x, 3, 10});
+    }
     const FrameStats& stats = collect();
     EXPECT_EQ(collector.frame().opaque.size(), 3u);
     EXPECT_EQ(collector.frame().transparent.size(), 1u);
+    EXPECT_TRUE(collector.frame().merged.empty());
     EXPECT_EQ(stats.drawCalls, 4);
-    EXPECT_EQ(stats.instances, 13);
+    EXPECT_EQ(stats.instances, 40);
+}
+
+TEST_F(RenderBatchTest, RareOpaqueMeshesShareOneDrawPerTexture) {
+    addField(100);
+    const char* kinds[] = {"box", "sphere", "cone", "pentaPrism"};
+    for (int i = 0; i < 4; ++i) {
+        MeshRenderer& single = addPrism({0.5f * static_cast<float>(i), 0, 10});
+        single.mesh.kind = kinds[i];
+        single.node().setLocalRotation(euler(0, 30.0f * static_cast<float>(i), 0));
+    }
+    addPrism({-1, 0, 10}).material.texture = "textures/crate.png";
+    addPrism({-2, 0, 10}).material.opacity = 0.5f;  // transparent ones stay instanced, sorted
+    const FrameStats& stats = collect();
+    const RenderFrame& frame = collector.frame();
+    ASSERT_EQ(frame.merged.size(), 2u);  // plain and crate
+    EXPECT_EQ(frame.merged[0]->instanceCount, 4);
+    EXPECT_EQ(frame.merged[1]->instanceCount, 1);
+    EXPECT_EQ(stats.drawCalls, 1 + 2 + 1);
+    EXPECT_EQ(stats.instances, 106);
+
+    // Merged corners are placed in the world: the box (first) sits around x = 0, z = 10.
+    RenderLibrary& library = RenderLibrary::shared();
+    MeshDesc box;
+    box.kind = "box";
+    const MeshData& boxMesh = library.mesh(library.meshId(box));
+    ASSERT_GE(frame.merged[0]->vertices.size(), boxMesh.vertices.size());
+    for (size_t i = 0; i < boxMesh.vertices.size(); ++i) {
+        EXPECT_FLOAT_EQ(frame.merged[0]->vertices[i].position.z, boxMesh.vertices[i].position.z + 10.0f);
+        EXPECT_EQ(frame.merged[0]->vertices[i].normal, boxMesh.vertices[i].normal);
+    }
 }
 
 TEST_F(RenderBatchTest, OnlyWhatTheCameraSeesIsCounted) {
