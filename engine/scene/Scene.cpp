@@ -39,9 +39,15 @@ Scene::Scene(Engine& engine, std::string name)
 }
 
 Scene::~Scene() {
-    // Components may reach for services in removed(); let them go while the scene is whole.
-    services_.clear();
+    // Every component hears that it leaves (so it can let go of the services), then the nodes go,
+    // then the services.
+    for (size_t i = 0; i < root_->children_.size(); ++i) {
+        auto node = root_->children_[i];
+        releaseNode(*node);
+    }
     root_.reset();
+    graveyard_.clear();
+    services_.clear();
 }
 
 std::shared_ptr<Node> Scene::createNode(std::string name, Node* parent) {

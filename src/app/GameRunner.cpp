@@ -17,8 +17,7 @@
 #include "engine/render/RenderCollector.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Engine.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/UIDocument.h"
+#include "engine/ui/UIScreen.h"
 
 namespace game {
 
@@ -49,17 +48,10 @@ void applySwitches(const Options& options, eng::Content& content) {
         content.overrideField("GameHandler", "useDynamite", false, false);
 }
 
-// Presses the UI button called `name` in any UI document of the scene.
+// Presses the shown UI button called `name`, as a finger would.
 void clickButton(eng::Scene& scene, const std::string& name) {
-    std::vector<eng::UIDocument*> documents;
-    scene.root().getComponentsInChildren(documents);
-    for (auto* document : documents) {
-        if (auto* button = document->root().find<eng::Button>(name)) {
-            button->click();
-            return;
-        }
-    }
-    eng::Log::error("Input script: no button named \"" + name + "\"");
+    if (!scene.service<eng::UIScreen>().click(name))
+        eng::Log::error("Input script: no shown button named \"" + name + "\"");
 }
 
 std::optional<eng::Vec2> worldToScreen(eng::Scene& scene, eng::Vec3 world) {

@@ -49,8 +49,8 @@ std::shared_ptr<Node> probeNode(Scene& scene, Recorder& recorder, const std::str
 }
 
 TEST(Scene, LifecycleRunsCreatedStartUpdateInOrder) {
+    Recorder r;  // outlives the engine, whose teardown still reports removals
     TestEngine t;
-    Recorder r;
     probeNode(t.scene(), r, "a");
     probeNode(t.scene(), r, "b");
     EXPECT_EQ(r.events, (std::vector<std::string>{"a:created", "b:created"}));
@@ -60,8 +60,8 @@ TEST(Scene, LifecycleRunsCreatedStartUpdateInOrder) {
 }
 
 TEST(Scene, InactiveNodeCreatesItsComponentsOnFirstActivation) {
+    Recorder r;  // outlives the engine, whose teardown still reports removals
     TestEngine t;
-    Recorder r;
     auto node = std::make_shared<Node>("n");
     node->setActive(false);
     node->addComponent<Probe>().recorder = &r;
@@ -76,8 +76,8 @@ TEST(Scene, InactiveNodeCreatesItsComponentsOnFirstActivation) {
 }
 
 TEST(Scene, RemovalAtEndOfFrameAfterDelayAndAtOnce) {
+    Recorder r;  // outlives the engine, whose teardown still reports removals
     TestEngine t(0.1);
-    Recorder r;
     auto a = probeNode(t.scene(), r, "a");
     auto b = probeNode(t.scene(), r, "b");
     auto c = probeNode(t.scene(), r, "c");
@@ -100,8 +100,8 @@ TEST(Scene, RemovalAtEndOfFrameAfterDelayAndAtOnce) {
 }
 
 TEST(Scene, CallbacksOfRemovedOwnerAreNeverCalled) {
+    Recorder r;  // outlives the engine, whose teardown still reports removals
     TestEngine t;
-    Recorder r;
     auto node = probeNode(t.scene(), r, "a");
     auto callback = Callback<>::bind(node->getComponent<Probe>(), &Probe::ping);
     EXPECT_TRUE(callback());
@@ -113,8 +113,8 @@ TEST(Scene, CallbacksOfRemovedOwnerAreNeverCalled) {
 }
 
 TEST(Scene, CallbackEqualityIsOwnerAndOperation) {
+    Recorder r;  // outlives the engine, whose teardown still reports removals
     TestEngine t;
-    Recorder r;
     auto a = probeNode(t.scene(), r, "a");
     auto b = probeNode(t.scene(), r, "b");
     auto* pa = a->getComponent<Probe>();
