@@ -18,8 +18,8 @@ void addSampleOverlay(eng::Scene& scene, eng::Vec2 screen) {
     auto& overlay = scene.service<eng::Overlay>();
     overlay.clear();
     float unit = screen.x / 360.0f;
-    eng::Vec2 min(screen.x * 0.5f - 90 * unit, 40 * unit);
-    eng::Vec2 max(screen.x * 0.5f + 90 * unit, 96 * unit);
+    eng::Vec2 min(screen.x * 0.5f - 80 * unit, 34 * unit);
+    eng::Vec2 max(screen.x * 0.5f + 80 * unit, 80 * unit);
     eng::OverlayItem edge;
     edge.min = min;
     edge.max = max;

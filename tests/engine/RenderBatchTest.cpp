@@ -7,6 +7,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderCollector.h"
 #include "engine/render/RenderLibrary.h"
+#include "engine/render/ScreenImage.h"
 #include "engine/render/TextMesh.h"
 #include "engine/scene/Node.h"
 
@@ -159,6 +160,31 @@ TEST_F(RenderBatchTest, BackgroundTextParticlesAndOverlayEachCostOneDraw) {
     other.image = "textures/crate.png";
     overlay.add(other);
     EXPECT_EQ(collect().drawCalls, 5);
+}
+
+TEST_F(RenderBatchTest, ScreenImagesCoverTheScreenBehindOrOverTheScene) {
+    auto background = test.scene().createNode("Background");
+    auto& picture = background->addComponent<ScreenImage>();
+    picture.image = "textures/crate.png";  // square: a portrait screen shows its middle columns
+    auto flash = test.scene().createNode("Flash");
+    auto& white = flash->addComponent<ScreenImage>();
+    white.overScene = true;
+    white.setColor({1, 1, 1, 0});  // invisible flashes cost nothing
+    EXPECT_EQ(collect().drawCalls, 1);
+
+    const RenderFrame& frame = collector.frame();
+    ASSERT_EQ(frame.quadDraws.size(), 1u);
+    EXPECT_EQ(frame.quadDraws[0].pass, QuadPass::Background);
+    float keep = (1080.0f / 1920.0f);
+    EXPECT_NEAR(frame.quadVertices[0].uv.x, 0.5f - keep / 2, 1e-4f);
+    EXPECT_NEAR(frame.quadVertices[2].uv.x, 0.5f + keep / 2, 1e-4f);
+    EXPECT_NEAR(frame.quadVertices[2].uv.y, 1.0f, 1e-4f);
+    EXPECT_EQ(frame.quadVertices[2].position, Vec3(1080, 1920, 0));
+
+    white.setColor({1, 1, 1, 0.5f});
+    collect();
+    ASSERT_EQ(collector.frame().quadDraws.size(), 2u);
+    EXPECT_EQ(collector.frame().quadDraws[1].pass, QuadPass::OverScene);
 }
 
 }  // namespace

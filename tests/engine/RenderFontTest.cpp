@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/Font.h"
+
+namespace eng {
+namespace {
+
+TEST(RenderFontTest, Utf8DecodesAndReplacesBrokenSequences) {
+    struct Case {
+        std::string text;
+        std::vector<uint32_t> codepoints;
+    } cases[] = {
+        {"A", {65}},
+        {"\xC3\xA9", {0xE9}},             // é
+        {"\xE2\x82\xAC", {0x20AC}},       // €
+        {"\xF0\x9F\x98\x80", {0x1F600}},  // an emoji beyond 16 bits
+        {"\xE2\x82", {0xFFFD, 0xFFFD}},   // cut short
+        {"\xC3"
+         "A",
+         {0xFFFD, 65}},  // not a continuation byte
+        {"a\xFF"
+         "b",
+         {97, 0xFFFD, 98}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Font::decodeUtf8(c.text), c.codepoints) << c.text;
+}
+
+class RenderFontLayoutTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!font.loaded())
+            GTEST_SKIP() << "DejaVu fonts are not installed";
+    }
+    std::vector<GlyphQuad> layout(const std::string& text, int align) {
+        std::vector<GlyphQuad> quads;
+        font.layout(text, 32, false, align, quads);
+        return quads;
+    }
+    Font font;
+};
+
+TEST_F(RenderFontLayoutTest, AlignmentPlacesLinesAboutTheAnchor) {
+    float pad = static_cast<float>(Font::paddingFor(32));
+    float width = font.measure("Hello", 32, false).x;
+    auto left = layout("Hello", -1);
+    auto centre = layout("Hello", 0);
+    auto right = layout("Hello", 1);
+    ASSERT_EQ(left.size(), 5u);
+    EXPECT_NEAR(left.front().min.x, -pad, 4.0f);
+    EXPECT_NEAR(right.back().max.x, pad, 4.0f);
+    EXPECT_NEAR(centre.front().min.x + width / 2, left.front().min.x, 1.0f);
+    // Spaces take room but draw nothing; a second line sits one line height lower.
+    auto twoLines = layout("A B\nA", -1);
+    ASSERT_EQ(twoLines.size(), 3u);
+    EXPECT_NEAR(twoLines[0].min.y - twoLines[2].min.y, font.lineHeight(32, false), 1e-3f);
+    EXPECT_NEAR(twoLines[0].min.x, twoLines[2].min.x, 1e-3f);
+}
+
+TEST_F(RenderFontLayoutTest, MeasureAndBakeOnce) {
+    Vec2 one = font.measure("W", 32, false);
+    Vec2 two = font.measure("WW", 32, false);
+    EXPECT_NEAR(two.x, 2 * one.x, 1e-3f);
+    EXPECT_NEAR(font.measure("W\nW", 32, false).y, 2 * font.lineHeight(32, false), 1e-3f);
+    EXPECT_GT(font.measure("W", 32, true).x, one.x);  // bold is wider
+
+    uint64_t before = font.version();
+    font.glyph('Q', 40, false);
+    uint64_t baked = font.version();
+    EXPECT_GT(baked, before);
+    font.glyph('Q', 40, false);
+    EXPECT_EQ(font.version(), baked);
+    font.glyph('Q', 41, false);  // another size is another bake
+    EXPECT_GT(font.version(), baked);
+}
+
+}  // namespace
+}  // namespace eng
