@@ -1,0 +1,237 @@
+#include "planet/PlanetCreator.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "camera/Planet.h"
+#include "core/Util.h"
+#include "engine/math/Random.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "mining/Block.h"
+#include "planet/CellLayouts.h"
+#include "planet/LayoutTable.h"
+#include "planet/ResourceCreator.h"
+#include "shop/Price.h"
+
+namespace game {
+namespace {
+
+constexpr float kResourceDelay = 0.1f;
+constexpr float kRadiansToDegrees = 57.29578f;
+constexpr float kSmallestSpin = 0.1f;
+// A pentagon's model ends at 0.8 of its size; hexagons grow towards 1 with their distance from the
+// nearest pentagon, where the layouts' cells are larger.
+constexpr float kNearPentagonScale = 0.8f;
+
+eng::Node* nearestPentagon(const eng::Node& block, const std::vector<eng::Node*>& pentagons,
+                           float& distance) {
+    eng::Node* nearest = nullptr;
+    distance = std::numeric_limits<float>::infinity();
+    const eng::Vec3 position = block.position();
+    for (eng::Node* pentagon : pentagons) {
+        float d = glm::distance(position, pentagon->position());
+        if (d < distance) {
+            distance = d;
+            nearest = pentagon;
+        }
+    }
+    return nearest;
+}
+
+}  // namespace
+
+PlanetCreator::PlanetCreator()
+    : class1x1_(layoutTable("class1x1")),
+      class1x2_(layoutTable("class1x2")),
+      class1x3_(layoutTable("class1x3")),
+      class2x1_(layoutTable("class2x1")),
+      class2x2_(layoutTable("class2x2")),
+      class2x3_(layoutTable("class2x3")) {}
+
+void PlanetCreator::describe(eng::Fields& f) {
+    f.field("layerDatas", layerDatas);
+    f.field("resourceParameters", resourceParameters);
+    f.field("randomSeed", randomSeed);
+    f.field("defaultAngle", defaultAngle);
+    f.field("defaultAnglePenta", defaultAnglePenta);
+    f.field("layer0", layer0);
+    f.field("createNewPlanet", createNewPlanet);
+    f.field("univerScale", univerScale);
+}
+
+void PlanetCreator::start() {
+    if (eng::Node* hub = scene().find("Hub"))
+        resourceCreator_.assignFrom(*hub);
+    CreatePlanet();
+}
+
+void PlanetCreator::update() {
+    if (!createNewPlanet)
+        return;
+    createNewPlanet = false;
+    CreatePlanet();
+}
+
+void PlanetCreator::SetPrice(Price& price) {
+    Planet* planet = getComponent<Planet>();
+    if (!planet) {
+        eng::Log::error("PlanetCreator on " + node().name() + " has no Planet beside it for its price tag");
+        return;
+    }
+    planet->SetPrice(price);
+}
+
+void PlanetCreator::CreatePlanet() {
+    if (!layer0) {
+        eng::Log::error("PlanetCreator on " + node().name() + " has no layer0 to build its shells in");
+        return;
+    }
+    makeLayerNodes();
+    for (int index = 0; index < static_cast<int>(layerDatas.size()); ++index)
+        CreateLayerFromData(index);
+    turnLayers();
+    scheduleResources();
+}
+
+void PlanetCreator::makeLayerNodes() {
+    // Every later shell copies layer0 as it is now, before this build has touched it.
+    eng::Node& first = *layer0;
+    std::vector<std::shared_ptr<eng::Node>> copies;
+    for (size_t index = 1; index < layerDatas.size(); ++index)
+        copies.push_back(scene().instantiate(first, first.parent()));
+    layers_.clear();
+    layers_.push_back(layer0.lock());
+    for (auto& copy : copies)
+        layers_.push_back(copy);
+}
+
+void PlanetCreator::CreateLayerFromData(int index) {
+    const LayerData& data = layerDatas[index];
+    eng::Node* layer = layers_[index].get();
+    if (!layer)
+        return;
+    if (!data.hexa || !data.penta) {
+        eng::Log::error("PlanetCreator on " + node().name() + ": shell " + std::to_string(index) +
+                        " lacks its hexa or penta block template");
+        return;
+    }
+    std::vector<BlockData> cells = StrToCoordinates(GetPattern(data.pattern));
+    CreateLayer(cells, data.surfaceScale, data.blockScale, data.pentaScale, data.hexa, data.penta, *layer);
+}
+
+void PlanetCreator::CreateLayer(const std::vector<BlockData>& blockData, float sizeScale, float blockScale,
+                                float pentaScale, const eng::TemplateRef& hexaObject,
+                                const eng::TemplateRef& pentaObject, eng::Node& layer) {
+    // Removal waits for the end of the frame, so the old blocks are still children below and are
+    // scaled with the new ones.
+    for (const auto& child : layer.children())
+        scene().remove(*child);
+
+    std::vector<eng::Node*> pentagons;
+    for (const BlockData& cell : blockData) {
+        std::shared_ptr<eng::Node> block = scene().instantiate(cell.isPenta ? pentaObject : hexaObject);
+        if (Block* component = block->getComponent<Block>())
+            component->isPenta = cell.isPenta;
+        block->setParent(&layer, true);
+        if (cell.isPenta)
+            pentagons.push_back(block.get());
+
+        int turn = eng::Random::shared().range(0, cell.isPenta ? 5 : 6);
+        eng::Vec3 position = cell.position * sizeScale;
+        eng::Quat outwards = eng::lookRotation(position, eng::kUp);
+        float angle = GetAngle(cell.topleftPoint - cell.position, cell.isPenta, outwards);
+        float spin = angle + (cell.isPenta ? defaultAnglePenta + 72.0f * static_cast<float>(turn)
+                                           : defaultAngle + 60.0f * static_cast<float>(turn));
+        block->setPose(position, outwards);
+
+        eng::Node* model = block->child(0);
+        eng::Node* second = block->child(1);
+        if (!model || !second) {
+            eng::Log::error("Block template " + (cell.isPenta ? pentaObject : hexaObject).name() +
+                            " needs two children (the model and its companion)");
+            continue;
+        }
+        eng::Quat spinRotation = eng::euler(0.0f, 0.0f, spin);
+        model->setLocalRotation(spinRotation);
+        model->setLocalScale(model->localScale() * (cell.isPenta ? pentaScale : blockScale));
+        second->setLocalRotation(spinRotation);
+        second->setLocalScale(model->localScale());
+    }
+    scaleByNearestPentagon(layer, blockData, pentagons);
+}
+
+void PlanetCreator::scaleByNearestPentagon(eng::Node& layer, const std::vector<BlockData>& blockData,
+                                           const std::vector<eng::Node*>& pentagons) {
+    // The normaliser measures from the pentagons' placed positions to the cells' unscaled centres.
+    float normaliser = 0.0f;
+    for (eng::Node* pentagon : pentagons) {
+        const eng::Vec3 at = pentagon->position();
+        for (const BlockData& cell : blockData)
+            normaliser = std::max(normaliser, glm::distance(cell.position, at));
+    }
+    const float growth = 1.0f - kNearPentagonScale;
+    for (const auto& child : layer.children()) {
+        float distance = 0.0f;
+        if (!nearestPentagon(*child, pentagons, distance)) {
+            eng::Log::error("No pentagon found");
+            continue;
+        }
+        if (eng::Node* model = child->child(0))
+            model->setLocalScale(model->localScale() * (kNearPentagonScale + growth * distance / normaliser));
+    }
+}
+
+void PlanetCreator::turnLayers() {
+    for (size_t index = 0; index < layers_.size(); ++index) {
+        eng::Node* layer = layers_[index].get();
+        if (layer)
+            layer->setLocalRotation(layer->localRotation() * eng::euler(layerDatas[index].rotation));
+    }
+}
+
+void PlanetCreator::scheduleResources() {
+    startRoutine(Util::Schedule(
+        [this] {
+            ResourceCreator* creator = resourceCreator_.get();
+            if (!creator) {
+                eng::Log::error("No ResourceCreator on the scene node Hub: the planet gets no resources");
+                return;
+            }
+            creator->Create(resourceParameters, randomSeed);
+        },
+        kResourceDelay));
+}
+
+std::vector<PlanetCreator::BlockData> PlanetCreator::StrToCoordinates(std::string_view str) {
+    return game::StrToCoordinates(str);
+}
+
+float PlanetCreator::GetAngle(const eng::Vec3& p, bool penta, const eng::Quat& toCenter) {
+    eng::Vec3 local = glm::inverse(toCenter) * p;
+    float angle = std::atan2(local.y, local.x) * kRadiansToDegrees;
+    angle = std::fmod(angle, penta ? 72.0f : 60.0f);
+    return std::abs(angle) < kSmallestSpin ? 0.0f : angle;
+}
+
+std::string_view PlanetCreator::GetPattern(Pattern pattern) const {
+    switch (pattern) {
+        case Pattern::Two:
+            return class2x1_;
+        case Pattern::Three:
+            return class1x2_;
+        case Pattern::Four:
+            return class1x3_;
+        case Pattern::Five:
+            return class2x2_;
+        case Pattern::Six:
+            return class2x3_;
+        case Pattern::One:
+            break;
+    }
+    return class1x1_;
+}
+
+}  // namespace game

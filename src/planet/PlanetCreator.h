@@ -1,0 +1,89 @@
+#pragma once
+// The planet builder, on the root of a planet template: fills the planet's nested shells with
+// hexagonal and pentagonal blocks from the built-in cell layouts when the planet starts. Each block is
+// turned outwards, its model spun so its corners meet the cell's corners and scaled a little by its
+// distance from the nearest pentagon; then each shell is turned, and a tenth of a second later the
+// resource placer hides the planet's resource piles in the blocks.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Refs.h"
+#include "planet/BlockData.h"
+#include "planet/LayerData.h"
+#include "planet/Pattern.h"
+#include "planet/ResourceParameters.h"
+
+namespace game {
+
+class Price;
+class ResourceCreator;
+
+class PlanetCreator : public eng::ComponentOf<PlanetCreator> {
+  public:
+    static constexpr const char* kTypeName = "PlanetCreator";
+    using BlockData = game::BlockData;
+
+    // One entry per shell, first entry first.
+    std::vector<LayerData> layerDatas;
+    std::vector<ResourceParameters> resourceParameters;
+    int32_t randomSeed = 1234;
+    // Degrees added to the spin of every hexagonal / pentagonal block's model, so that the models'
+    // corners meet the cells' corners.
+    float defaultAngle = 0.0f;
+    float defaultAnglePenta = 0.0f;
+    // The first shell's node; the other shells are copies of it.
+    eng::NodeRef layer0;
+    // A request, looked at once per frame, to build the planet again.
+    bool createNewPlanet = false;
+    // The planet's scale on the universe map.
+    float univerScale = 6.2f;
+
+    PlanetCreator();
+
+    void describe(eng::Fields& f) override;
+    void start() override;
+    void update() override;
+
+    // Hands the level's price tag to the planet's victory sequence.
+    void SetPrice(Price& price);
+
+    void CreatePlanet();
+    void CreateLayerFromData(int index);
+    void CreateLayer(const std::vector<BlockData>& blockData, float sizeScale, float blockScale,
+                     float pentaScale, const eng::TemplateRef& hexaObject,
+                     const eng::TemplateRef& pentaObject, eng::Node& layer);
+
+    // One BlockData per cell of a layout text, in table order. Throws LayoutParseError.
+    static std::vector<BlockData> StrToCoordinates(std::string_view str);
+    // The spin, in degrees, that takes the block's local +x onto the corner offset `p`, reduced modulo
+    // the cell's symmetry angle (72° for a pentagon, 60° for a hexagon); below 0.1° it is 0.
+    static float GetAngle(const eng::Vec3& p, bool penta, const eng::Quat& toCenter);
+    // The layout text of `pattern`; class1x1 for a value outside the table.
+    std::string_view GetPattern(Pattern pattern) const;
+
+    // One node per shell, in layerDatas order, once a build has run.
+    const std::vector<eng::NodeRef>& layers() const { return layers_; }
+
+  private:
+    void makeLayerNodes();
+    void turnLayers();
+    void scheduleResources();
+    void scaleByNearestPentagon(eng::Node& layer, const std::vector<BlockData>& blockData,
+                                const std::vector<eng::Node*>& pentagons);
+
+    eng::Ref<ResourceCreator> resourceCreator_;
+    std::vector<eng::NodeRef> layers_;
+    // The built-in layouts; views of the shared constants, so a cloned planet copies no text.
+    std::string_view class1x1_;
+    std::string_view class1x2_;
+    std::string_view class1x3_;
+    std::string_view class2x1_;
+    std::string_view class2x2_;
+    std::string_view class2x3_;
+};
+
+}  // namespace game

@@ -1,0 +1,105 @@
+#include "planet/ResourceCreator.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/Util.h"
+#include "engine/math/Random.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "mining/Block.h"
+#include "planet/Resource.h"
+
+namespace game {
+namespace {
+
+std::string describePoint(const eng::Vec3& p) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+    return text;
+}
+
+// A block's shapes sit two levels below its node: block -> child -> shape.
+Block* blockOfShape(const eng::Collider& shape) {
+    eng::Node* child = shape.node().parent();
+    eng::Node* blockNode = child ? child->parent() : nullptr;
+    return blockNode ? blockNode->getComponent<Block>() : nullptr;
+}
+
+}  // namespace
+
+void ResourceCreator::describe(eng::Fields& f) {
+    f.field("resources", resources);
+}
+
+void ResourceCreator::Create(const std::vector<ResourceParameters>& resourceParameters, int32_t initialSeed) {
+    eng::Random::shared().seed(static_cast<uint32_t>(initialSeed));
+    for (const ResourceParameters& parameters : resourceParameters) {
+        for (int32_t pile = 0; pile < parameters.piles; ++pile) {
+            eng::Vec3 center = RandomizePilePosition(parameters.depth);
+            PlaceResourcePile(center, parameters.type, parameters.pileSize);
+        }
+    }
+}
+
+eng::Vec3 ResourceCreator::RandomizePilePosition(float radius) {
+    return radius * eng::Random::shared().onUnitSphere();
+}
+
+void ResourceCreator::PlaceResourcePile(const eng::Vec3& center, ResourceType type, int32_t amount) {
+    const ResourcesData* data = GetResoucreData(type);
+    std::vector<eng::Collider*> shapes = scene().service<eng::PhysicsWorld>().overlapSphere(
+        center, static_cast<float>(amount) * kPileRadiusPerResource,
+        eng::PhysicsWorld::layerMask({"Target"}));
+    if (shapes.empty()) {
+        eng::Log::error("No blocks found in " + describePoint(center));
+        return;
+    }
+    Util::SuffleInPlace(shapes);
+    if (amount <= 0)
+        return;
+
+    // Exactly the first `amount` shapes are tried: a try on the core, on a block that already holds a
+    // resource or on a block met twice is spent, so a pile never holds more than `amount`.
+    for (size_t i = 0; i < shapes.size() && i < static_cast<size_t>(amount); ++i) {
+        Block* block = blockOfShape(*shapes[i]);
+        if (!block || block->resource || block->isCore)
+            continue;
+        if (!data || !data->resourceTemplate) {
+            eng::Log::error(std::string("No resource template for ") + resourceTypeName(type));
+            return;
+        }
+        putResourceInto(*block, *data);
+    }
+}
+
+const ResourcesData* ResourceCreator::GetResoucreData(ResourceType type) const {
+    for (const ResourcesData& data : resources) {
+        if (data.type == type)
+            return &data;
+    }
+    return nullptr;
+}
+
+void ResourceCreator::putResourceInto(Block& block, const ResourcesData& data) {
+    eng::Node& blockNode = block.node();
+    eng::Node* anchor = blockNode.child(0);
+    std::shared_ptr<eng::Node> clone = scene().instantiate(data.resourceTemplate);
+    std::shared_ptr<Resource> resource = clone->getShared<Resource>();
+    if (!anchor || !resource) {
+        eng::Log::error("Resource template " + data.resourceTemplate.name() +
+                        (resource ? " met a block without children" : " has no Resource"));
+        scene().removeNow(*clone);
+        return;
+    }
+    clone->setParent(&blockNode, true);
+    clone->setPose(anchor->position(), anchor->rotation());
+    float scale = block.isPenta ? kPentagonResourceScale : 1.0f;
+    clone->setLocalScale(anchor->localScale() * scale);
+    block.resource = resource;
+}
+
+}  // namespace game
