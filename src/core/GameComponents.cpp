@@ -1,11 +1,25 @@
 #include "core/GameComponents.h"
 
+#include "camera/Planet.h"
 #include "core/DataHandler.h"
 #include "core/GameHandler.h"
 #include "core/Hub.h"
 #include "input/TouchHandler.h"
+#include "mining/Block.h"
+#include "mining/ColliderParent.h"
+#include "mining/Player.h"
+#include "planet/LevelLoader.h"
+#include "planet/PlanetCreator.h"
+#include "planet/Resource.h"
+#include "planet/ResourceCreator.h"
+#include "shop/Item.h"
+#include "shop/ItemHandler.h"
+#include "shop/Price.h"
+#include "shop/ShopUI.h"
 #include "ui/AudioHandler.h"
 #include "ui/EffectHandler.h"
+#include "ui/Menu.h"
+#include "ui/Ui.h"
 
 namespace game {
 
@@ -16,8 +30,22 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<DataHandler>();
     registry.add<GameHandler>();
     registry.add<TouchHandler>();
+    registry.add<Block>();
+    registry.add<ColliderParent>();
+    registry.add<Price>();
+    registry.add<ItemHandler>();
+    registry.add<Item>();
+    registry.add<ShopUI>();
+    registry.add<Planet>();
+    registry.add<Player>();
+    registry.add<Resource>();
+    registry.add<ResourceCreator>();
+    registry.add<PlanetCreator>();
+    registry.add<LevelLoader>();
     registry.add<EffectHandler>();
     registry.add<AudioHandler>();
+    registry.add<Ui>();
+    registry.add<Menu>();
     return registry;
 }
 
