@@ -96,6 +96,7 @@ void RenderCollector::collectCamera(Scene& scene) {
     frame_.cameraPosition = camera->node().position();
     frame_.clearColor = camera->clearColor;
     Quat rotation = camera->node().rotation();
+    cameraRotation_ = rotation;
     cameraRight_ = rotation * kRight;
     cameraUp_ = rotation * kUp;
 
@@ -178,6 +179,39 @@ void RenderCollector::collectMeshes(Scene& scene) {
                   });
 }
 
+namespace {
+// Hot for every merged corner: written out so that it compiles to straight arithmetic.
+void appendPlaced(MergedBatch& merged, const MeshData& mesh, const InstanceData& instance) {
+    uint32_t first = static_cast<uint32_t>(merged.vertices.size());
+    const glm::mat4& m = instance.model;
+    glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
+    merged.vertices.resize(first + mesh.vertices.size());
+    MergedVertex* out = merged.vertices.data() + first;
+    for (const MeshVertex& v : mesh.vertices) {
+        const Vec3& p = v.position;
+        const Vec3& d = v.normal;
+        out->position = {m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0],
+                         m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1],
+                         m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z + m[3][2]};
+        Vec3 normal{n[0][0] * d.x + n[1][0] * d.y + n[2][0] * d.z,
+                    n[0][1] * d.x + n[1][1] * d.y + n[2][1] * d.z,
+                    n[0][2] * d.x + n[1][2] * d.y + n[2][2] * d.z};
+        float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+        out->normal = length > 0.0f ? normal / length : normal;
+        out->uv = v.uv;
+        out->color = instance.color;
+        out->emission = instance.emission;
+        ++out;
+    }
+    size_t firstIndex = merged.indices.size();
+    merged.indices.resize(firstIndex + mesh.indices.size());
+    uint32_t* index = merged.indices.data() + firstIndex;
+    for (uint32_t i : mesh.indices)
+        *index++ = first + i;
+    merged.instanceCount++;
+}
+}  // namespace
+
 MergedBatch& RenderCollector::mergedFor(int textureId) {
     for (MergedBatch* merged : frame_.merged)
         if (merged->textureId == textureId)
@@ -201,17 +235,8 @@ void RenderCollector::mergeSmallBatches() {
             batch->instances.size() * mesh.vertices.size() > kMergeVertices)
             return false;
         MergedBatch& merged = mergedFor(batch->textureId);
-        for (const InstanceData& instance : batch->instances) {
-            uint32_t first = static_cast<uint32_t>(merged.vertices.size());
-            glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(instance.model)));
-            for (const MeshVertex& v : mesh.vertices)
-                merged.vertices.push_back({Vec3(instance.model * Vec4(v.position, 1.0f)),
-                                           glm::normalize(normalMatrix * v.normal), v.uv, instance.color,
-                                           instance.emission});
-            for (uint32_t index : mesh.indices)
-                merged.indices.push_back(first + index);
-            merged.instanceCount++;
-        }
+        for (const InstanceData& instance : batch->instances)
+            appendPlaced(merged, mesh, instance);
         batch->instances.clear();
         return true;
     });
@@ -319,7 +344,9 @@ void RenderCollector::collectWorldText(Scene& scene) {
         size_t lines = 1 + static_cast<size_t>(std::count(text->text.begin(), text->text.end(), '\n'));
         float blockHeight = lineHeight * static_cast<float>(lines);
         float lift = -f.ascent(px, text->bold) + 0.5f * blockHeight;
-        const glm::mat4& model = text->node().localToWorld();
+        glm::mat4 model = text->node().localToWorld();
+        if (text->faceCamera)
+            model = composeTrs(text->node().position(), cameraRotation_, text->node().lossyScale());
         float outline =
             std::min(text->outlineWidth / unitsPerPixel, static_cast<float>(Font::paddingFor(px) - 1));
         Vec4 params(outline, 255.0f / Font::distanceScaleFor(px), 0.0f, kTextMode);

@@ -65,6 +65,7 @@ class RenderCollector {
     std::unique_ptr<Font> font_;
     RenderFrame frame_;
     Frustum frustum_{};
+    Quat cameraRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 cameraRight_{1.0f, 0.0f, 0.0f};
     Vec3 cameraUp_{0.0f, 1.0f, 0.0f};
     std::vector<std::unique_ptr<MeshBatch>> batchPool_;

@@ -1,5 +1,6 @@
 #pragma once
-// Text in the world, laid out in its node's x-y plane (readable from a camera looking along +z).
+// Text in the world, laid out in its node's x-y plane (readable from a camera looking along +z), or
+// facing the camera.
 // `size` is the height of one line in world units; lines are split at '\n'.
 
 #include <string>
@@ -21,6 +22,8 @@ class TextMesh : public ComponentOf<TextMesh> {
     float outlineWidth = 0.0f;                // world units
     TextAlign alignment = TextAlign::Center;  // 0 left, 1 centre, 2 right
     bool bold = false;
+    // Turned towards the camera whatever the node's rotation (floating labels).
+    bool faceCamera = false;
 
     void describe(Fields& f) override {
         f.field("text", text);
@@ -30,6 +33,7 @@ class TextMesh : public ComponentOf<TextMesh> {
         f.field("outlineWidth", outlineWidth);
         f.field("alignment", alignment);
         f.field("bold", bold);
+        f.field("faceCamera", faceCamera);
     }
     void created() override;
     void removed() override;

@@ -162,6 +162,26 @@ TEST_F(RenderBatchTest, BackgroundTextParticlesAndOverlayEachCostOneDraw) {
     EXPECT_EQ(collect().drawCalls, 5);
 }
 
+TEST_F(RenderBatchTest, WorldTextLiesInItsNodePlaneOrFacesTheCamera) {
+    auto label = test.scene().createNode("Label");
+    label->setLocalPosition({0, 0, 10});
+    label->setLocalRotation(euler(0, 90, 0));  // edge-on to the camera
+    auto& text = label->addComponent<TextMesh>();
+    text.text = "+5";
+    auto spreadAlongZ = [&] {
+        collect();
+        float lo = 1e9f, hi = -1e9f;
+        for (const QuadVertex& v : collector.frame().quadVertices) {
+            lo = std::min(lo, v.position.z);
+            hi = std::max(hi, v.position.z);
+        }
+        return hi - lo;
+    };
+    EXPECT_GT(spreadAlongZ(), 0.5f);
+    text.faceCamera = true;
+    EXPECT_NEAR(spreadAlongZ(), 0.0f, 1e-4f);
+}
+
 TEST_F(RenderBatchTest, ScreenImagesCoverTheScreenBehindOrOverTheScene) {
     auto background = test.scene().createNode("Background");
     auto& picture = background->addComponent<ScreenImage>();
