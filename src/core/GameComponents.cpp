@@ -1,6 +1,8 @@
 #include "core/GameComponents.h"
 
 #include "camera/Planet.h"
+#include "camera/PlanetU.h"
+#include "camera/Universe.h"
 #include "core/DataHandler.h"
 #include "core/GameHandler.h"
 #include "core/Hub.h"
@@ -37,6 +39,8 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<Item>();
     registry.add<ShopUI>();
     registry.add<Planet>();
+    registry.add<Universe>();
+    registry.add<PlanetU>();
     registry.add<Player>();
     registry.add<Resource>();
     registry.add<ResourceCreator>();
