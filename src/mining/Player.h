@@ -1,0 +1,133 @@
+#pragma once
+// The miner. It is moved without a physics simulation: the component sits on a pivot node at the
+// planet's centre whose rotation places the miner on the sphere, and the body (a direct child of the
+// pivot) stands on the pivot's up axis at the miner's distance from the centre. Walking turns the pivot,
+// falling and climbing change the body's height, and a capsule query pushes the miner out of any block
+// it would run into, splitting the push into a turn of the pivot and a change of height.
+//
+// Movement is driven from two places: drags arrive from the touch hub (HandleTouchMove walks one frame's
+// worth), gravity runs in update(). The miner's actions (digging, the dynamite pack, throwing, the end of
+// a level) share this class and its state.
+
+#include <vector>
+
+#include "core/StateMachine.h"
+#include "engine/anim/Animator.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Refs.h"
+#include "input/TouchData.h"
+#include "mining/AnimationState.h"
+
+namespace game {
+
+class Player : public eng::ComponentOf<Player> {
+  public:
+    static constexpr const char* kTypeName = "Player";
+
+    // A touch that stays within this many pixels of where it began may still be a tap.
+    static constexpr float kTapSlopPixels = 4.0f;
+    // A drag this long (in screen widths) walks at full speed.
+    static constexpr float kFullSpeedDrag = 0.1f;
+    // Drags are taken this long after the start, or (without fast boot) once the camera has flown in.
+    static constexpr float kFastBootTouchDelay = 0.15f;
+    static constexpr float kUniverseTouchDelayFactor = 1.1f;
+    // A push out of the blocks deeper than this is worth a diagnostic line.
+    static constexpr float kLoggedFixDepth = 1.0f;
+
+    // The rig.
+    eng::NodeRef body;
+    eng::Ref<eng::Collider> sideCapsuleCollider;
+
+    // Walking.
+    // Angular speed in degrees per second at full drag is moveSpeed / distance from the centre, so the
+    // speed over the ground is moveSpeed * pi / 180 units per second wherever the miner walks.
+    float moveSpeed = 10.0f;
+    eng::NodeRef upperRay;
+    eng::NodeRef lowerRay;
+    float smoothStep = 0.05f;
+    float idleStartDelay = 0.05f;
+
+    // Falling.
+    float groundedDistance = 0.05f;
+    float fallAcceleration = 5.0f;
+    float maxFallSpeed = 2.0f;
+    float maxGroundedFallSpeed = 0.1f;
+    float climbSpeed = 2.0f;
+    std::vector<eng::NodeRef> fallRays;
+
+    // Digging.
+    float digDamage = 2.0f;
+    float digStartDelay = 0.3f;
+    float minimumMoveThreshold = 0.1f;
+    eng::Ref<eng::ParticleSystem> digEffect;
+    eng::NodeRef digRay;
+    eng::NodeRef rightHand;
+    float forwardDigDistance = 0.2f;
+
+    // The model and what it carries.
+    eng::Ref<eng::Animator> animator;
+    eng::NodeRef dynamitePack;
+    eng::NodeRef leftHand;
+
+    void describe(eng::Fields& f) override;
+    void start() override;
+    void update() override;
+
+    // Touch hub listeners.
+    void HandleTouchBegan(TouchData touch);
+    void HandleTouchMove(TouchData touch);
+    void HandleTouchEnd(TouchData touch);
+
+    // Walks one frame's worth: `amount` is the drag in screen widths (x right, y up), at most 1 long.
+    void Move(eng::Vec2 amount);
+    // One frame of gravity, climbing and landing.
+    void Fall();
+    // Steps up a low ledge at once, or starts a hop up a wall.
+    void StepHandling();
+    void Climb();
+    bool IsGrounded();
+    // Applies the candidate pivot rotation and body position, pushed out of the blocks the capsule
+    // overlaps; true if the (longer) query capsule found any block.
+    bool ResolvePosition(const eng::Quat& playerRotation, const eng::Vec3& bodyPosition,
+                         const eng::Collider& capsuleCollider);
+    static eng::Vec3 GetAverageOfVectors(const eng::Vec3& first, const eng::Vec3& second);
+
+    // Ends the miner's part in the level: no more falling, walking or orders.
+    void End();
+
+    // Run-time state, for the camera, the actions and tests.
+    float fallSpeed() const { return fallSpeed_; }
+    float lastMoved() const { return lastMoved_; }
+    bool gameEnded() const { return gameEnded_; }
+    bool throwing() const { return throwing_; }
+    bool dragMoved() const { return moved_; }
+    AnimationState animationState() const { return animationState_.GetState(); }
+
+  private:
+    float touchListenerDelay() const;
+    void registerTouchListeners();
+    void unregisterTouchListeners();
+    // The idle and dig choice of the actions runs here, after gravity, while no throw is under way.
+    void chooseAnimation();
+
+    eng::Vec3 bodyForward() const;
+    eng::Vec3 bodyDown() const;
+    bool castTarget(const eng::Vec3& origin, const eng::Vec3& direction, float length);
+    float realTime() const;
+    float deltaTime() const;
+
+    float fallSpeed_ = 0.0f;
+    float lastMoved_ = 0.0f;
+    bool gameEnded_ = false;
+    bool throwing_ = false;
+    StateMachine<AnimationState> animationState_{AnimationState::Idle};
+    // The last forward dig ray (origin; direction times length), for debug drawing.
+    eng::Vec3 gp1_{0.0f};
+    eng::Vec3 gp2_{0.0f};
+    bool moved_ = false;
+};
+
+}  // namespace game
