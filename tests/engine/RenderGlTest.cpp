@@ -1,6 +1,8 @@
 // Draws through real GL in an off-screen window (Mesa's software renderer); skipped where none opens.
 #include <gtest/gtest.h>
 
+#include <GLES3/gl3.h>
+
 #include <filesystem>
 
 #include "TestEngine.h"
@@ -9,7 +11,11 @@
 #include "engine/render/Image.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Overlay.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenImage.h"
+#include "engine/render/TextMesh.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -60,6 +66,74 @@ TEST(RenderGlTest, ScreenshotShowsTheLitBoxOnTheClearColour) {
     EXPECT_LT(corner[0], 10);
     EXPECT_GT(corner[2], 245);
     window->swap();
+}
+
+// Every kind of draw in one frame, frame after frame: GL must report no error, and the figures the GL
+// side drew by are those the CPU side planned.
+TEST(RenderGlTest, EveryKindOfDrawRunsWithoutGlErrors) {
+    WindowConfig config;
+    config.offscreen = true;
+    config.width = 90;
+    config.height = 160;
+    auto window = Window::open(config);
+    if (!window)
+        GTEST_SKIP() << "no off-screen GL here";
+
+    TestEngine test;
+    test.engine().setScreenSize(window->drawableSize());
+    Scene& scene = test.scene();
+    auto cameraNode = scene.createNode("Camera");
+    cameraNode->addComponent<Camera>().gradient = true;
+    scene.createNode("Sky")->addComponent<ScreenImage>().image = "textures/crate.png";
+    auto add = [&](const char* kind, Vec3 position, float opacity, const char* texture) {
+        auto node = scene.createNode(kind);
+        node->setLocalPosition(position);
+        auto& r = node->addComponent<MeshRenderer>();
+        r.mesh.kind = kind;
+        r.material.opacity = opacity;
+        r.material.texture = texture;
+    };
+    for (int i = 0; i < 20; ++i)
+        add("hexPrism", {static_cast<float>(i % 5) - 2.0f, static_cast<float>(i / 5) - 2.0f, 8.0f}, 1.0f, "");
+    add("sphere", {0, 0, 4}, 1.0f, "");
+    add("box", {1, 0, 4}, 1.0f, "textures/crate.png");
+    add("capsule", {-1, 0, 4}, 0.5f, "");
+    auto title = scene.createNode("Title");
+    title->setLocalPosition({0, 1, 5});
+    title->addComponent<TextMesh>().text = "Hello";
+    auto sparks = scene.createNode("Sparks");
+    sparks->setLocalPosition({0, 0, 5});
+    sparks->addComponent<ParticleSystem>().rate = 100.0f;
+    auto& overlay = scene.service<Overlay>();
+    OverlayItem button;
+    button.max = {60, 30};
+    button.cornerRadius = 8;
+    overlay.add(button);
+    OverlayItem label = button;
+    label.kind = OverlayItem::Kind::Text;
+    label.text = "OK";
+    label.outlineWidth = 2;
+    label.outlineColor = {0, 0, 0, 1};
+    overlay.add(label);
+    OverlayItem coin = button;
+    coin.image = "textures/coin.png";
+    overlay.add(coin);
+
+    Renderer gl(test.engine().content().root());
+    RenderCollector planner(test.engine().content().root());
+    for (int frame = 0; frame < 3; ++frame) {
+        test.step();
+        gl.render(scene, window->drawableSize());
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "frame " << frame;
+        FrameStats planned = planner.collect(scene, window->drawableSize()).stats;
+        EXPECT_EQ(gl.stats().drawCalls, planned.drawCalls);
+        EXPECT_EQ(gl.stats().triangles, planned.triangles);
+        window->swap();
+    }
+    // Gradient and picture, prisms, merged sphere, merged crate, transparent capsule, text and sparks,
+    // and the overlay (plain quads ride along with the coin's picture).
+    EXPECT_EQ(gl.stats().drawCalls, 7);
+    EXPECT_EQ(gl.stats().instances, 23);
 }
 
 }  // namespace
