@@ -2,6 +2,7 @@
 
 #include "core/Hub.h"
 #include "engine/math/Random.h"
+#include "engine/scene/Node.h"
 
 namespace game {
 
