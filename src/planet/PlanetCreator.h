@@ -15,12 +15,12 @@
 #include "planet/BlockData.h"
 #include "planet/LayerData.h"
 #include "planet/Pattern.h"
+#include "planet/ResourceCreator.h"
 #include "planet/ResourceParameters.h"
 
 namespace game {
 
 class Price;
-class ResourceCreator;
 
 class PlanetCreator : public eng::ComponentOf<PlanetCreator> {
   public:

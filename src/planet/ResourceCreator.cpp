@@ -1,5 +1,6 @@
 #include "planet/ResourceCreator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -27,6 +28,28 @@ Block* blockOfShape(const eng::Collider& shape) {
     eng::Node* child = shape.node().parent();
     eng::Node* blockNode = child ? child->parent() : nullptr;
     return blockNode ? blockNode->getComponent<Block>() : nullptr;
+}
+
+// The sibling indices from the top of the scene down to `node`: sorting by them puts nodes in the order
+// of the scene tree.
+std::vector<int> treeOrder(const eng::Node& node) {
+    std::vector<int> order;
+    for (const eng::Node* at = &node; at; at = at->parent())
+        order.push_back(at->siblingIndex());
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
+// The collision world reports overlaps in the order of its broadphase tree, which may differ between two
+// builds of the same planet; the tree order of the scene does not.
+void sortInTreeOrder(std::vector<eng::Collider*>& shapes) {
+    std::vector<std::pair<std::vector<int>, eng::Collider*>> keyed;
+    keyed.reserve(shapes.size());
+    for (eng::Collider* shape : shapes)
+        keyed.emplace_back(treeOrder(shape->node()), shape);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < shapes.size(); ++i)
+        shapes[i] = keyed[i].second;
 }
 
 }  // namespace
@@ -58,6 +81,7 @@ void ResourceCreator::PlaceResourcePile(const eng::Vec3& center, ResourceType ty
         eng::Log::error("No blocks found in " + describePoint(center));
         return;
     }
+    sortInTreeOrder(shapes);
     Util::SuffleInPlace(shapes);
     if (amount <= 0)
         return;

@@ -1,0 +1,142 @@
+// Level selection: the stored level picks the planet and price tag; continue removes the planet and
+// moves the stored level, universe level and universe scale on.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "PlanetGame.h"
+#include "core/Hub.h"
+#include "engine/math/Random.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/JsonFields.h"
+#include "planet/LevelLoader.h"
+#include "shop/Price.h"
+
+namespace game {
+namespace {
+
+// The fixture's five levels: Level0 to Level4, univerScale 1 + index except Level4 (the default 6.2);
+// Level0 and Level1 are tutorial levels that never loop.
+struct Levels {
+    PlanetGame game;
+    LevelLoader* loader = nullptr;
+
+    explicit Levels(int storedLevel, int universeLevel = 0, int fixedLevelId = -1,
+                    const char* scene = "Main") {
+        game.storeProgress(storedLevel, universeLevel);
+        game.engine().content().overrideField("LevelLoader", "fixedLevelId", fixedLevelId, true);
+        game.load(scene);
+        loader = game.scene().find("Levels")->getComponent<LevelLoader>();
+        game.step();
+    }
+    DataHandler& store() const { return *DataHandler::Instance(); }
+    void continueClick() {
+        Hub::emit(HubEvent::ContinueClick);
+        game.step();
+    }
+};
+
+struct LevelCase {
+    int stored;
+    int fixedLevelId;
+    const char* played;
+    int storedAfterContinue;
+};
+
+TEST(LevelLoader, TheStoredLevelPlaysAndContinueStoresTheNext) {
+    const LevelCase cases[] = {
+        {3, -1, "Level3", 4},
+        {0, -1, "Level0", 1},
+        {-2, -1, "Level0", 1},  // a negative level plays the first
+        {0, 2, "Level2", 1},    // a fixed level plays, the stored one still advances
+    };
+    for (const LevelCase& c : cases) {
+        Levels levels(c.stored, 0, c.fixedLevelId);
+        eng::Node* planet = levels.game.scene().find(c.played);
+        ASSERT_NE(planet, nullptr) << c.played;
+        EXPECT_EQ(levels.loader->currentPlanet(), planet->getComponent<PlanetCreator>());
+        EXPECT_EQ(levels.game.scene().find("EditingPlanet"), nullptr);
+        EXPECT_EQ(planet->childByName("Layer0")->childCount(), 32u);
+
+        levels.continueClick();
+        EXPECT_EQ(levels.game.scene().find(c.played), nullptr) << "continue removes the planet";
+        EXPECT_EQ(levels.store().GetInt(DataType::Level), c.storedAfterContinue) << c.played;
+    }
+}
+
+TEST(LevelLoader, TheLevelsPriceTagTakesThePlaceholdersPlace) {
+    Levels levels(1);
+    eng::Node* coreBase = levels.game.scene().find("Level1/CoreBase");
+    ASSERT_NE(coreBase, nullptr);
+    ASSERT_EQ(coreBase->childCount(), 1u);
+    EXPECT_EQ(coreBase->child(0)->name(), "Tag");
+    EXPECT_NE(coreBase->child(0)->getComponent<Price>(), nullptr);
+    EXPECT_NEAR(coreBase->child(0)->position().y, 0.2f, 1e-6f);
+}
+
+TEST(LevelLoader, PastTheLastLevelALoopingLevelIsDrawnPossiblyTheSameAgain) {
+    std::set<int> drawn;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        Levels levels(4);
+        eng::Random::shared().seed(seed);
+        levels.continueClick();
+        int next = levels.store().GetInt(DataType::Level);
+        EXPECT_GE(next, 2) << "levels 0 and 1 never loop";
+        EXPECT_LE(next, 4);
+        drawn.insert(next);
+    }
+    EXPECT_EQ(drawn, (std::set<int>{2, 3, 4}));
+}
+
+TEST(LevelLoader, AStoredLevelBeyondTheListPlaysTheLastWithAnErrorLine) {
+    Levels levels(9);
+    EXPECT_NE(levels.game.scene().find("Level4"), nullptr);
+    EXPECT_TRUE(eng::Log::contains("The stored level 9 is outside the 5 levels; playing level 4",
+                                   eng::LogLevel::Error));
+    levels.continueClick();
+    EXPECT_GE(levels.store().GetInt(DataType::Level), 2);
+}
+
+TEST(LevelLoader, ContinueMovesTheUniverseLevelAndStoresTheNextPlanetsScale) {
+    struct Case {
+        int stored;
+        int universeLevel;
+        int universeLevelAfter;
+        float scaleAfter;
+    };
+    const Case cases[] = {
+        {0, 2, 3, 2.0f},  // Level1's univerScale
+        {3, 5, 0, 6.2f},  // the last of six universe planets wraps; Level4 keeps the default scale
+    };
+    for (const Case& c : cases) {
+        Levels levels(c.stored, c.universeLevel);
+        levels.continueClick();
+        EXPECT_EQ(levels.store().GetInt(DataType::UniverseLevel), c.universeLevelAfter);
+        EXPECT_FLOAT_EQ(levels.store().GetFloat(DataType::UniverseScale), c.scaleAfter);
+    }
+}
+
+TEST(LevelLoader, ALevelListThatCannotLoopIsRefusedWhenTheSceneLoads) {
+    PlanetGame game;
+    try {
+        game.load("AllNoLooping");
+        FAIL() << "the scene loaded";
+    } catch (const eng::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("every level has noLooping on"), std::string::npos) << e.what();
+    }
+}
+
+TEST(LevelLoader, WithoutGenerateTheSceneKeepsItsPlanetAndItsProgress) {
+    Levels levels(3, 1, -1, "Editing");
+    EXPECT_NE(levels.game.scene().find("EditingPlanet"), nullptr);
+    EXPECT_EQ(levels.game.scene().find("Level3"), nullptr);
+    EXPECT_EQ(levels.loader->currentPlanet(), nullptr);
+    levels.continueClick();
+    EXPECT_NE(levels.game.scene().find("EditingPlanet"), nullptr);
+    EXPECT_EQ(levels.store().GetInt(DataType::Level), 3);
+    EXPECT_EQ(levels.store().GetInt(DataType::UniverseLevel), 1);
+}
+
+}  // namespace
+}  // namespace game
