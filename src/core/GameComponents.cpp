@@ -20,6 +20,7 @@
 #include "shop/ShopUI.h"
 #include "ui/AudioHandler.h"
 #include "ui/EffectHandler.h"
+#include "ui/HubEventScript.h"
 #include "ui/Menu.h"
 #include "ui/Ui.h"
 
@@ -50,6 +51,7 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<AudioHandler>();
     registry.add<Ui>();
     registry.add<Menu>();
+    registry.add<HubEventScript>();
     return registry;
 }
 

@@ -11,6 +11,7 @@
 #include "core/GameComponents.h"
 #include "core/Hub.h"
 #include "engine/scene/JsonFields.h"
+#include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UIDocument.h"
@@ -56,11 +57,12 @@ class HudTest : public ::testing::Test {
         hub->addComponent<DataHandler>().SetData(DataType::FastBoot, fastBoot);
         t.scene().createNode("Input")->addComponent<TouchHandler>().simulateTouch = false;
         events = &t.scene().createNode("Recorder")->addComponent<HudEvents>();
-        auto hud = t.scene().createNode("Hud");
+        auto hud = std::make_shared<eng::Node>("Hud");  // filled before it joins, so it loads its file
         auto& document = hud->addComponent<eng::UIDocument>();
         document.source = "ui/Hud.xml";
         ui = &hud->addComponent<Ui>();
         ui->staticJoystick = staticJoystick;
+        t.scene().add(hud);
         root = &document.root();
         step();
         startTime = now();
@@ -140,8 +142,8 @@ TEST_P(HudStartDelay, TouchesAndTheHandWaitForTheCameraToLand) {
     double delay = fastBoot ? 0.1 : 1.575;
     open(fastBoot);
 
-    runUntil(startTime + delay - 0.02);
-    drag({540, 600}, {640, 600});
+    runUntil(startTime + delay - 0.04);
+    drag({540, 600}, {640, 600});  // two frames, the last one 20 ms before the delay ends
     EXPECT_FALSE(shown("TutorialHand"));
     EXPECT_FALSE(joystickShown()) << "touches do nothing before the delay";
     EXPECT_EQ(events->count("StartMoving"), 0);
@@ -351,9 +353,10 @@ TEST(HudDocument, AMissingElementIsAContentFaultNamingIt) {
     config.dataDir = eng::TestEngine::makeTempDir();
     eng::Engine engine(config, gameComponentRegistry());
     engine.scene().createNode("Hub")->addComponent<DataHandler>();
-    auto hud = engine.scene().createNode("Hud");
+    auto hud = std::make_shared<eng::Node>("Hud");
     hud->addComponent<eng::UIDocument>().source = "hud.xml";
     hud->addComponent<Ui>();
+    engine.scene().add(hud);
     try {
         engine.step();
         FAIL() << "started without its elements";
