@@ -6,7 +6,7 @@
 //   coin.png            the coin beside the money label (36 units)
 //   joystick_ring.png   the joystick's outer ring (96 units)
 //   joystick_knob.png   the joystick's knob (44 units)
-//   hand.png            the tutorial hand, a gloved finger pointing up (64 units)
+//   hand.png            the tutorial hand, a gloved finger pointing up (76 units)
 //   button_*.png        rounded buttons with a darker bottom edge (220 x 64 units): green, orange, blue
 
 #include <algorithm>
@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
         {"coin.png", Vec2(36.0f), square(coin)},
         {"joystick_ring.png", Vec2(96.0f), square(ring)},
         {"joystick_knob.png", Vec2(44.0f), square(knob)},
-        {"hand.png", Vec2(64.0f), square(hand)},
+        {"hand.png", Vec2(76.0f), square(hand)},
         {"button_green.png", Vec2(220.0f, 64.0f), coloured(0x3fbf3a)},
         {"button_orange.png", Vec2(220.0f, 64.0f), coloured(0xff8a1f)},
         {"button_blue.png", Vec2(220.0f, 64.0f), coloured(0x2f7cff)},
