@@ -101,13 +101,25 @@ TEST(ShopUI, FillsOnlyWhatTheDocumentAndTheCatalogueBothHave) {
         size_t items;
         std::vector<std::string> filled;
         std::vector<std::string> hidden;
-        const char* error;  // nullptr: none
+        const char* error;  // the whole line; nullptr: none
     } cases[] = {
         {"ui/ThreeButtons.xml", 3, {"Button0", "Button1", "Button2"}, {}, nullptr},
-        {"ui/ThreeButtons.xml", 2, {"Button0", "Button1"}, {"Button2"}, "2 catalogue items for 3 buttons"},
-        {"ui/ThreeButtons.xml", 0, {}, {"Button0", "Button1", "Button2"}, "0 catalogue items for 3 buttons"},
+        {"ui/ThreeButtons.xml",
+         2,
+         {"Button0", "Button1"},
+         {"Button2"},
+         "ShopUI: 2 catalogue items for 3 buttons; the buttons without an item are hidden"},
+        {"ui/ThreeButtons.xml",
+         0,
+         {},
+         {"Button0", "Button1", "Button2"},
+         "ShopUI: 0 catalogue items for 3 buttons; the buttons without an item are hidden"},
         // Its second child is a plain element, which is not a button and takes no item.
-        {"ui/FourButtons.xml", 4, {"Button0", "Button1", "Button2"}, {"Button3"}, "4 buttons"},
+        {"ui/FourButtons.xml",
+         4,
+         {"Button0", "Button1", "Button2"},
+         {"Button3"},
+         "ShopUI: 4 buttons under \"ShopButtons\", but the panel holds 3; the others are hidden"},
     };
     std::vector<ItemData> catalogue = threePickaxes();
     catalogue.push_back(catalogueItem("gold", "Gold", 9.0f));
