@@ -9,6 +9,7 @@
 #include "input/TouchHandler.h"
 #include "mining/Block.h"
 #include "mining/ColliderParent.h"
+#include "mining/Dynamite.h"
 #include "mining/Player.h"
 #include "planet/LevelLoader.h"
 #include "planet/PlanetCreator.h"
@@ -35,6 +36,7 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<TouchHandler>();
     registry.add<Block>();
     registry.add<ColliderParent>();
+    registry.add<Dynamite>();
     registry.add<Price>();
     registry.add<ItemHandler>();
     registry.add<Item>();

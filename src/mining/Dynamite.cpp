@@ -1,0 +1,195 @@
+#include "mining/Dynamite.h"
+
+#include <algorithm>
+
+#include "core/Hub.h"
+#include "core/Util.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/tween/Tweens.h"
+#include "mining/Block.h"
+#include "mining/Player.h"
+
+namespace game {
+
+namespace {
+
+eng::LayerMask targetLayer() {
+    static const eng::LayerMask mask = eng::PhysicsWorld::layerMask({"Target"});
+    return mask;
+}
+
+eng::LayerMask playerLayer() {
+    static const eng::LayerMask mask = eng::PhysicsWorld::layerMask({"Player"});
+    return mask;
+}
+
+eng::Vec3 cubicBezier(const eng::Vec3& p0, const eng::Vec3& p1, const eng::Vec3& p2, const eng::Vec3& p3,
+                      float t) {
+    float u = 1.0f - t;
+    return u * u * u * p0 + 3.0f * u * u * t * p1 + 3.0f * u * t * t * p2 + t * t * t * p3;
+}
+
+// A block's shapes sit two levels below the block's own node.
+Block* blockOfShape(const eng::Collider& shape) {
+    eng::Node* holder = shape.node().parent();
+    eng::Node* blockNode = holder ? holder->parent() : nullptr;
+    return blockNode ? blockNode->getComponent<Block>() : nullptr;
+}
+
+// A blast that catches the miner flings it off the planet (Player::ThrowAway), which fails the level.
+// Where the miner cannot be flung yet, the blast still ends its play and fails the level.
+template <class Miner>
+void throwAwayMiner(Miner& miner, const eng::Vec3& direction, float speed) {
+    if constexpr (requires { miner.ThrowAway(direction, speed); }) {
+        miner.ThrowAway(direction, speed);
+    } else {
+        miner.End();
+        Hub::emit(HubEvent::LevelFailed);
+    }
+}
+
+}  // namespace
+
+void Dynamite::describe(eng::Fields& f) {
+    f.field("explosionRadius", explosionRadius);
+    f.field("damage", damage);
+    f.field("canHurtCore", canHurtCore);
+    f.field("model", model);
+    f.field("effect", effect);
+    f.field("fuseEffect", fuseEffect);
+    f.field("fuseSound", fuseSound);
+    f.field("explosionSound", explosionSound);
+}
+
+void Dynamite::LightFuse() {
+    if (fuseEffect)
+        fuseEffect->play();
+    playFuseSound();
+}
+
+void Dynamite::Throw(const eng::Vec3& up, const eng::Vec3& target, const eng::Vec3& targetUp) {
+    // Both control points hang off the start, so the arrival control is not near the target: the stick
+    // rises first and then swings down onto it.
+    eng::Vec3 start = node().position();
+    Flight flight{start + kLaunchLean * up, start + kArrivalLean * targetUp, target};
+    playFuseSound();
+    turnTowards(target, up);
+
+    auto& tweens = scene().service<eng::Tweens>();
+    auto path = tweens.value(*this, 0.0f, 1.0f, kFlightDuration,
+                             [this, flight](float progress) { flyTo(flight, progress); });
+    tweens.sequence()
+        .append(path)
+        .appendInterval(kRestOnTarget)
+        .appendCallback(eng::Callback<>::bind(this, &Dynamite::blowUp));
+}
+
+void Dynamite::turnTowards(const eng::Vec3& target, const eng::Vec3& up) {
+    eng::Vec3 start = node().position();
+    eng::Quat facing = eng::lookRotation(glm::normalize(target - start), up);
+    scene().service<eng::Tweens>().rotate(node(), facing, kFlightDuration);
+}
+
+// The curve starts where the stick is now, not where it was thrown from, so the path keeps bending
+// towards the target and ends exactly on it.
+void Dynamite::flyTo(const Flight& flight, float progress) {
+    node().setPosition(
+        cubicBezier(node().position(), flight.launchControl, flight.arrivalControl, flight.target, progress));
+}
+
+void Dynamite::blowUp() {
+    Blow();
+    if (model)
+        model->setActive(false);
+    if (fuseEffect)
+        fuseEffect->node().setActive(false);
+    if (fuseSound)
+        fuseSound->stop();
+    playExplosion();
+    if (explosionSound)
+        explosionSound->play();
+    float effectDuration = effect ? effect->duration : 0.0f;
+    startRoutine(Util::Schedule([this] { scene().remove(node()); }, effectDuration));
+}
+
+// The explosion is made of layers (flash, fire, smoke, chunks) below one effect, whose own duration
+// covers them all.
+void Dynamite::playExplosion() {
+    if (!effect)
+        return;
+    std::vector<eng::ParticleSystem*> layers;
+    effect->node().getComponentsInChildren(layers);
+    for (eng::ParticleSystem* layer : layers)
+        layer->play();
+}
+
+void Dynamite::playFuseSound() {
+    if (fuseSound && !fuseSound->isPlaying())
+        fuseSound->play();
+}
+
+void Dynamite::Blow() {
+    Hub::emit(HubEvent::DynamiteExplosion);
+    auto blast = std::make_shared<Blast>();
+    blastPass(*blast);
+    continueBlast(blast);
+}
+
+// A pass that destroyed a block may have uncovered others, so the blast goes on in the next frame,
+// at most kMaxBlastPasses passes in all; then the miner's turn comes.
+void Dynamite::continueBlast(const std::shared_ptr<Blast>& blast) {
+    if (!blast->destroyedBlock) {
+        throwAwayMinerInReach();
+        return;
+    }
+    startRoutine(eng::Routine::nextFrame([this, blast] {
+        ++blast->passes;
+        if (blast->passes >= kMaxBlastPasses) {
+            throwAwayMinerInReach();
+            return;
+        }
+        blastPass(*blast);
+        continueBlast(blast);
+    }));
+}
+
+void Dynamite::blastPass(Blast& blast) {
+    blast.destroyedBlock = false;
+    auto shapes =
+        scene().service<eng::PhysicsWorld>().overlapSphere(node().position(), explosionRadius, targetLayer());
+    for (eng::Collider* shape : shapes)
+        if (Block* block = blockOfShape(*shape))
+            damageBlock(*block, blast);
+}
+
+// A block joins the list before it is damaged, so the later passes of this blast leave it alone; a
+// covered block stays off the list and can be damaged once a later pass has uncovered it.
+void Dynamite::damageBlock(Block& block, Blast& blast) {
+    if (!canHurtCore && block.isCore)
+        return;
+    if (std::find(blast.hitBlocks.begin(), blast.hitBlocks.end(), &block) != blast.hitBlocks.end())
+        return;
+    if (block.CanDig())
+        blast.hitBlocks.push_back(&block);
+    if (block.DoDamage(damage))
+        blast.destroyedBlock = true;
+}
+
+void Dynamite::throwAwayMinerInReach() {
+    auto shapes =
+        scene().service<eng::PhysicsWorld>().overlapSphere(node().position(), explosionRadius, playerLayer());
+    if (shapes.empty())
+        return;
+    eng::Node* rig = shapes.front()->node().parent();
+    Player* miner = rig ? rig->getComponent<Player>() : nullptr;
+    if (!miner)
+        return;
+    eng::Node* body = miner->body ? miner->body.get() : &shapes.front()->node();
+    eng::Vec3 away = glm::normalize(body->position() - node().position());
+    throwAwayMiner(*miner, away, kThrowAwaySpeed);
+}
+
+}  // namespace game
