@@ -10,6 +10,8 @@
 //       <Button name="Item0"><Image name="Image"/><Label name="Name"/><Label name="Price"/></Button>
 //       ...
 // Buttons are filled in document order from the catalogue's order (ItemHandler, which must start first).
+// At most three are filled; a button beyond the third, or beyond the last item, is hidden, with an error
+// line in the log, since it would have nothing to sell.
 
 #include <any>
 #include <array>
