@@ -151,12 +151,12 @@ void Ui::MoveJoystick(eng::Vec2 startPosition, eng::Vec2 delta) {
     if (noPlayer)
         return;
 
+    // The document's frame keeps its proportions and grows along the longer side of a screen that is
+    // not 9:16, so the finger's place is converted with the layout's one scale: scaling each axis by
+    // its own screen size would put the ring away from the finger on a taller phone.
     eng::Vec2 edge(kStaticEdgeLeft, kStaticEdgeBottom);
-    if (!staticJoystick) {
-        eng::Vec2 screen = engine().screenSize();
-        edge = eng::Vec2(startPosition.x * eng::UILayout::kReferenceWidth / screen.x,
-                         startPosition.y * eng::UILayout::kReferenceHeight / screen.y);
-    }
+    if (!staticJoystick)
+        edge = eng::UILayout(engine().screenSize()).toUnits(startPosition);
     // Screen widths in both directions, so the knob moves as far up as it does sideways.
     eng::Vec2 knob = delta * eng::UILayout::kReferenceWidth;
     if (glm::length(knob) > kMaxKnobOffset)

@@ -249,6 +249,12 @@ TEST_F(HudTest, RingStandsUnderTheFingerOrAtItsFixedPlace) {
     finger(TouchPhase::Ended, {600, 960});
     drag({108, 192}, {140, 200});
     expectNear(offsets("JoystickEdge"), {36, 64});
+    finger(TouchPhase::Ended, {140, 200});
+
+    // A taller phone shows more of the frame above; the ring still stands under the finger.
+    t.engine().setScreenSize({1080, 2400});
+    drag({540, 2000}, {600, 2000});
+    expectNear(offsets("JoystickEdge"), {180, 2000.0f / 3.0f});
 
     ui->staticJoystick = true;
     for (Vec2 start : {Vec2(108, 192), Vec2(1000, 1800)}) {
