@@ -388,32 +388,45 @@ void RenderCollector::collectParticles(Scene& scene) {
     }
 }
 
+// Glyphs are baked at the size they are shown at up to 48 pixels; larger text shares bakes a few pixels
+// apart (the distance field scales cleanly), so a tweened font size does not bake a new set every frame.
+int RenderCollector::bakeSizeFor(float pixels) {
+    int wanted = std::max(1, static_cast<int>(std::lround(pixels)));
+    if (wanted <= 48)
+        return wanted;
+    int step = wanted <= 96 ? 4 : 8;
+    return (wanted + step / 2) / step * step;
+}
+
 void RenderCollector::addScreenText(const OverlayItem& item) {
-    int px = std::max(1, static_cast<int>(std::lround(item.fontSize)));
+    int px = bakeSizeFor(item.fontSize);
+    float scale = std::max(item.fontSize, 1.0f) / static_cast<float>(px);
+    if (px <= 48)
+        scale = 1.0f;
     Font& f = font();
     glyphScratch_.clear();
     f.layout(item.text, px, item.bold, alignSign(item.align), glyphScratch_);
     if (glyphScratch_.empty())
         return;
     size_t lines = 1 + static_cast<size_t>(std::count(item.text.begin(), item.text.end(), '\n'));
-    float lineHeight = f.lineHeight(px, item.bold);
+    float lineHeight = f.lineHeight(px, item.bold) * scale;
     float blockHeight = lineHeight * static_cast<float>(lines);
     float centreY = 0.5f * (item.min.y + item.max.y);
     // Centre the block's line boxes in the item; whole pixels keep the glyphs crisp.
-    float descent = lineHeight - f.ascent(px, item.bold);
+    float descent = lineHeight - f.ascent(px, item.bold) * scale;
     float baseline = std::round(centreY + 0.5f * blockHeight - lineHeight + descent);
     baseline += lineHeight * static_cast<float>(lines - 1);
     float x = item.align == TextAlign::Left    ? item.min.x
               : item.align == TextAlign::Right ? item.max.x
                                                : std::round(0.5f * (item.min.x + item.max.x));
-    float outline = std::min(item.outlineWidth, static_cast<float>(Font::paddingFor(px) - 1));
+    float outline = std::min(item.outlineWidth / scale, static_cast<float>(Font::paddingFor(px) - 1));
     if (item.outlineColor.a <= 0.0f)
         outline = 0.0f;
     Vec4 params(outline, 255.0f / Font::distanceScaleFor(px), 0.0f, kTextMode);
     Vec4 outlineColor[4] = {item.outlineColor, item.outlineColor, item.outlineColor, item.outlineColor};
     for (const GlyphQuad& q : glyphScratch_) {
-        Vec2 lo = q.min + Vec2(x, baseline);
-        Vec2 hi = q.max + Vec2(x, baseline);
+        Vec2 lo = q.min * scale + Vec2(x, baseline);
+        Vec2 hi = q.max * scale + Vec2(x, baseline);
         Vec3 corners[4] = {{lo.x, lo.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}, {lo.x, hi.y, 0}};
         Vec2 uvs[4] = {
             {q.uvMin.x, q.uvMin.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMin.x, q.uvMax.y}};

@@ -30,6 +30,8 @@ class RenderCollector {
     Font& font();
     const std::string& contentRoot() const { return contentRoot_; }
 
+    // Pixel size overlay text of `pixels` is baked at.
+    static int bakeSizeFor(float pixels);
     // Pixel size world text is baked at.
     static constexpr int kWorldTextPixels = 64;
     // An opaque batch with fewer instances than this, and few vertices in all, is merged (see MergedBatch).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Font.h"
+#include "engine/render/RenderCollector.h"
 
 namespace eng {
 namespace {
@@ -24,6 +25,15 @@ TEST(RenderFontTest, Utf8DecodesAndReplacesBrokenSequences) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Font::decodeUtf8(c.text), c.codepoints) << c.text;
+}
+
+TEST(RenderFontTest, LargeOverlayTextSharesBakesAFewPixelsApart) {
+    struct Case {
+        float pixels;
+        int baked;
+    } cases[] = {{0.2f, 1}, {13.4f, 13}, {48.0f, 48}, {49.0f, 48}, {51.0f, 52}, {95.0f, 96}, {100.0f, 104}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RenderCollector::bakeSizeFor(c.pixels), c.baked) << c.pixels;
 }
 
 class RenderFontLayoutTest : public ::testing::Test {
