@@ -221,7 +221,7 @@ TEST_F(UniverseTest, AfterPlayTheMapIsSeenOnBlackWhileTheCameraDivesThenHides) {
     expectNear(background(), kSceneColor, "the scene's colour after the dive");
 }
 
-TEST_F(UniverseTest, ContinueShowsTheMapAndStoresTheOffsetAFrameLater) {
+TEST_F(UniverseTest, ContinueShowsTheMapAtOnceAndStoresTheOffset50MsLater) {
     open(1, 3.0f, true);
     stepTo(0.5);
     store->SetData(DataType::UniverseLevel, 3);  // what the level loader has just stored
