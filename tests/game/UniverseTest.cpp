@@ -17,6 +17,7 @@
 #include "engine/render/ScreenImage.h"
 #include "engine/scene/Node.h"
 #include "engine/tween/Tweens.h"
+#include "planet/LevelLoader.h"
 
 namespace game {
 namespace {
@@ -281,6 +282,26 @@ TEST(UniverseContinue, TheStoredOffsetNamesThePlanetTheLevelLoaderMovedTo) {
     Marks marks = marksOf(universe);
     EXPECT_EQ(marks.won, (std::vector<bool>{true, true, false, false, false}));
     EXPECT_EQ(marks.arrow, (std::vector<bool>{false, false, true, false, false}));
+}
+
+// The same in the game's own scene, once it carries both the level loader and the map.
+TEST(UniverseContinue, InTheMainSceneTheLevelLoaderMovesOnBeforeTheMapReads) {
+    eng::TestEngine t(1.0 / 60.0, gameComponentRegistry());
+    t.engine().loadSceneNow("Main");
+    auto* loader = t.scene().root().getComponentInChildren<LevelLoader>(true);
+    auto* universe = t.scene().root().getComponentInChildren<Universe>(true);
+    if (!loader || !universe || !loader->generate)
+        GTEST_SKIP() << "the main scene has no generating level loader or no universe map yet";
+    t.step();
+    DataHandler& store = *DataHandler::Instance();
+    const int size = store.GetInt(DataType::UniverseSize);
+    const int next = (store.GetInt(DataType::UniverseLevel) + 1) % size;
+
+    Hub::emit(HubEvent::ContinueClick);
+    t.step(4);
+    ASSERT_EQ(store.GetInt(DataType::UniverseLevel), next);
+    EXPECT_EQ(store.GetVector3(DataType::UniverseOffset), -universe->icons()[next]->node().localPosition());
+    EXPECT_TRUE(universe->icons()[next]->arrow->activeSelf());
 }
 
 }  // namespace
