@@ -1,6 +1,7 @@
 // The real binary draws the heads-up display over a planet: the showcase scene walks the HUD through a
 // level (coins at once, a win at 6 s), input scripts drag and press buttons, and the screenshots are
-// read back. The screen is 360 x 640, one pixel per reference unit.
+// read back. The screen is 360 x 640, one pixel per reference unit. ("Gl" in the suite name: the
+// binary opens an off-screen GL window, so sanitizer runs skip its leak check, as for the renderer.)
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ bool buttonBlue(const uint8_t* p) {
     return p[2] > p[1] + 70 && p[2] > p[0] + 120;
 }
 
-TEST(HudScreenshots, VictoryTextShowsAfterTheWinAndPlayAfterContinue) {
+TEST(HudGlScreenshots, VictoryTextShowsAfterTheWinAndPlayAfterContinue) {
     // The victory text's band, 150 to 214 units below the top.
     Shot playing = showcase(50, 0.1);
     ASSERT_FALSE(playing.image.empty());
@@ -77,7 +78,7 @@ TEST(HudScreenshots, VictoryTextShowsAfterTheWinAndPlayAfterContinue) {
     EXPECT_LT(won.count(80, 104, 280, 152, buttonBlue), 100);
 }
 
-TEST(HudScreenshots, JoystickRingStandsUnderADraggingFinger) {
+TEST(HudGlScreenshots, JoystickRingStandsUnderADraggingFinger) {
     // Down at (100, 400) and dragged up and right, still held when the shot is taken: the ring's light
     // band passes 41 units below its centre, the knob is pushed away from there.
     Shot held = showcase(26, 0.05, "1.0 down 100 400\n1.05 move 110 405\n1.1 move 140 430\n");
