@@ -32,7 +32,9 @@ class Universe : public eng::ComponentOf<Universe> {
     static constexpr float kOffsetSaveDelay = 0.05f;
     static constexpr eng::Vec4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
-    // The map's camera pose; made inactive at start so that it never renders.
+    // The map's camera pose; made inactive at start so that it never renders. In the game's map it rides
+    // on the solar system, so the view after continue and the view the next level dives from frame the
+    // map alike whichever planet is current; whoever reads the pose at start must start after the map.
     eng::NodeRef universeCamera;
     // The root of the map; its children are the planet icons.
     eng::NodeRef solarSystem;
