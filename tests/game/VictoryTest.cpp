@@ -72,15 +72,16 @@ TEST(Victory, NuggetsOpenAt1_8SecondsConfettiAndBackgroundFollowAt2_4AndTheTagGr
     eng::Node& nugget1 = *level.planet->nugget1;
     eng::Node& nugget2 = *level.planet->nugget2;
     eng::Node& tag = level.planet->price->node();
+    eng::Quat rest = nugget1.localRotation();
 
     Hub::emit(HubEvent::CoreExplosionBegin);
     double boomAt = game.time();
     EXPECT_LT(eng::angleBetween(base.rotation(), level.pivot->rotation()), 1e-2f) << "faces the camera rig";
 
     game.stepUntil(boomAt, 1.75);
-    EXPECT_EQ(nugget1.localRotation(), eng::kIdentity);
+    EXPECT_EQ(nugget1.localRotation(), rest);
     game.stepUntil(boomAt, 2.0);
-    EXPECT_GT(eng::angleBetween(nugget1.localRotation(), eng::kIdentity), 0.5f) << "swinging";
+    EXPECT_GT(eng::angleBetween(nugget1.localRotation(), rest), 0.5f) << "swinging";
 
     game.stepUntil(boomAt, 2.35);
     EXPECT_EQ(level.background->getImage(), "") << "not at the start of the nuggets' swing";

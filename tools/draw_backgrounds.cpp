@@ -1,8 +1,11 @@
-// Draws the picture that fills the screen behind the planet once its core has exploded, into
-// content/textures/ (run it after changing the picture):
-//   draw_victory_background [CONTENT_DIR]
-// victory_background.png: golden sun rays turning round a warm glow, fading to a deep violet edge, with a
-// sprinkle of sparkles. Portrait, since the screen image covers a phone held upright.
+// Draws the pictures that fill the screen behind the planet into content/textures/ (run it after changing
+// them):
+//   draw_backgrounds [CONTENT_DIR]
+// sky_background.png: the sky of a level, deep blue at the top to a soft teal near the horizon.
+// victory_background.png: golden sun rays round a warm glow, fading to a deep violet edge, with a sprinkle
+// of sparkles; it replaces the sky once the core has exploded.
+// Both are portrait, since a screen image covers a phone held upright, and both are meant to be shown
+// untinted (a white screen image colour).
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +48,16 @@ float sparkle(Vec2 p) {
     return star;
 }
 
-Vec3 background(Vec2 p) {
+Vec3 sky(Vec2 p) {
+    Vec3 top(0.11f, 0.25f, 0.58f);
+    Vec3 horizon(0.44f, 0.84f, 0.81f);
+    Vec3 c = glm::mix(horizon, top, smooth(0.0f, 1.0f, p.y));
+    // A faint haze just above the horizon keeps the planet's outline soft against the sky.
+    c += Vec3(0.06f) * smooth(0.35f, 0.0f, std::abs(p.y - 0.2f));
+    return glm::clamp(c, Vec3(0.0f), Vec3(1.0f));
+}
+
+Vec3 victory(Vec2 p) {
     Vec2 centre(0.5f, 0.56f);
     // Measured in screen widths so the rays stay even on a tall picture.
     Vec2 d = (p - centre) * Vec2(1.0f, static_cast<float>(kHeight) / static_cast<float>(kWidth));
@@ -67,10 +79,7 @@ Vec3 background(Vec2 p) {
     return glm::clamp(lit, Vec3(0.0f), Vec3(1.0f));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::string contentDir = argc > 1 ? argv[1] : COREBREAKER_CONTENT_DIR;
+bool draw(const std::string& path, Vec3 (*shade)(Vec2)) {
     std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
@@ -78,7 +87,7 @@ int main(int argc, char** argv) {
             for (int s = 0; s < 4; ++s) {
                 Vec2 p((static_cast<float>(x) + 0.25f + 0.5f * static_cast<float>(s % 2)) / kWidth,
                        1.0f - (static_cast<float>(y) + 0.25f + 0.5f * static_cast<float>(s / 2)) / kHeight);
-                sum += background(p);
+                sum += shade(p);
             }
             sum /= 4.0f;
             uint8_t* px = &rgba[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
@@ -86,11 +95,19 @@ int main(int argc, char** argv) {
                 px[i] = static_cast<uint8_t>(sum[i] * 255.0f + 0.5f);
             px[3] = 255;
         }
-    std::string path = contentDir + "/textures/victory_background.png";
     if (!eng::Image::writePng(path, kWidth, kHeight, rgba.data())) {
-        std::fprintf(stderr, "draw_victory_background: cannot write %s\n", path.c_str());
-        return 1;
+        std::fprintf(stderr, "draw_backgrounds: cannot write %s\n", path.c_str());
+        return false;
     }
     std::printf("wrote %s\n", path.c_str());
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string textures = std::string(argc > 1 ? argv[1] : COREBREAKER_CONTENT_DIR) + "/textures/";
+    bool ok = draw(textures + "sky_background.png", sky);
+    ok = draw(textures + "victory_background.png", victory) && ok;
+    return ok ? 0 : 1;
 }
