@@ -8,6 +8,7 @@
 #include "TestEngine.h"
 #include "core/DataHandler.h"
 #include "core/GameComponents.h"
+#include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Log.h"
 #include "input/TouchHandler.h"
@@ -468,6 +469,65 @@ TEST_F(PlayerMovementTest, APushDeeperThanOneUnitIsLoggedOncePerResolution) {
     std::vector<std::string> lines = fixLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].ends_with(" len: 1")) << lines[0];
+}
+
+// The designer's miner: every reference wired, and every animation set up with the events the actions
+// rely on.
+TEST_F(PlayerMovementTest, TheMinerTemplateIsWiredAndItsAnimationsLoad) {
+    auto miner = t.scene().instantiate(t.engine().content().loadTemplate("miner/Miner"));
+    Player* p = miner->getComponent<Player>();
+    ASSERT_NE(p, nullptr);
+    for (const eng::NodeRef* ref :
+         {&p->body, &p->upperRay, &p->lowerRay, &p->digRay, &p->rightHand, &p->leftHand, &p->dynamitePack})
+        EXPECT_TRUE(*ref);
+    ASSERT_TRUE(p->sideCapsuleCollider);
+    EXPECT_EQ(p->sideCapsuleCollider->layer, "Player");
+    EXPECT_EQ(p->body->parent(), miner.get());  // the body sits right below the pivot
+    EXPECT_EQ(&p->sideCapsuleCollider->node(), p->body.get());
+    EXPECT_FALSE(p->fallRays.empty());
+    for (const eng::NodeRef& ray : p->fallRays)
+        EXPECT_TRUE(ray);
+    EXPECT_TRUE(p->digEffect);
+    EXPECT_GT(p->rightHand->childCount(), 0u);  // the starting pickaxe
+    EXPECT_LT(p->lowerRay->localPosition().y, p->upperRay->localPosition().y);
+    ASSERT_TRUE(p->animator);
+
+    struct Expected {
+        const char* state;
+        std::vector<std::string> events;
+    };
+    eng::Log::clear();
+    for (const Expected& e :
+         {Expected{"Run", {}}, Expected{"Dig", {"OnPickaxeHit"}}, Expected{"Idle", {}},
+          Expected{"Throw", {"OnThrowDynamite", "OnThrowComplete"}}, Expected{"Dance", {}}}) {
+        SCOPED_TRACE(e.state);
+        ASSERT_TRUE(p->animator->play(e.state));
+        std::vector<std::string> events;
+        for (const eng::AnimationEvent& event : p->animator->currentClip()->events)
+            events.push_back(event.name);
+        EXPECT_EQ(events, e.events);
+    }
+    for (const eng::LogLine& line : eng::Log::lines())
+        EXPECT_NE(line.level, eng::LogLevel::Error) << line.text;  // a track whose node is missing, say
+}
+
+TEST_F(PlayerMovementTest, TheMinerTemplateLandsOnABlockStaysAndWalks) {
+    const float top = 5.3f;
+    addBlock(eng::kUp, top, 2.0f);
+    auto miner = t.scene().instantiate(t.engine().content().loadTemplate("miner/Miner"));
+    player = miner->getComponent<Player>();
+    body = player->body.get();
+    ASSERT_GT(height(), top);
+
+    t.step(90);
+    for (int frame = 0; frame < 60; ++frame) {
+        t.step();
+        ASSERT_NEAR(height(), top, 0.01f) << "frame " << frame;
+    }
+    Vec3 before = body->position();
+    drag(Vec2(0.0f, 200.0f), 20);
+    EXPECT_GT(body->position().z - before.z, 0.3f);
+    EXPECT_NEAR(body->position().y, top, 0.02f);  // still on the block's flat top
 }
 
 }  // namespace
