@@ -47,11 +47,14 @@ class ReferenceRemapper : public Fields {
     const ComponentMap& components_;
 };
 
-std::shared_ptr<Node> copyTree(const Node& source, NodeMap& nodes, ComponentMap& components) {
+std::shared_ptr<Node> copyTree(const Node& source, Node* parent, NodeMap& nodes, ComponentMap& components) {
     auto copy = std::make_shared<Node>(source.name());
     copy->setLocalPose(source.localPosition(), source.localRotation());
     copy->setLocalScale(source.localScale());
     copy->setActive(source.activeSelf());
+    // Attached before its own children are made, so no finished subtree is marked moved again.
+    if (parent)
+        copy->setParent(parent, false);
     nodes[&source] = copy.get();
     for (const auto& component : source.components()) {
         auto cloned = component->clone();
@@ -59,7 +62,7 @@ std::shared_ptr<Node> copyTree(const Node& source, NodeMap& nodes, ComponentMap&
         copy->attach(std::move(cloned));
     }
     for (const auto& child : source.children())
-        copyTree(*child, nodes, components)->setParent(copy.get(), false);
+        copyTree(*child, copy.get(), nodes, components);
     return copy;
 }
 
@@ -68,7 +71,7 @@ std::shared_ptr<Node> copyTree(const Node& source, NodeMap& nodes, ComponentMap&
 std::shared_ptr<Node> cloneTree(const Node& source) {
     NodeMap nodes;
     ComponentMap components;
-    auto copy = copyTree(source, nodes, components);
+    auto copy = copyTree(source, nullptr, nodes, components);
     ReferenceRemapper remapper(nodes, components);
     for (auto& [original, cloned] : components)
         cloned->describe(remapper);

@@ -124,9 +124,15 @@ void Node::setParent(Node* newParent, bool keepWorldPose) {
         return;
     if (newParent && newParent->isDescendantOf(*this))
         return;  // would make a cycle
-    Vec3 worldPosition = position();
-    Quat worldRotation = rotation();
-    Vec3 worldScale = lossyScale();
+    // Only a move that keeps the world pose needs it; cloning a template moves every node without.
+    Vec3 worldPosition{0.0f};
+    Quat worldRotation = kIdentity;
+    Vec3 worldScale{1.0f};
+    if (keepWorldPose) {
+        worldPosition = position();
+        worldRotation = rotation();
+        worldScale = lossyScale();
+    }
     bool wasActive = activeInHierarchy();
     std::shared_ptr<Node> self = parent_ ? parent_->detachChild(*this) : shared_from_this();
     if (newParent)

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 
 #include "camera/Planet.h"
 #include "core/Util.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/Clone.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "mining/Block.h"
@@ -90,9 +92,14 @@ void PlanetCreator::CreatePlanet() {
         return;
     }
     makeLayerNodes();
+    // The blocks' components wait until every shell has its final pose, so that renderers and physics
+    // shapes are made once, where they stay.
+    buildingPlanet_ = true;
     for (int index = 0; index < static_cast<int>(layerDatas.size()); ++index)
         CreateLayerFromData(index);
     turnLayers();
+    buildingPlanet_ = false;
+    createBlockComponents();
     scheduleResources();
 }
 
@@ -118,8 +125,8 @@ void PlanetCreator::CreateLayerFromData(int index) {
                         " lacks its hexa or penta block template");
         return;
     }
-    std::vector<BlockData> cells = StrToCoordinates(GetPattern(data.pattern));
-    CreateLayer(cells, data.surfaceScale, data.blockScale, data.pentaScale, data.hexa, data.penta, *layer);
+    CreateLayer(parsedLayout(GetPattern(data.pattern)), data.surfaceScale, data.blockScale, data.pentaScale,
+                data.hexa, data.penta, *layer);
 }
 
 void PlanetCreator::CreateLayer(const std::vector<BlockData>& blockData, float sizeScale, float blockScale,
@@ -130,12 +137,23 @@ void PlanetCreator::CreateLayer(const std::vector<BlockData>& blockData, float s
     for (const auto& child : layer.children())
         scene().remove(*child);
 
+    // Each block is posed, spun and scaled before its components are created, so that its renderers and
+    // physics shapes start where the block stays instead of all at the template's pose.
+    std::vector<std::shared_ptr<eng::Node>> fresh;
+    fresh.reserve(blockData.size());
     std::vector<eng::Node*> pentagons;
+    const eng::Vec3 layerScale =
+        glm::max(glm::abs(layer.lossyScale()), eng::Vec3(1e-12f)) * glm::sign(layer.lossyScale());
     for (const BlockData& cell : blockData) {
-        std::shared_ptr<eng::Node> block = scene().instantiate(cell.isPenta ? pentaObject : hexaObject);
+        const eng::TemplateRef& source = cell.isPenta ? pentaObject : hexaObject;
+        std::shared_ptr<eng::Node> block = eng::cloneTree(*source.root());
         if (Block* component = block->getComponent<Block>())
             component->isPenta = cell.isPenta;
-        block->setParent(&layer, true);
+        // Under `layer` with the clone's world scale kept; its world position and rotation are set below.
+        const eng::Vec3 templateScale = block->localScale();
+        scene().attachTree(block, &layer);
+        block->setLocalScale(templateScale / layerScale);
+        fresh.push_back(block);
         if (cell.isPenta)
             pentagons.push_back(block.get());
 
@@ -150,7 +168,7 @@ void PlanetCreator::CreateLayer(const std::vector<BlockData>& blockData, float s
         eng::Node* model = block->child(0);
         eng::Node* second = block->child(1);
         if (!model || !second) {
-            eng::Log::error("Block template " + (cell.isPenta ? pentaObject : hexaObject).name() +
+            eng::Log::error("Block template " + source.name() +
                             " needs two children (the model and its companion)");
             continue;
         }
@@ -161,6 +179,15 @@ void PlanetCreator::CreateLayer(const std::vector<BlockData>& blockData, float s
         second->setLocalScale(model->localScale());
     }
     scaleByNearestPentagon(layer, blockData, pentagons);
+    pendingBlocks_.insert(pendingBlocks_.end(), fresh.begin(), fresh.end());
+    if (!buildingPlanet_)
+        createBlockComponents();
+}
+
+void PlanetCreator::createBlockComponents() {
+    for (const auto& block : pendingBlocks_)
+        scene().createComponents(*block);
+    pendingBlocks_.clear();
 }
 
 void PlanetCreator::scaleByNearestPentagon(eng::Node& layer, const std::vector<BlockData>& blockData,
@@ -203,6 +230,22 @@ void PlanetCreator::scheduleResources() {
             creator->Create(resourceParameters, randomSeed);
         },
         kResourceDelay));
+}
+
+const std::vector<PlanetCreator::BlockData>& PlanetCreator::parsedLayout(std::string_view text) {
+    // The built-in texts are constants, so each is parsed once per run; any other text is parsed anew.
+    static std::map<const char*, std::vector<BlockData>> builtIn;
+    const bool isBuiltIn = text.data() == class1x1_.data() || text.data() == class1x2_.data() ||
+                           text.data() == class1x3_.data() || text.data() == class2x1_.data() ||
+                           text.data() == class2x2_.data() || text.data() == class2x3_.data();
+    if (!isBuiltIn) {
+        parsedOther_ = StrToCoordinates(text);
+        return parsedOther_;
+    }
+    auto found = builtIn.find(text.data());
+    if (found == builtIn.end())
+        found = builtIn.emplace(text.data(), StrToCoordinates(text)).first;
+    return found->second;
 }
 
 std::vector<PlanetCreator::BlockData> PlanetCreator::StrToCoordinates(std::string_view str) {
