@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/math/Color.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -23,32 +24,14 @@ bool isNumberArray(const json& value, size_t minSize, size_t maxSize) {
     return true;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 Vec4 colorFromJson(const json& value) {
     if (value.is_string()) {
         std::string text = value.get<std::string>();
-        if ((text.size() != 7 && text.size() != 9) || text[0] != '#')
-            throw ContentError("bad colour \"" + text + "\"");
-        float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        for (size_t i = 1, c = 0; i < text.size(); i += 2, ++c) {
-            int hi = hexDigit(text[i]);
-            int lo = hexDigit(text[i + 1]);
-            if (hi < 0 || lo < 0)
-                throw ContentError("bad colour \"" + text + "\"");
-            channels[c] = static_cast<float>(hi * 16 + lo) / 255.0f;
-        }
-        return {channels[0], channels[1], channels[2], channels[3]};
+        if (auto color = parseHexColor(text))
+            return *color;
+        throw ContentError("bad colour \"" + text + "\"");
     }
     if (!isNumberArray(value, 3, 4))
         throw ContentError("a colour is \"#rrggbb\" or [r, g, b, a]");

@@ -1,5 +1,7 @@
 #include "engine/ui/UIMarkup.h"
 
+#include "engine/math/Color.h"
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -51,16 +53,6 @@ Length parseLength(std::string_view value) {
     return Length::units(parseNumber(value));
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 Vec4 parseColor(std::string_view value) {
     static const std::map<std::string, Vec4, std::less<>> named = {
         {"white", Vec4(1.0f)},
@@ -73,19 +65,9 @@ Vec4 parseColor(std::string_view value) {
     };
     if (auto it = named.find(value); it != named.end())
         return it->second;
-    std::string_view hex = value.substr(value.empty() ? 0 : 1);
-    bool shortForm = hex.size() == 3 || hex.size() == 4;
-    bool longForm = hex.size() == 6 || hex.size() == 8;
-    if (value.empty() || value[0] != '#' || !(shortForm || longForm) ||
-        !std::all_of(hex.begin(), hex.end(), [](char c) { return hexDigit(c) >= 0; }))
-        throw BadValue("expected a colour (#rrggbb, #rrggbbaa, #rgb, #rgba or a name), got " + quoted(value));
-    Vec4 color(1.0f);
-    size_t channels = shortForm ? hex.size() : hex.size() / 2;
-    for (size_t i = 0; i < channels; ++i) {
-        int v = shortForm ? hexDigit(hex[i]) * 17 : hexDigit(hex[2 * i]) * 16 + hexDigit(hex[2 * i + 1]);
-        color[static_cast<int>(i)] = static_cast<float>(v) / 255.0f;
-    }
-    return color;
+    if (auto color = parseHexColor(value))
+        return *color;
+    throw BadValue("expected a colour (#rrggbb, #rrggbbaa, #rgb, #rgba or a name), got " + quoted(value));
 }
 
 template <class E>
