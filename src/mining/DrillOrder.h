@@ -3,11 +3,11 @@
 // weakly, so a drill that outlives its block finds it empty instead of dangling.
 
 #include "engine/math/Math.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/Refs.h"
+#include "mining/Block.h"
 
 namespace game {
-
-class Block;
 
 struct DrillOrder {
     eng::Vec3 position{0.0f};
