@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <nlohmann/json.hpp>
+
 #include "BlockGame.h"
 #include "camera/Planet.h"
+#include "e2e/BinaryRun.h"
+#include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ScreenImage.h"
 #include "shop/Price.h"
@@ -96,6 +102,93 @@ TEST(Victory, NuggetsOpenAt1_8SecondsConfettiAndBackgroundFollowAt2_4AndTheTagGr
     EXPECT_LT(eng::angleBetween(nugget2.localRotation(), eng::euler(0.0f, 0.0f, -90.0f)), 1e-2f);
     game.stepUntil(boomAt, 3.45);
     EXPECT_LT(glm::distance(tag.localScale(), Vec3(3.0f)), 1e-4f);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+using eng::Vec3;
+
+// The real binary plays the victory showcase: a planet whose core explosion is scripted at 1 s.
+struct ShowcaseRun {
+    nlohmann::json dump;
+    eng::Image shot;
+};
+
+ShowcaseRun runVictoryShowcase(int frames) {
+    std::string dir = eng::TestEngine::makeTempDir();
+    e2e::RunResult run =
+        e2e::runBinary({"--scene", "VictoryShowcase", "--headless", "--frames", std::to_string(frames),
+                        "--dt", "0.05", "--size", "270x480", "--data-dir", dir, "--reset-data",
+                        "--screenshot", dir + "/shot.png", "--dump", dir + "/dump.json"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    return {e2e::readJsonFile(dir + "/dump.json"), eng::Image::load(dir + "/shot.png")};
+}
+
+void visit(const nlohmann::json& node, const std::function<void(const nlohmann::json&)>& each) {
+    each(node);
+    for (const auto& child : node["children"])
+        visit(child, each);
+}
+
+bool hasComponent(const nlohmann::json& node, const std::string& type) {
+    for (const auto& c : node["components"])
+        if (c["type"] == type)
+            return true;
+    return false;
+}
+
+std::vector<float> blockDistances(const nlohmann::json& dump) {
+    std::vector<float> out;
+    for (const auto& top : dump["nodes"])
+        visit(top, [&](const nlohmann::json& n) {
+            if (hasComponent(n, "Block"))
+                out.push_back(glm::length(Vec3(n["position"][0], n["position"][1], n["position"][2])));
+        });
+    return out;
+}
+
+std::string backgroundPicture(const nlohmann::json& dump) {
+    std::string image = "<none>";
+    for (const auto& top : dump["nodes"])
+        visit(top, [&](const nlohmann::json& n) {
+            if (n["path"] == "Canvas/BackgroundImage")
+                for (const auto& c : n["components"])
+                    if (c["type"] == "ScreenImage")
+                        image = c["fields"]["image"];
+        });
+    return image;
+}
+
+int warmPixels(const eng::Image& image) {
+    int n = 0;
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+        n += image.rgba[i] > 200 && image.rgba[i + 2] < 150 ? 1 : 0;
+    return n;
+}
+
+TEST(VictoryGlShowcase, BlocksFlyApartThenTheVictoryPictureReplacesTheSky) {
+    ShowcaseRun before = runVictoryShowcase(15);  // 0.75 s: the planet stands
+    std::vector<float> standing = blockDistances(before.dump);
+    ASSERT_FALSE(standing.empty());
+    float surface = *std::max_element(standing.begin(), standing.end());
+    EXPECT_EQ(backgroundPicture(before.dump), "textures/sky_background.png");
+
+    ShowcaseRun flying = runVictoryShowcase(55);  // 1.75 s after the explosion
+    std::vector<float> flown = blockDistances(flying.dump);
+    ASSERT_FALSE(flown.empty()) << "still in flight";
+    EXPECT_GT(*std::min_element(flown.begin(), flown.end()), surface + 1.0f);
+    EXPECT_EQ(backgroundPicture(flying.dump), "textures/sky_background.png");
+
+    ShowcaseRun won = runVictoryShowcase(80);  // 3 s after the explosion
+    EXPECT_TRUE(blockDistances(won.dump).empty()) << "every block has flown off and gone";
+    EXPECT_EQ(backgroundPicture(won.dump), kPicture);
+    ASSERT_FALSE(won.shot.empty());
+    EXPECT_GT(warmPixels(won.shot), warmPixels(before.shot) + 270 * 480 / 3)
+        << "the sunburst fills the screen";
 }
 
 }  // namespace
