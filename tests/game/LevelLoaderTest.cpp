@@ -9,8 +9,11 @@
 #include "core/Hub.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Log.h"
+#include "engine/render/ScreenImage.h"
 #include "engine/scene/JsonFields.h"
 #include "planet/LevelLoader.h"
+#include "planet/Resource.h"
+#include "planet/ResourceCreator.h"
 #include "shop/Price.h"
 
 namespace game {
@@ -136,6 +139,62 @@ TEST(LevelLoader, WithoutGenerateTheSceneKeepsItsPlanetAndItsProgress) {
     EXPECT_NE(levels.game.scene().find("EditingPlanet"), nullptr);
     EXPECT_EQ(levels.store().GetInt(DataType::Level), 3);
     EXPECT_EQ(levels.store().GetInt(DataType::UniverseLevel), 1);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The game's own level list: every planet builds without an error line and hides more than one kind of
+// resource, none of them in its core; only the first levels are kept out of the loop.
+TEST(LevelLoader, EveryLevelOfTheGameBuildsItsPlanetWithMixedPiles) {
+    eng::TestEngine t(1.0 / 60.0, gameComponentRegistry());
+    auto& content = t.engine().content();
+    const LevelLoader* list = content.loadTemplate("levels/LevelLoader").root()->getComponent<LevelLoader>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->levelData.size(), 12u);
+    EXPECT_TRUE(list->generate);
+    size_t previousBlocks = 0;
+    bool looping = false;
+    for (const LevelData& level : list->levelData) {
+        EXPECT_TRUE(!looping || !level.noLooping)
+            << level.planet.name() << ": only the first levels skip the loop";
+        looping |= !level.noLooping;
+
+        eng::Scene& scene = t.engine().resetScene("Level");
+        auto hub = scene.createNode("Hub");
+        hub->addComponent<Hub>();
+        hub->addComponent<DataHandler>();
+        auto& creator = hub->addComponent<ResourceCreator>();
+        for (ResourceType type : {ResourceType::Gold, ResourceType::Blue, ResourceType::Purple})
+            creator.resources.push_back(
+                {type, content.loadTemplate(std::string("resources/") + resourceTypeName(type))});
+        // What the planet's victory sequence looks for in the main scene.
+        scene.createNode("CameraPivot");
+        scene.createNode("BackgroundImage", scene.createNode("Canvas").get())
+            ->addComponent<eng::ScreenImage>();
+        eng::Log::clear();
+        auto planet = scene.instantiate(level.planet);
+        t.step(8);
+        for (const eng::LogLine& line : eng::Log::lines())
+            EXPECT_NE(line.level, eng::LogLevel::Error) << level.planet.name() << ": " << line.text;
+
+        std::vector<Block*> blocks = PlanetGame::blocksBelow(*planet);
+        std::set<ResourceType> kinds;
+        for (Block* block : blocks) {
+            if (block->resource)
+                kinds.insert(block->resource->resourceType);
+            if (block->isCore) {
+                EXPECT_FALSE(block->resource) << level.planet.name();
+            }
+        }
+        EXPECT_GE(kinds.size(), 2u) << level.planet.name();
+        EXPECT_GE(blocks.size(), previousBlocks) << level.planet.name() << ": levels grow";
+        previousBlocks = blocks.size();
+    }
+    EXPECT_TRUE(looping);
 }
 
 }  // namespace
