@@ -9,8 +9,11 @@
 #include "input/TouchHandler.h"
 #include "mining/Block.h"
 #include "mining/ColliderParent.h"
+#include "mining/Drill.h"
+#include "mining/DrillManager.h"
 #include "mining/Dynamite.h"
 #include "mining/Player.h"
+#include "mining/Ufo.h"
 #include "planet/LevelLoader.h"
 #include "planet/PlanetCreator.h"
 #include "planet/Resource.h"
@@ -37,6 +40,9 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<Block>();
     registry.add<ColliderParent>();
     registry.add<Dynamite>();
+    registry.add<DrillManager>();
+    registry.add<Drill>();
+    registry.add<Ufo>();
     registry.add<Price>();
     registry.add<ItemHandler>();
     registry.add<Item>();
