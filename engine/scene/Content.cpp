@@ -59,11 +59,13 @@ std::shared_ptr<Node> Content::buildNode(const json& j, const std::string& where
             throw ContentError(where + ": unknown node key \"" + it.key() + "\"");
 
     std::shared_ptr<Node> node;
+    bool fromTemplate = false;
     if (auto t = j.find("template"); t != j.end()) {
         if (!t->is_string())
             throw ContentError(where + ": \"template\" must be a template name");
         TemplateRef source = loadTemplate(t->get<std::string>());
         node = cloneTree(*source.root());
+        fromTemplate = true;
     } else {
         node = std::make_shared<Node>("Node");
     }
@@ -93,7 +95,10 @@ std::shared_ptr<Node> Content::buildNode(const json& j, const std::string& where
             if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
                 throw ContentError(here + ": every component needs a \"type\"");
             std::string type = entry["type"].get<std::string>();
-            auto component = registry_.make(type);
+            // On a template's clone, an entry of a type the template root already has sets fields of that
+            // component (typically references into the scene that the template cannot know).
+            Component* templated = fromTemplate ? node->getComponentByType(type) : nullptr;
+            auto component = templated ? templated->shared_from_this() : registry_.make(type);
             if (!component)
                 throw ContentError(here + ": unknown component type \"" + type + "\"");
             if (auto e = entry.find("enabled"); e != entry.end() && e->is_boolean())
@@ -104,7 +109,8 @@ std::shared_ptr<Node> Content::buildNode(const json& j, const std::string& where
             if (!unknown.empty())
                 throw ContentError(here + " (" + type + "): unknown field \"" + unknown.front() + "\"");
             applyOverrides(*component, here, references);
-            node->attach(std::move(component));
+            if (!templated)
+                node->attach(std::move(component));
         }
     }
     if (auto list = j.find("children"); list != j.end()) {

@@ -7,6 +7,10 @@
 //     "components": [ { "type": "DataHandler", "resetData": false } ],
 //     "children": [ ... ] }
 //
+// A node made from a template may list components of types that the template's root already carries:
+// those entries set fields of the existing component instead of adding another (a stand template that
+// needs the scene's camera, say); components of other types are added.
+//
 // A scene file is { "nodes": [ ... ] }; a template file is one node. References are node paths: from the
 // scene's top level in a scene file ("CameraPivot/Main Camera"), from the template's root in a template
 // ("" or "." is the root itself).

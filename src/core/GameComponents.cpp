@@ -18,9 +18,11 @@
 #include "planet/PlanetCreator.h"
 #include "planet/Resource.h"
 #include "planet/ResourceCreator.h"
+#include "shop/FloatButton.h"
 #include "shop/Item.h"
 #include "shop/ItemHandler.h"
 #include "shop/Price.h"
+#include "shop/Shop.h"
 #include "shop/ShopUI.h"
 #include "ui/AudioHandler.h"
 #include "ui/EffectHandler.h"
@@ -44,6 +46,8 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<Drill>();
     registry.add<Ufo>();
     registry.add<Price>();
+    registry.add<Shop>();
+    registry.add<FloatButton>();
     registry.add<ItemHandler>();
     registry.add<Item>();
     registry.add<ShopUI>();

@@ -72,6 +72,25 @@ TEST_F(ContentFiles, SceneResolvesReferencesAndTemplates) {
     EXPECT_NEAR(s.find("T/Inner")->position().x, 5.0f, 1e-5f);
 }
 
+TEST_F(ContentFiles, ATemplatedNodeSetsFieldsOfTheTemplatesOwnComponentsAndAddsOthers) {
+    write("templates/Thing.json", R"({"name": "Thing", "components": [{"type": "Holder", "target": "Inner"}],
+        "children": [{"name": "Inner"}]})");
+    write("scenes/S.json", R"({"nodes": [
+        {"name": "B", "components": [{"type": "Holder"}]},
+        {"name": "T", "template": "Thing", "components": [{"type": "Holder", "other": "B", "speed": 3}]}]})");
+    auto e = engine();
+    e->loadSceneNow("S");
+    Scene& s = e->scene();
+    Node& placed = *s.find("T");
+    ASSERT_EQ(placed.components().size(), 1u);
+    auto* holder = placed.getComponent<Holder>();
+    EXPECT_EQ(holder->target.get(), s.find("T/Inner")) << "the template's own reference stays";
+    EXPECT_EQ(holder->other.get(), s.find("B")->getComponent<Holder>());
+    EXPECT_FLOAT_EQ(holder->speed, 3.0f);
+    EXPECT_FLOAT_EQ(e->content().loadTemplate("Thing").root()->getComponent<Holder>()->speed, 1.0f)
+        << "the template itself is untouched";
+}
+
 TEST_F(ContentFiles, FaultsAreReportedWithTheirPlace) {
     struct Case {
         std::string scene;

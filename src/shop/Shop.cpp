@@ -1,0 +1,171 @@
+#include "shop/Shop.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/Constants.h"
+#include "core/Hub.h"
+#include "engine/math/Math.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/tween/Tweens.h"
+#include "shop/BuyOrder.h"
+
+namespace game {
+
+void Shop::describe(eng::Fields& f) {
+    f.field("itemType", itemType);
+    f.field("price", price);
+    f.field("priceIncrease", priceIncrease);
+    f.field("buttonPivot", buttonPivot);
+    f.field("itemSpawnPoint", itemSpawnPoint);
+    f.field("cameraObject", cameraObject);
+    f.field("playerBody", playerBody);
+    f.field("rayPoints", rayPoints);
+    f.field("button", button);
+    f.field("floatButton", floatButton);
+    f.field("priceText", priceText);
+    f.field("floatingHeight", floatingHeight);
+    f.field("maxOpenDistance", maxOpenDistance);
+}
+
+void Shop::start() {
+    // The pose the scene gives the button is its open pose; the stand counts as closed until the miner
+    // first comes near, so the first opening plays towards the pose the button already has.
+    if (button) {
+        origButtonLocalPosition_ = button->localPosition();
+        origButtonLocalScale_ = button->localScale();
+    }
+    Hub::on(HubEvent::MoneyUpdate, HubCallback::bind(this, &Shop::OnMoneyUpdate));
+    if (FloatButton* pressable = floatButton.get())
+        pressable->SetCallback(this, &Shop::Buy);
+    Hub::on(HubEvent::CoreExplosionBegin, HubCallback::bind(this, &Shop::CoreExplosionBegin));
+    Hub::on(HubEvent::NoPlayer, HubCallback::bind(this, &Shop::OnNoPlayer));
+    SetPrice();
+}
+
+void Shop::update() {
+    Hover();
+    SetButtonOrientation();
+    OpenOrCloseByDistance();
+}
+
+// Closes a fixed share of the height error every frame (not scaled by the frame time). With no block
+// under any ray point the error counts as a whole floatingHeight, so the stand sinks until it finds
+// ground again.
+void Shop::Hover() {
+    const eng::LayerMask targets = eng::PhysicsWorld::layerMask({"Target"});
+    auto& physics = scene().service<eng::PhysicsWorld>();
+    eng::Node& stand = node();
+    eng::Vec3 down = stand.rotation() * -eng::kUp;
+    float reach = 2.0f * floatingHeight;
+    float distance = reach;
+    for (const eng::NodeRef& rayPoint : rayPoints) {
+        if (!rayPoint)
+            continue;
+        auto hit = physics.raycast(rayPoint->position(), down, reach, targets);
+        if (hit && hit->distance < distance)
+            distance = hit->distance;
+    }
+    float step = (floatingHeight - distance) * kHoverRate;
+    if (std::abs(step) < kMinHoverStep)
+        return;
+    eng::Vec3 position = stand.position();
+    stand.setPosition(position + glm::normalize(position) * step);
+}
+
+// The pivot turns about the stand's vertical axis and the button tilts about its own x axis, so the
+// button faces the camera without rolling.
+void Shop::SetButtonOrientation() {
+    if (!cameraObject || !buttonPivot || !button)
+        return;
+    eng::Quat toLocal = glm::inverse(node().rotation());
+    eng::Vec3 toCamera = toLocal * cameraObject->position() - toLocal * node().position();
+    eng::Vec3 angles = eng::eulerAngles(eng::lookRotation(toCamera, eng::kUp));
+    buttonPivot->setLocalRotation(eng::euler(0.0f, angles.y, 0.0f));
+    button->setLocalRotation(eng::euler(angles.x, 0.0f, 0.0f));
+}
+
+// Opening and closing at different distances keeps a miner standing near the edge from making the
+// button flicker.
+void Shop::OpenOrCloseByDistance() {
+    if (!playerBody)
+        return;
+    float distance = glm::distance(playerBody->position(), node().position());
+    if (closed_ && distance < kOpenDistanceShare * maxOpenDistance) {
+        closed_ = false;
+        OpenShop();
+    } else if (!closed_ && distance > maxOpenDistance) {
+        closed_ = true;
+        CloseShop();
+    }
+}
+
+void Shop::OpenShop() {
+    AnimateButton(origButtonLocalPosition_, origButtonLocalScale_);
+}
+
+void Shop::CloseShop() {
+    AnimateButton(eng::Vec3(0.0f), eng::Vec3(kClosedScale));
+}
+
+// A new animation stops the previous one where it is and runs on from there.
+void Shop::AnimateButton(const eng::Vec3& localPosition, const eng::Vec3& localScale) {
+    if (!button)
+        return;
+    openCloseTween_.kill();
+    auto& tweens = scene().service<eng::Tweens>();
+    eng::SequenceHandle animation = tweens.sequence();
+    animation.append(tweens.moveLocal(*button, localPosition, kOpenCloseDuration))
+        .join(tweens.scale(*button, localScale, kOpenCloseDuration));
+    openCloseTween_ = animation;
+}
+
+// The button's callback. Always reports the press as handled, bought or not.
+bool Shop::Buy() {
+    if (currentMoney_ < price) {
+        eng::Log::info("Not enough money");
+        Hub::emit(HubEvent::BuyNotEnoughMoney);
+        return true;
+    }
+    // The stand hears its own announcement, which keeps currentMoney_ right for the next press.
+    Hub::emit(HubEvent::MoneyUpdate, static_cast<int>(currentMoney_ - price));
+    eng::Vec3 spawnPoint = itemSpawnPoint ? itemSpawnPoint->position() : node().position();
+    Hub::emit(HubEvent::Buy, BuyOrder{itemType, price, spawnPoint});
+    IncreasePrice();
+    return true;
+}
+
+void Shop::IncreasePrice() {
+    price += priceIncrease;
+    SetPrice();
+}
+
+void Shop::SetPrice() {
+    if (eng::TextMesh* text = priceText.get())
+        text->text = std::to_string(price);
+}
+
+void Shop::OnMoneyUpdate(const std::any& payload) {
+    currentMoney_ = std::any_cast<int>(payload);
+}
+
+void Shop::CoreExplosionBegin(const std::any&) {
+    eng::Node& stand = node();
+    eng::Vec3 away = stand.position() + stand.rotation() * eng::kForward * kFlyOffDistance;
+    scene()
+        .service<eng::Tweens>()
+        .move(stand, away, Constants::CoreExplosionDuration)
+        .ease(eng::Ease::InOutSine);
+    scene().remove(stand, Constants::CoreExplosionDuration + 0.1f);
+}
+
+// In the no-player mode nobody can shop: the stand leaves, and a later core explosion must not reach it.
+void Shop::OnNoPlayer(const std::any&) {
+    Hub::off(HubEvent::CoreExplosionBegin, HubCallback::bind(this, &Shop::CoreExplosionBegin));
+    scene().remove(node());
+}
+
+}  // namespace game
