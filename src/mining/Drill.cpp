@@ -1,5 +1,7 @@
 #include "mining/Drill.h"
 
+#include <limits>
+
 #include "core/Util.h"
 #include "engine/math/Random.h"
 #include "engine/scene/Node.h"
@@ -29,9 +31,15 @@ float Drill::drillTime(const Block& block) const {
 }
 
 // Another drill, a blast or the pickaxe may have taken the block meanwhile; then only the drill goes.
+// A drilled block leaves unpaid, except the core: taken away silently it would leave a planet that can
+// never be won, so it breaks as if dug and starts the core explosion.
 void Drill::finish(const eng::Ref<Block>& block) {
-    if (Block* drilled = block.get())
-        scene().remove(drilled->node());
+    if (Block* drilled = block.get()) {
+        if (drilled->isCore)
+            drilled->DoDamage(std::numeric_limits<float>::max());
+        else
+            scene().remove(drilled->node());
+    }
     scene().remove(node());
 }
 

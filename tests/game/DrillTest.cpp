@@ -83,7 +83,7 @@ TEST_F(DrillTest, TheBlockAndItsDrillGoTogetherWhenTheBlocksFullStrengthIsDrille
     }
 }
 
-TEST_F(DrillTest, ADrilledBlockPaysNothingShowsNoBreakAndADrilledCoreStartsNoExplosion) {
+TEST_F(DrillTest, ADrilledBlockPaysNothingAndShowsNoBreak) {
     game.store().SetData(DataType::Coins, 40);
     Block& block = game.spawnBlock();
     auto gold =
@@ -91,20 +91,30 @@ TEST_F(DrillTest, ADrilledBlockPaysNothingShowsNoBreakAndADrilledCoreStartsNoExp
     block.SetResource(gold->getShared<Resource>());
     auto breakEffect = block.destoryEffect.lock();
     ASSERT_TRUE(breakEffect);
-    Block& core = game.spawnBlock("blocks/Core", 0.0f);
     game.step();
 
     double tapped = tap(block);
-    Drill& coreDrill =
-        manager->CreateDrill({core.node().position(), core.node().forward(), core.node().getShared<Block>()});
-    game.stepUntil(tapped, std::max(2.0f, coreDrill.drillTime(core)) + kDt);
+    game.stepUntil(tapped, 2.0f + kDt);
 
     EXPECT_EQ(game.scene().find("HexGrass"), nullptr);
-    EXPECT_EQ(game.scene().find("Core"), nullptr);
     EXPECT_EQ(game.count(HubEvent::MoneyUpdate), 0);
     EXPECT_EQ(game.store().GetInt(DataType::Coins), 40);
     EXPECT_FALSE(breakEffect->isPlaying());
     EXPECT_EQ(game.count(HubEvent::CoreExplosionBegin), 0);
+}
+
+// Taken away silently, a drilled core would leave a planet that can never be won.
+TEST_F(DrillTest, ADrilledCoreBreaksAndStartsTheCoreExplosionOnce) {
+    Block& core = game.spawnBlock("blocks/Core", 0.0f);
+    game.step();
+    Drill& drill =
+        manager->CreateDrill({core.node().position(), core.node().forward(), core.node().getShared<Block>()});
+    double ordered = game.time();
+    game.stepUntil(ordered, drill.drillTime(core) - 0.1);
+    EXPECT_EQ(game.count(HubEvent::CoreExplosionBegin), 0);
+    game.stepUntil(ordered, drill.drillTime(core) + 2 * kDt);
+    EXPECT_EQ(game.count(HubEvent::CoreExplosionBegin), 1);
+    EXPECT_EQ(drillCount(), 0u);
 }
 
 TEST_F(DrillTest, OfTwoDrillsOnOneBlockTheFirstTakesTheBlockAndTheSecondOnlyItself) {
