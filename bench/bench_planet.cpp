@@ -1,7 +1,7 @@
 // The planet of every level, as the game plays it: the frame in which the level's planet is cloned and
 // builds all its shells (it must fit in one 60 Hz frame, 16.7 ms, for the largest), and the frame a tenth
 // of a second later in which the resource piles are placed (the first collision query after the build
-// brings every moved block shape up to date).
+// brings every moved block shape up to date), and the teardown of the scene that holds the planet.
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +87,19 @@ void BM_BuildPlanet(benchmark::State& state, size_t level) {
     state.counters["blocks"] = static_cast<double>(blocks);
 }
 
+// Leaving the level: the scene that holds the built planet goes away, as at every reload.
+void BM_TearDownPlanet(benchmark::State& state, size_t level) {
+    Bench& b = bench();
+    for (auto _ : state) {
+        state.PauseTiming();
+        eng::Scene& scene = b.freshScene();
+        scene.instantiate(b.levels[level].planet);
+        b.engine->step();
+        state.ResumeTiming();
+        b.engine->resetScene("Empty");
+    }
+}
+
 void BM_PlaceResources(benchmark::State& state, size_t level) {
     Bench& b = bench();
     for (auto _ : state) {
@@ -106,16 +119,19 @@ void BM_PlaceResources(benchmark::State& state, size_t level) {
 
 int main(int argc, char** argv) {
     const auto& levels = game::bench().levels;
+    // Few iterations: every one builds and tears down a whole planet outside the timed part.
+    auto add = [](const std::string& name, auto function, size_t level) {
+        benchmark::RegisterBenchmark(name.c_str(), function, level)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(6)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    };
     for (size_t i = 0; i < levels.size(); ++i) {
         const std::string name = levels[i].planet.name();
-        benchmark::RegisterBenchmark(("BM_BuildPlanet/" + name).c_str(), game::BM_BuildPlanet, i)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark(("BM_PlaceResources/" + name).c_str(), game::BM_PlaceResources, i)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        add("BM_BuildPlanet/" + name, game::BM_BuildPlanet, i);
+        add("BM_PlaceResources/" + name, game::BM_PlaceResources, i);
+        add("BM_TearDownPlanet/" + name, game::BM_TearDownPlanet, i);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -24,8 +24,12 @@ void LevelLoader::created() {
     if (!generate)
         return;
     requirePlayableList();
-    if (eng::Node* editingPlanet = initialPlanet.get())
+    // Hidden at once as well, so that the editing planet neither builds its shells in this frame nor
+    // stands in the way of the first frame's collision queries before its removal.
+    if (eng::Node* editingPlanet = initialPlanet.get()) {
+        editingPlanet->setActive(false);
         scene().remove(*editingPlanet);
+    }
     if (eng::Node* hub = scene().find("Hub"))
         dataHandler_.assignFrom(*hub);
     if (!dataHandler_)

@@ -68,6 +68,16 @@ TEST(LevelLoader, TheStoredLevelPlaysAndContinueStoresTheNext) {
     }
 }
 
+TEST(LevelLoader, TheEditingPlanetLeavesWithoutBuildingItsShells) {
+    PlanetGame game;
+    game.load("Main");
+    std::shared_ptr<eng::Node> editing = game.scene().find("EditingPlanet")->shared_from_this();
+    EXPECT_FALSE(editing->activeSelf());
+    game.step();
+    EXPECT_TRUE(editing->isRemoved());
+    EXPECT_EQ(editing->childByName("Layer0")->childCount(), 0u);
+}
+
 TEST(LevelLoader, TheLevelsPriceTagTakesThePlaceholdersPlace) {
     Levels levels(1);
     eng::Node* coreBase = levels.game.scene().find("Level1/CoreBase");
