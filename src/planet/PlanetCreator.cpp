@@ -125,8 +125,8 @@ void PlanetCreator::CreateLayerFromData(int index) {
                         " lacks its hexa or penta block template");
         return;
     }
-    CreateLayer(parsedLayout(GetPattern(data.pattern)), data.surfaceScale, data.blockScale, data.pentaScale,
-                data.hexa, data.penta, *layer);
+    CreateLayer(parsedLayout(data.pattern), data.surfaceScale, data.blockScale, data.pentaScale, data.hexa,
+                data.penta, *layer);
 }
 
 void PlanetCreator::CreateLayer(const std::vector<BlockData>& blockData, float sizeScale, float blockScale,
@@ -232,19 +232,13 @@ void PlanetCreator::scheduleResources() {
         kResourceDelay));
 }
 
-const std::vector<PlanetCreator::BlockData>& PlanetCreator::parsedLayout(std::string_view text) {
-    // The built-in texts are constants, so each is parsed once per run; any other text is parsed anew.
-    static std::map<const char*, std::vector<BlockData>> builtIn;
-    const bool isBuiltIn = text.data() == class1x1_.data() || text.data() == class1x2_.data() ||
-                           text.data() == class1x3_.data() || text.data() == class2x1_.data() ||
-                           text.data() == class2x2_.data() || text.data() == class2x3_.data();
-    if (!isBuiltIn) {
-        parsedOther_ = StrToCoordinates(text);
-        return parsedOther_;
-    }
-    auto found = builtIn.find(text.data());
-    if (found == builtIn.end())
-        found = builtIn.emplace(text.data(), StrToCoordinates(text)).first;
+const std::vector<PlanetCreator::BlockData>& PlanetCreator::parsedLayout(Pattern pattern) const {
+    // The layout texts are constants, so each is parsed once per run.
+    static std::map<const char*, std::vector<BlockData>> parsed;
+    std::string_view text = GetPattern(pattern);
+    auto found = parsed.find(text.data());
+    if (found == parsed.end())
+        found = parsed.emplace(text.data(), StrToCoordinates(text)).first;
     return found->second;
 }
 

@@ -72,7 +72,7 @@ class PlanetCreator : public eng::ComponentOf<PlanetCreator> {
     void makeLayerNodes();
     void turnLayers();
     void scheduleResources();
-    const std::vector<BlockData>& parsedLayout(std::string_view text);
+    const std::vector<BlockData>& parsedLayout(Pattern pattern) const;
     void createBlockComponents();
     void scaleByNearestPentagon(eng::Node& layer, const std::vector<BlockData>& blockData,
                                 const std::vector<eng::Node*>& pentagons);
@@ -82,7 +82,6 @@ class PlanetCreator : public eng::ComponentOf<PlanetCreator> {
     // Blocks of the build in progress whose components are not created yet.
     std::vector<std::shared_ptr<eng::Node>> pendingBlocks_;
     bool buildingPlanet_ = false;
-    std::vector<BlockData> parsedOther_;
     // The built-in layouts; views of the shared constants, so a cloned planet copies no text.
     std::string_view class1x1_;
     std::string_view class1x2_;
