@@ -1,5 +1,6 @@
 #include "core/GameComponents.h"
 
+#include "camera/CameraHandler.h"
 #include "camera/Planet.h"
 #include "camera/PlanetU.h"
 #include "camera/Universe.h"
@@ -7,7 +8,9 @@
 #include "core/GameHandler.h"
 #include "core/Hub.h"
 #include "input/TouchHandler.h"
+#include "mining/AnimationEventProxy.h"
 #include "mining/Block.h"
+#include "mining/Body.h"
 #include "mining/ColliderParent.h"
 #include "mining/Drill.h"
 #include "mining/DrillManager.h"
@@ -51,10 +54,13 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<ItemHandler>();
     registry.add<Item>();
     registry.add<ShopUI>();
+    registry.add<CameraHandler>();
     registry.add<Planet>();
     registry.add<Universe>();
     registry.add<PlanetU>();
     registry.add<Player>();
+    registry.add<Body>();
+    registry.add<AnimationEventProxy>();
     registry.add<Resource>();
     registry.add<ResourceCreator>();
     registry.add<PlanetCreator>();

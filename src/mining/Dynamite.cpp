@@ -39,18 +39,6 @@ Block* blockOfShape(const eng::Collider& shape) {
     return blockNode ? blockNode->getComponent<Block>() : nullptr;
 }
 
-// A blast that catches the miner flings it off the planet (Player::ThrowAway), which fails the level.
-// Where the miner cannot be flung yet, the blast still ends its play and fails the level.
-template <class Miner>
-void throwAwayMiner(Miner& miner, const eng::Vec3& direction, float speed) {
-    if constexpr (requires { miner.ThrowAway(direction, speed); }) {
-        miner.ThrowAway(direction, speed);
-    } else {
-        miner.End();
-        Hub::emit(HubEvent::LevelFailed);
-    }
-}
-
 }  // namespace
 
 void Dynamite::describe(eng::Fields& f) {
@@ -189,7 +177,7 @@ void Dynamite::throwAwayMinerInReach() {
         return;
     eng::Node* body = miner->body ? miner->body.get() : &shapes.front()->node();
     eng::Vec3 away = glm::normalize(body->position() - node().position());
-    throwAwayMiner(*miner, away, kThrowAwaySpeed);
+    miner->ThrowAway(away, kThrowAwaySpeed);
 }
 
 }  // namespace game

@@ -6,13 +6,18 @@
 
 #include "core/Constants.h"
 #include "core/DataHandler.h"
+#include "core/Hub.h"
 #include "core/Util.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/tween/Tweens.h"
 #include "input/TouchHandler.h"
+#include "mining/Block.h"
+#include "shop/BuyOrder.h"
+#include "shop/ItemHandler.h"
 
 namespace game {
 
@@ -36,6 +41,34 @@ eng::Vec3 normalizedOrZero(const eng::Vec3& v) {
     return length > 1e-5f ? v / length : eng::Vec3(0.0f);
 }
 
+// A block's shapes sit two levels below the block's own node.
+Block* blockOfShape(const eng::Collider& shape) {
+    eng::Node* holder = shape.node().parent();
+    eng::Node* blockNode = holder ? holder->parent() : nullptr;
+    return blockNode ? blockNode->getComponent<Block>() : nullptr;
+}
+
+const char* animatorStateName(AnimationState state) {
+    switch (state) {
+        case AnimationState::Run:
+            return "Run";
+        case AnimationState::Dig:
+            return "Dig";
+        case AnimationState::Idle:
+            return "Idle";
+        case AnimationState::Throw:
+            return "Throw";
+        case AnimationState::Dance:
+            return "Dance";
+    }
+    return "Idle";
+}
+
+void playSound(const eng::Ref<eng::SoundSource>& sound) {
+    if (eng::SoundSource* source = sound.get())
+        source->play();
+}
+
 std::string describeFix(const eng::Vec3& fix, size_t shapes) {
     char text[128];
     std::snprintf(text, sizeof text, "fix: (%.2f, %.2f, %.2f) len: %zu", fix.x, fix.y, fix.z, shapes);
@@ -46,6 +79,7 @@ std::string describeFix(const eng::Vec3& fix, size_t shapes) {
 
 void Player::describe(eng::Fields& f) {
     f.field("body", body);
+    f.field("bodyComponent", bodyComponent);
     f.field("sideCapsuleCollider", sideCapsuleCollider);
     f.field("moveSpeed", moveSpeed);
     f.field("upperRay", upperRay);
@@ -68,11 +102,23 @@ void Player::describe(eng::Fields& f) {
     f.field("animator", animator);
     f.field("dynamitePack", dynamitePack);
     f.field("leftHand", leftHand);
+    f.field("dynamiteTemplate", dynamiteTemplate);
+    f.field("pickaxeHitSound", pickaxeHitSound);
+    f.field("blockBreakSound", blockBreakSound);
 }
 
 void Player::start() {
     startRoutine(Util::Schedule([this] { registerTouchListeners(); }, touchListenerDelay()));
-    // The actions register their hub listeners and fill the pack here.
+    Hub::on(HubEvent::CoreExplosionBegin, HubCallback::bind(this, &Player::CoreExplosionBegin));
+    Hub::on(HubEvent::ThrowDynamite, HubCallback::bind(this, &Player::StartThrowingDynamite));
+    Hub::on(HubEvent::Buy, HubCallback::bind(this, &Player::OnBuy));
+    Hub::on(HubEvent::EquipPickaxe, HubCallback::bind(this, &Player::OnEquipPickaxe));
+    if (dynamiteTemplate && dynamitePack)
+        for (int stick = 0; stick < kStartingSticks; ++stick)
+            PutDynamiteToPack(dynamitePack->position());
+    // The initial Idle is never played from here: the model starts in its animator's own default.
+    animationState_.OnChange = eng::Callback<AnimationState>::bind(this, &Player::playAnimation);
+    Hub::on(HubEvent::NoPlayer, HubCallback::bind(this, &Player::OnNoPlayer));
 }
 
 void Player::update() {
@@ -84,7 +130,170 @@ void Player::update() {
     chooseAnimation();
 }
 
-void Player::chooseAnimation() {}
+// A falling miner keeps refreshing lastMoved, so it neither idles nor digs in mid-air; before the first
+// move it keeps its initial state.
+void Player::chooseAnimation() {
+    if (lastMoved_ == 0.0f)
+        return;
+    float now = realTime();
+    AnimationState wanted = animationState_.GetState();
+    if (now > lastMoved_ + digStartDelay && CanDig())
+        wanted = AnimationState::Dig;
+    else if (now > lastMoved_ + idleStartDelay)
+        wanted = AnimationState::Idle;
+    if (wanted != animationState_.GetState())
+        animationState_.SetState(wanted);
+}
+
+void Player::playAnimation(AnimationState state) {
+    if (eng::Animator* model = animator.get())
+        model->play(animatorStateName(state));
+}
+
+Block* Player::CanDig() {
+    const eng::Collider& capsule = *sideCapsuleCollider;
+    float downReach = capsule.height * 0.5f + groundedDistance * 5.0f;
+    // Rigs that only walk carry no dig ray.
+    if (digRay)
+        if (Block* under = exposedBlockAlong(digRay->position(), bodyDown(), downReach))
+            return under;
+    float forwardReach = capsule.radius * 0.5f + forwardDigDistance;
+    gp1_ = body->position();
+    gp2_ = bodyForward() * forwardReach;
+    return exposedBlockAlong(body->position(), bodyForward(), forwardReach);
+}
+
+Block* Player::exposedBlockAlong(const eng::Vec3& origin, const eng::Vec3& direction, float length) {
+    auto hit = scene().service<eng::PhysicsWorld>().raycast(origin, direction, length, targetLayer());
+    if (!hit)
+        return nullptr;
+    Block* block = blockOfShape(*hit->collider);
+    return block && !block->IsBlocked() ? block : nullptr;
+}
+
+// The state check drops an impact that arrives after the miner stopped digging.
+void Player::OnPickaxeHit() {
+    if (animationState_.GetState() != AnimationState::Dig)
+        return;
+    Block* block = CanDig();
+    if (!block)
+        return;
+    playSound(pickaxeHitSound);
+    if (block->DoDamage(digDamage)) {
+        playSound(blockBreakSound);  // the block plays its own destroy effect
+        return;
+    }
+    if (eng::ParticleSystem* effect = digEffect.get())
+        effect->play();
+}
+
+void Player::PutDynamiteToPack(const eng::Vec3& fromPoint) {
+    auto stickNode = scene().instantiate(dynamiteTemplate);
+    auto stick = stickNode->getShared<Dynamite>();
+    if (!stick)
+        throw std::logic_error("Player: the dynamite template " + dynamiteTemplate.name() +
+                               " carries no Dynamite");
+    stickNode->setParent(dynamitePack.get(), true);
+    stickNode->setLocalRotation(eng::euler(90.0f, 0.0f, 0.0f));
+    stickNode->setPosition(fromPoint);
+
+    // Slots line up along the pack's z, spaced by the stick's own size.
+    float n = static_cast<float>(dynamitePackContent_.size());
+    float s = stickNode->localScale().x;
+    eng::Vec3 slot = eng::Vec3(0.0f, 0.02f, 0.01f + 0.07f * n) * s;
+    scene().service<eng::Tweens>().moveLocal(*stickNode, slot, kPackFlightDuration);
+    dynamitePackContent_.push_back(stick);
+}
+
+void Player::OnBuy(const std::any& payload) {
+    const auto& order = std::any_cast<const BuyOrder&>(payload);
+    if (order.itemType == ItemType::Dynamite)
+        PutDynamiteToPack(order.itemSpawnPoint);
+}
+
+// The new pickaxe takes the old one's place in the hand, so the designer's grip is kept.
+void Player::OnEquipPickaxe(const std::any& payload) {
+    const auto& id = std::any_cast<const std::string&>(payload);
+    auto catalogue = ItemHandler::Instance();
+    if (!catalogue)
+        throw std::logic_error("Player: there is no ItemHandler to equip " + id + " from");
+    const ItemData* item = catalogue->GetItemData(id);
+    if (!item)
+        throw std::invalid_argument("Player: no item " + id + " in the catalogue");
+    auto pickaxe = scene().instantiate(item->itemTemplate);
+    eng::Node* old = rightHand->childCount() > 0 ? rightHand->child(0) : nullptr;
+    pickaxe->setParent(rightHand.get(), true);
+    if (!old) {
+        eng::Log::info("No old pickaxe");
+        return;
+    }
+    pickaxe->setLocalPosition(old->localPosition());
+    pickaxe->setLocalRotation(old->localRotation());
+    pickaxe->setLocalScale(old->localScale());
+    scene().remove(*old);
+}
+
+void Player::StartThrowingDynamite(const std::any& payload) {
+    if (throwing_ || dynamitePackContent_.empty())
+        return;
+    throwing_ = true;
+    animationState_.SetState(AnimationState::Throw);
+    dynamiteOrder_ = std::any_cast<const DynamiteOrder&>(payload);
+
+    dynamite_ = dynamitePackContent_.back();
+    dynamitePackContent_.pop_back();
+    if (Dynamite* stick = dynamite_.get()) {
+        eng::Node& stickNode = stick->node();
+        stickNode.setParent(leftHand.get(), true);
+        stickNode.setPose(leftHand->position(), leftHand->rotation());
+        stick->LightFuse();
+    }
+    faceTowards(dynamiteOrder_.point);
+}
+
+// Only the yaw of the turn towards the target is kept, so the body stays upright on the sphere.
+void Player::faceTowards(const eng::Vec3& point) {
+    eng::Quat toPivot = glm::inverse(node().rotation());
+    eng::Vec3 v = toPivot * point - toPivot * body->position();
+    float yaw = eng::eulerAngles(eng::lookRotation(v, eng::kUp)).y;
+    body->setLocalRotation(eng::euler(0.0f, yaw, 0.0f));
+}
+
+// The stick is handed over once: a second release event finds the hand empty.
+void Player::OnThrowDynamite() {
+    Dynamite* stick = dynamite_.get();
+    Body* thrower = bodyComponent.get();
+    if (!stick || !thrower)
+        return;
+    thrower->ThrowDynamite(dynamiteOrder_, *stick);
+    dynamite_.reset();
+}
+
+void Player::OnThrowComplete() {
+    animationState_.SetState(AnimationState::Idle);
+    throwing_ = false;
+}
+
+void Player::CoreExplosionBegin(const std::any&) {
+    coreExploded_ = true;
+    eng::Log::info("Core explosion begin");
+    LevitateAway();
+    animationState_.SetState(AnimationState::Dance);
+    End();
+}
+
+void Player::LevitateAway() {
+    eng::Vec3 to = body->position() + eng::Vec3(0.0f, kFlightDistance, 0.0f);
+    scene()
+        .service<eng::Tweens>()
+        .moveLocal(*body, to, Constants::CoreExplosionDuration)
+        .ease(eng::Ease::InSine)
+        .onComplete(eng::Callback<>::bind(this, &Player::hideBody));
+}
+
+void Player::hideBody() {
+    body->setActive(false);
+}
 
 float Player::touchListenerDelay() const {
     auto store = DataHandler::Instance();
@@ -110,6 +319,31 @@ void Player::unregisterTouchListeners() {
 void Player::End() {
     gameEnded_ = true;
     unregisterTouchListeners();
+    Hub::off(HubEvent::ThrowDynamite, HubCallback::bind(this, &Player::StartThrowingDynamite));
+}
+
+// A blast that breaks the core may also catch the miner: the level is then won, and the miner keeps
+// dancing its way off rather than failing it.
+void Player::ThrowAway(const eng::Vec3& dir, float speed) {
+    if (coreExploded_)
+        return;
+    End();
+    Hub::emit(HubEvent::LevelFailed);
+    float flight = kFlightDistance / speed;
+    auto& tweens = scene().service<eng::Tweens>();
+    tweens.move(*body, body->position() + dir * kFlightDistance, flight)
+        .ease(eng::Ease::Linear)
+        .onComplete(eng::Callback<>::bind(this, &Player::hideBody));
+    tweens.rotateLocal(*body, eng::euler(180.0f, 0.0f, 180.0f), flight * kTumbleShare)
+        .ease(eng::Ease::Linear);
+}
+
+// The miner's listeners of Buy and EquipPickaxe stay registered; their weak binding skips the removed
+// miner.
+void Player::OnNoPlayer(const std::any&) {
+    End();
+    scene().remove(node());
+    Hub::off(HubEvent::CoreExplosionBegin, HubCallback::bind(this, &Player::CoreExplosionBegin));
 }
 
 void Player::HandleTouchBegan(TouchData) {

@@ -9,10 +9,12 @@
 // worth), gravity runs in update(). The miner's actions (digging, the dynamite pack, throwing, the end of
 // a level) share this class and its state.
 
+#include <any>
 #include <vector>
 
 #include "core/StateMachine.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/SoundSource.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
@@ -20,8 +22,13 @@
 #include "engine/scene/Refs.h"
 #include "input/TouchData.h"
 #include "mining/AnimationState.h"
+#include "mining/Body.h"
+#include "mining/Dynamite.h"
+#include "mining/DynamiteOrder.h"
 
 namespace game {
+
+class Block;
 
 class Player : public eng::ComponentOf<Player> {
   public:
@@ -37,8 +44,17 @@ class Player : public eng::ComponentOf<Player> {
     // A push out of the blocks deeper than this is worth a diagnostic line.
     static constexpr float kLoggedFixDepth = 1.0f;
 
+    // A bought stick takes this long to fly into its slot in the pack.
+    static constexpr float kPackFlightDuration = 0.3f;
+    static constexpr int kStartingSticks = 3;
+    // Flung off the planet or levitating away, the body travels this far before it is hidden.
+    static constexpr float kFlightDistance = 20.0f;
+    // The tumble of a miner flung away takes this share of its flight.
+    static constexpr float kTumbleShare = 0.25f;
+
     // The rig.
     eng::NodeRef body;
+    eng::Ref<Body> bodyComponent;
     eng::Ref<eng::Collider> sideCapsuleCollider;
 
     // Walking.
@@ -71,6 +87,11 @@ class Player : public eng::ComponentOf<Player> {
     eng::Ref<eng::Animator> animator;
     eng::NodeRef dynamitePack;
     eng::NodeRef leftHand;
+    // Without a stick template the miner carries no pack (rigs that only walk).
+    eng::TemplateRef dynamiteTemplate;
+    // Optional: heard on every pickaxe hit, and when the hit breaks the block.
+    eng::Ref<eng::SoundSource> pickaxeHitSound;
+    eng::Ref<eng::SoundSource> blockBreakSound;
 
     void describe(eng::Fields& f) override;
     void start() override;
@@ -95,8 +116,27 @@ class Player : public eng::ComponentOf<Player> {
                          const eng::Collider& capsuleCollider);
     static eng::Vec3 GetAverageOfVectors(const eng::Vec3& first, const eng::Vec3& second);
 
-    // Ends the miner's part in the level: no more falling, walking or orders.
+    // The exposed block to dig now: the one under the feet, else the one in front; nullptr for none.
+    Block* CanDig();
+    // Animation events, through the relay on the model.
+    void OnPickaxeHit();
+    void OnThrowDynamite();
+    void OnThrowComplete();
+
+    // A new stick flies from `fromPoint` (world) into the next slot of the pack.
+    void PutDynamiteToPack(const eng::Vec3& fromPoint);
+    // Hub listener of ThrowDynamite (a DynamiteOrder). Orders during a throw or with an empty pack are
+    // dropped, not queued.
+    void StartThrowingDynamite(const std::any& order);
+    // Hub listener of CoreExplosionBegin: the miner dances and levitates away.
+    void CoreExplosionBegin(const std::any&);
+    void LevitateAway();
+    // Ends the miner's part in the level: no more falling, walking or orders. Harmless to repeat.
     void End();
+    // A blast flings the miner off the planet along `dir` (a unit vector), which fails the level.
+    void ThrowAway(const eng::Vec3& dir, float speed);
+    // Pickaxes change only through the EquipPickaxe listener.
+    void UpgradePickaxe() {}
 
     // Run-time state, for the camera, the actions and tests.
     float fallSpeed() const { return fallSpeed_; }
@@ -105,6 +145,9 @@ class Player : public eng::ComponentOf<Player> {
     bool throwing() const { return throwing_; }
     bool dragMoved() const { return moved_; }
     AnimationState animationState() const { return animationState_.GetState(); }
+    // The sticks in the pack, oldest first, and the one in hand.
+    const std::vector<eng::Ref<Dynamite>>& dynamitePackContent() const { return dynamitePackContent_; }
+    Dynamite* dynamiteInHand() const { return dynamite_.get(); }
 
   private:
     float touchListenerDelay() const;
@@ -112,6 +155,14 @@ class Player : public eng::ComponentOf<Player> {
     void unregisterTouchListeners();
     // The idle and dig choice of the actions runs here, after gravity, while no throw is under way.
     void chooseAnimation();
+    void playAnimation(AnimationState state);
+
+    void OnBuy(const std::any& order);
+    void OnEquipPickaxe(const std::any& itemId);
+    void OnNoPlayer(const std::any&);
+    void faceTowards(const eng::Vec3& point);
+    void hideBody();
+    Block* exposedBlockAlong(const eng::Vec3& origin, const eng::Vec3& direction, float length);
 
     eng::Vec3 bodyForward() const;
     eng::Vec3 bodyDown() const;
@@ -123,6 +174,11 @@ class Player : public eng::ComponentOf<Player> {
     float lastMoved_ = 0.0f;
     bool gameEnded_ = false;
     bool throwing_ = false;
+    // Once the core explodes the level is won; a blast that catches the miner then must not fail it.
+    bool coreExploded_ = false;
+    std::vector<eng::Ref<Dynamite>> dynamitePackContent_;
+    DynamiteOrder dynamiteOrder_;
+    eng::Ref<Dynamite> dynamite_;
     StateMachine<AnimationState> animationState_{AnimationState::Idle};
     // The last forward dig ray (origin; direction times length), for debug drawing.
     eng::Vec3 gp1_{0.0f};
