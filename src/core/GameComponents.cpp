@@ -1,6 +1,7 @@
 #include "core/GameComponents.h"
 
 #include "camera/CameraHandler.h"
+#include "camera/CameraHandler.h"
 #include "camera/Planet.h"
 #include "camera/PlanetU.h"
 #include "camera/Universe.h"
@@ -54,6 +55,7 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<ItemHandler>();
     registry.add<Item>();
     registry.add<ShopUI>();
+    registry.add<CameraHandler>();
     registry.add<CameraHandler>();
     registry.add<Planet>();
     registry.add<Universe>();
