@@ -1,7 +1,6 @@
 #include "core/GameComponents.h"
 
 #include "camera/CameraHandler.h"
-#include "camera/CameraHandler.h"
 #include "camera/Planet.h"
 #include "camera/PlanetU.h"
 #include "camera/Universe.h"
@@ -55,7 +54,6 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<ItemHandler>();
     registry.add<Item>();
     registry.add<ShopUI>();
-    registry.add<CameraHandler>();
     registry.add<CameraHandler>();
     registry.add<Planet>();
     registry.add<Universe>();
