@@ -251,5 +251,30 @@ TEST(Shop, NoPlayerRemovesTheStandAndALaterCoreExplosionPassesItBy) {
     EXPECT_FALSE(stand.press()) << "the button left with its stand";
 }
 
+TEST(Shop, TheStandTemplatesButtonIsATapTargetThatSellsDynamiteAtItsShownPrice) {
+    BlockGame game;
+    eng::Node& root = game.spawn("shop/Shop", {0.0f, 6.0f, 0.0f});
+    game.step();
+    Shop& shop = *root.getComponent<Shop>();
+    EXPECT_EQ(shop.priceText->text, std::to_string(shop.price));
+
+    // A tap's ray from in front of the stand, aimed at the button, finds the pressable shape.
+    EXPECT_EQ(shop.itemType, ItemType::Dynamite);
+    eng::Node& button = shop.floatButton->node();
+    Vec3 eye = button.position() + Vec3(0.0f, 0.0f, -10.0f);
+    auto hit = game.scene().service<eng::PhysicsWorld>().raycast(eye, button.position() - eye, 100.0f,
+                                                                 eng::PhysicsWorld::layerMask({"Button"}));
+    ASSERT_TRUE(hit);
+    FloatButton* pressed = hit->collider->node().getComponent<FloatButton>();
+    ASSERT_NE(pressed, nullptr);
+
+    Hub::emit(HubEvent::MoneyUpdate, shop.price);
+    int price = shop.price;
+    EXPECT_TRUE(pressed->OnClick());
+    ASSERT_EQ(game.count(HubEvent::MoneyUpdate), 2);
+    EXPECT_EQ(std::any_cast<int>(game.last(HubEvent::MoneyUpdate)->payload), 0);
+    EXPECT_EQ(shop.priceText->text, std::to_string(price + shop.priceIncrease));
+}
+
 }  // namespace
 }  // namespace game
