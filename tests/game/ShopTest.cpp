@@ -169,7 +169,8 @@ TEST(Shop, TheButtonShrinksAwayWhenClosingAndGrowsBackToItsScenePoseWhenOpening)
     EXPECT_NEAR(stand.button->localScale().x, Shop::kClosedScale, 1e-4f);
     EXPECT_NEAR(glm::length(stand.button->localPosition()), 0.0f, 1e-4f);
 
-    // Opening again half-way through the closing runs on from where the button is, with no jump back.
+    // Turned round half-way (closing during an opening, then opening during that closing), the button
+    // runs on from where it is, with no jump.
     stand.moveMinerTo(1.0f);
     stand.game.step(21);
     stand.moveMinerTo(5.0f);
