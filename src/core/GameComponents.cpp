@@ -18,6 +18,7 @@
 #include "mining/Player.h"
 #include "mining/Ufo.h"
 #include "planet/LevelLoader.h"
+#include "planet/StartAbovePlanet.h"
 #include "planet/PlanetCreator.h"
 #include "planet/Resource.h"
 #include "planet/ResourceCreator.h"
@@ -65,6 +66,7 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<ResourceCreator>();
     registry.add<PlanetCreator>();
     registry.add<LevelLoader>();
+    registry.add<StartAbovePlanet>();
     registry.add<EffectHandler>();
     registry.add<AudioHandler>();
     registry.add<Ui>();
