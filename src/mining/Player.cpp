@@ -188,6 +188,8 @@ void Player::OnPickaxeHit() {
 }
 
 void Player::PutDynamiteToPack(const eng::Vec3& fromPoint) {
+    if (!dynamiteTemplate || !dynamitePack)
+        throw std::logic_error("Player: a stick for the pack needs a dynamiteTemplate and a dynamitePack");
     auto stickNode = scene().instantiate(dynamiteTemplate);
     auto stick = stickNode->getShared<Dynamite>();
     if (!stick)
@@ -234,11 +236,12 @@ void Player::OnEquipPickaxe(const std::any& payload) {
 }
 
 void Player::StartThrowingDynamite(const std::any& payload) {
+    const auto& order = std::any_cast<const DynamiteOrder&>(payload);
     if (throwing_ || dynamitePackContent_.empty())
         return;
     throwing_ = true;
     animationState_.SetState(AnimationState::Throw);
-    dynamiteOrder_ = std::any_cast<const DynamiteOrder&>(payload);
+    dynamiteOrder_ = order;
 
     dynamite_ = dynamitePackContent_.back();
     dynamitePackContent_.pop_back();
