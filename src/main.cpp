@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
         std::cout << game::usageText();
         return 0;
     }
-    if (options.layoutCommand) return game::printLayoutCommand(options.layoutName, std::cout, std::cerr);
+    if (options.layoutCommand)
+        return game::printLayoutCommand(options.layoutName, std::cout, std::cerr);
     return game::runGame(options);
 }
