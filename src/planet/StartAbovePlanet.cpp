@@ -26,8 +26,9 @@ void StartAbovePlanet::created() {
         eng::Log::error("StartAbovePlanet: no level planet to stand over");
         return;
     }
-    eng::Vec3 local = node().localPosition();
-    node().setLocalPosition({local.x, radius + height, local.z});
+    eng::Node& placed = target ? *target : node();
+    eng::Vec3 local = placed.localPosition();
+    placed.setLocalPosition({local.x, radius + height, local.z});
 }
 
 }  // namespace game
