@@ -12,6 +12,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/render/Image.h"
+#include "tools/Canvas.h"
 
 namespace {
 
@@ -20,38 +21,8 @@ using eng::Vec3;
 using eng::Vec4;
 
 constexpr int kSize = 128;
-constexpr int kSamples = 4;  // per axis, for smooth edges
 
-struct Canvas {
-    int size;
-    std::vector<uint8_t> rgba;
-    explicit Canvas(int s) : size(s), rgba(static_cast<size_t>(s) * static_cast<size_t>(s) * 4, 0) {}
-
-    // Fills every pixel with shade(p), p in [0, 1]² with y up, averaged over kSamples² points.
-    void paint(const std::function<Vec4(Vec2)>& shade) {
-        float n = static_cast<float>(size);
-        float k = static_cast<float>(kSamples);
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                Vec4 sum(0.0f);
-                for (int sy = 0; sy < kSamples; ++sy)
-                    for (int sx = 0; sx < kSamples; ++sx) {
-                        Vec2 p((static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / k) / n,
-                               1.0f - (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / k) / n);
-                        Vec4 c = shade(p);
-                        sum += Vec4(Vec3(c) * c.a, c.a);
-                    }
-                sum /= k * k;
-                Vec3 color = sum.a > 0.0f ? Vec3(sum) / sum.a : Vec3(0.0f);
-                uint8_t* px =
-                    &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
-                for (int i = 0; i < 3; ++i)
-                    px[i] = static_cast<uint8_t>(std::clamp(color[i], 0.0f, 1.0f) * 255.0f + 0.5f);
-                px[3] = static_cast<uint8_t>(std::clamp(sum.a, 0.0f, 1.0f) * 255.0f + 0.5f);
-            }
-    }
-    bool save(const std::string& path) const { return eng::Image::writePng(path, size, size, rgba.data()); }
-};
+using tools::Canvas;
 
 struct Look {
     const char* file;

@@ -13,6 +13,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/render/Image.h"
+#include "tools/Canvas.h"
 
 namespace {
 
@@ -20,36 +21,7 @@ using eng::Vec2;
 using eng::Vec3;
 using eng::Vec4;
 
-struct Canvas {
-    int size;
-    std::vector<uint8_t> rgba;
-    explicit Canvas(int s) : size(s), rgba(static_cast<size_t>(s) * static_cast<size_t>(s) * 4, 0) {}
-
-    // Fills every pixel with shade(p), p in [0, 1]² with y up, sampled 4x4 per pixel for smooth edges.
-    void paint(const std::function<Vec4(Vec2)>& shade) {
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                Vec4 sum(0.0f);
-                for (int sy = 0; sy < 4; ++sy)
-                    for (int sx = 0; sx < 4; ++sx) {
-                        Vec2 p((static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.0f) /
-                                   static_cast<float>(size),
-                               1.0f - (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.0f) /
-                                          static_cast<float>(size));
-                        Vec4 c = shade(p);
-                        sum += Vec4(Vec3(c) * c.a, c.a);
-                    }
-                sum /= 16.0f;
-                Vec3 color = sum.a > 0.0f ? Vec3(sum) / sum.a : Vec3(0.0f);
-                uint8_t* px =
-                    &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
-                for (int i = 0; i < 3; ++i)
-                    px[i] = static_cast<uint8_t>(std::clamp(color[i], 0.0f, 1.0f) * 255.0f + 0.5f);
-                px[3] = static_cast<uint8_t>(std::clamp(sum.a, 0.0f, 1.0f) * 255.0f + 0.5f);
-            }
-    }
-    bool save(const std::string& path) const { return eng::Image::writePng(path, size, size, rgba.data()); }
-};
+using tools::Canvas;
 
 Vec4 coin(Vec2 p) {
     Vec2 d = p - Vec2(0.5f);

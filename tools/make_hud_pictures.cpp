@@ -18,6 +18,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/render/Image.h"
+#include "tools/Canvas.h"
 
 namespace {
 
@@ -28,39 +29,7 @@ using eng::Vec4;
 constexpr float kPixelsPerUnit = 3.0f;
 const Vec3 kInk(0.09f, 0.08f, 0.16f);  // the outline colour shared by every picture
 
-struct Canvas {
-    int width;
-    int height;
-    std::vector<uint8_t> rgba;
-    Canvas(int w, int h)
-        : width(w), height(h), rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0) {}
-
-    // Fills every pixel with shade(p), p in pixels with y up, averaging 4x4 samples by their coverage.
-    void paint(const std::function<Vec4(Vec2)>& shade) {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                Vec4 sum(0.0f);
-                for (int sy = 0; sy < 4; ++sy)
-                    for (int sx = 0; sx < 4; ++sx) {
-                        Vec2 p(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.0f,
-                               static_cast<float>(height - y) - (static_cast<float>(sy) + 0.5f) / 4.0f);
-                        Vec4 c = shade(p);
-                        sum += Vec4(Vec3(c) * c.a, c.a);
-                    }
-                sum /= 16.0f;
-                Vec3 color = sum.a > 0.0f ? Vec3(sum) / sum.a : Vec3(0.0f);
-                size_t at =
-                    (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-                for (int i = 0; i < 3; ++i)
-                    rgba[at + static_cast<size_t>(i)] =
-                        static_cast<uint8_t>(std::clamp(color[i], 0.0f, 1.0f) * 255.0f + 0.5f);
-                rgba[at + 3] = static_cast<uint8_t>(std::clamp(sum.a, 0.0f, 1.0f) * 255.0f + 0.5f);
-            }
-    }
-    bool save(const std::string& path) const {
-        return eng::Image::writePng(path, width, height, rgba.data());
-    }
-};
+using tools::Canvas;
 
 // Signed distances: negative inside.
 float circle(Vec2 p, Vec2 centre, float radius) {
@@ -226,14 +195,14 @@ int main(int argc, char** argv) {
     for (const Picture& picture : pictures) {
         Vec2 pixels = picture.units * kPixelsPerUnit;
         Canvas canvas(static_cast<int>(pixels.x), static_cast<int>(pixels.y));
-        canvas.paint([&](Vec2 p) { return picture.shade(p, pixels); });
+        canvas.paintPixels([&](Vec2 p) { return picture.shade(p, pixels); });
         std::string path = dir + "/" + picture.file;
         if (!canvas.save(path)) {
             std::fprintf(stderr, "make_hud_pictures: cannot write %s\n", path.c_str());
             ++failures;
             continue;
         }
-        std::printf("%s (%dx%d)\n", path.c_str(), canvas.width, canvas.height);
+        std::printf("%s (%dx%d)\n", path.c_str(), canvas.width(), canvas.height());
     }
     return failures == 0 ? 0 : 1;
 }
