@@ -38,13 +38,13 @@ void NullAudioDevice::advance(double seconds) {
 
 std::shared_ptr<const SoundClip> NullAudioDevice::decode(const std::string& file) {
     // The file is read all the same, so a headless run finds a bad sound as the game with audio would.
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* samples = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &samples, &bytes))
+    if (!SDL_LoadWAV(file.c_str(), &wavFormat, &samples, &bytes))
         throw std::runtime_error(SDL_GetError());
     SDL_FreeWAV(samples);
-    double bytesPerSecond = double(spec.freq) * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8);
+    double bytesPerSecond = double(wavFormat.freq) * wavFormat.channels * (SDL_AUDIO_BITSIZE(wavFormat.format) / 8);
     return std::make_shared<SoundClip>(file, bytesPerSecond > 0 ? float(bytes / bytesPerSecond) : 0.0f);
 }
 

@@ -122,18 +122,18 @@ TEST(GameSounds, AreShortMonoWavesAndTheLoopsJoinSmoothly) {
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const std::string file = dir + name + ".wav";
-        SDL_AudioSpec spec;
+        SDL_AudioSpec wavFormat;
         Uint8* data = nullptr;
         Uint32 bytes = 0;
-        ASSERT_NE(SDL_LoadWAV(file.c_str(), &spec, &data, &bytes), nullptr) << SDL_GetError();
+        ASSERT_NE(SDL_LoadWAV(file.c_str(), &wavFormat, &data, &bytes), nullptr) << SDL_GetError();
         std::vector<int16_t> samples(bytes / 2);
         std::memcpy(samples.data(), data, samples.size() * 2);
         SDL_FreeWAV(data);
         totalBytes += std::filesystem::file_size(file);
 
-        EXPECT_EQ(spec.freq, 22050);
-        EXPECT_EQ(spec.channels, 1);
-        EXPECT_EQ(spec.format, AUDIO_S16LSB);
+        EXPECT_EQ(wavFormat.freq, 22050);
+        EXPECT_EQ(wavFormat.channels, 1);
+        EXPECT_EQ(wavFormat.format, AUDIO_S16LSB);
         const double seconds = samples.size() / 22050.0;
         const bool loops = std::string(name) == "music_loop" || std::string(name) == "fuse";
         EXPECT_GT(seconds, 0.05);
