@@ -44,7 +44,8 @@ std::shared_ptr<const SoundClip> NullAudioDevice::decode(const std::string& file
     if (!SDL_LoadWAV(file.c_str(), &wavFormat, &samples, &bytes))
         throw std::runtime_error(SDL_GetError());
     SDL_FreeWAV(samples);
-    double bytesPerSecond = double(wavFormat.freq) * wavFormat.channels * (SDL_AUDIO_BITSIZE(wavFormat.format) / 8);
+    double bytesPerSecond =
+        double(wavFormat.freq) * wavFormat.channels * (SDL_AUDIO_BITSIZE(wavFormat.format) / 8);
     return std::make_shared<SoundClip>(file, bytesPerSecond > 0 ? float(bytes / bytesPerSecond) : 0.0f);
 }
 
