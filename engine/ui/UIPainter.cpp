@@ -24,29 +24,28 @@ void UIPainter::paint(const Element& element, float parentOpacity) {
         paint(element.child(i), opacity);
 }
 
-void UIPainter::addBackground(const Element& element, float opacity) {
-    Vec4 color = faded(element.backgroundColor(), opacity);
-    if (color.a <= 0.0f)
-        return;
+OverlayItem UIPainter::itemOver(const Element& element, OverlayItem::Kind kind, const Vec4& color) const {
     OverlayItem item;
-    item.kind = OverlayItem::Kind::Rect;
+    item.kind = kind;
     item.min = element.screenRect().min;
     item.max = element.screenRect().max;
     item.color = color;
     item.cornerRadius = element.borderRadius() * scale_;
-    overlay_.add(std::move(item));
+    return item;
+}
+
+void UIPainter::addBackground(const Element& element, float opacity) {
+    Vec4 color = faded(element.backgroundColor(), opacity);
+    if (color.a <= 0.0f)
+        return;
+    overlay_.add(itemOver(element, OverlayItem::Kind::Rect, color));
 }
 
 void UIPainter::addPicture(const Element& element, float opacity) {
     Vec4 color = faded(element.tint(), opacity);
     if (element.backgroundImage().empty() || color.a <= 0.0f)
         return;
-    OverlayItem item;
-    item.kind = OverlayItem::Kind::Rect;
-    item.min = element.screenRect().min;
-    item.max = element.screenRect().max;
-    item.color = color;
-    item.cornerRadius = element.borderRadius() * scale_;
+    OverlayItem item = itemOver(element, OverlayItem::Kind::Rect, color);
     item.image = element.backgroundImage();
     overlay_.add(std::move(item));
 }
@@ -58,11 +57,8 @@ void UIPainter::addText(const Element& element, float opacity) {
     Vec4 color = faded(label->textColor(), opacity);
     if (color.a <= 0.0f)
         return;
-    OverlayItem item;
-    item.kind = OverlayItem::Kind::Text;
-    item.min = element.screenRect().min;
-    item.max = element.screenRect().max;
-    item.color = color;
+    OverlayItem item = itemOver(element, OverlayItem::Kind::Text, color);
+    item.cornerRadius = 0.0f;
     item.text = label->text();
     item.fontSize = label->fontSize() * scale_;
     item.align = label->textAlign();

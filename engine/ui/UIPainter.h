@@ -20,6 +20,8 @@ class UIPainter {
     void addBackground(const Element& element, float opacity);
     void addPicture(const Element& element, float opacity);
     void addText(const Element& element, float opacity);
+    // An overlay item covering the element's screen rectangle, with its rounded corners.
+    OverlayItem itemOver(const Element& element, OverlayItem::Kind kind, const Vec4& color) const;
 
     Overlay& overlay_;
     float scale_;
