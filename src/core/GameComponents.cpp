@@ -17,6 +17,7 @@
 #include "mining/Dynamite.h"
 #include "mining/Player.h"
 #include "mining/Ufo.h"
+#include "planet/ArcOverPlanet.h"
 #include "planet/LevelLoader.h"
 #include "planet/PlanetCreator.h"
 #include "planet/Resource.h"
@@ -67,6 +68,7 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<PlanetCreator>();
     registry.add<LevelLoader>();
     registry.add<StartAbovePlanet>();
+    registry.add<ArcOverPlanet>();
     registry.add<EffectHandler>();
     registry.add<AudioHandler>();
     registry.add<Ui>();

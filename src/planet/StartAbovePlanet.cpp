@@ -9,7 +9,7 @@
 
 namespace game {
 
-float StartAbovePlanet::planetRadius() const {
+float StartAbovePlanet::planetRadiusOf(const eng::NodeRef& levelLoader) {
     LevelLoader* loader = levelLoader ? levelLoader->getComponent<LevelLoader>() : nullptr;
     PlanetCreator* planet = loader ? loader->currentPlanet() : nullptr;
     if (!planet)

@@ -26,7 +26,8 @@ class StartAbovePlanet : public eng::ComponentOf<StartAbovePlanet> {
     void created() override;
 
     // The radius of the outermost shell of the level's planet; 0 when there is none.
-    float planetRadius() const;
+    float planetRadius() const { return planetRadiusOf(levelLoader); }
+    static float planetRadiusOf(const eng::NodeRef& levelLoader);
 };
 
 }  // namespace game

@@ -9,12 +9,13 @@
 namespace game {
 namespace {
 
-// On a phone held upright the first level's stand must show its button once the miner has landed and the
-// stand has opened, and its sign must read upright: a stand placed off to the side is cut off by the
-// narrow screen, and one placed towards the bottom shows its sign upside down.
-TEST(ShopStandInMainScene, ButtonIsOnScreenAndUprightOnTheFirstLevel) {
+// On a phone held upright the stand must show its button once the miner has landed and the stand has
+// opened, and its sign must read upright: a stand placed off to the side is cut off by the narrow screen,
+// and one placed towards the bottom shows its sign upside down. The levels' planets differ in size
+// (radius 1.1 on the first, 5.5 on the last), and the stand must stand in view on each.
+TEST(ShopStandInMainScene, ButtonIsOnScreenAndUprightOnSmallAndLargePlanets) {
     const eng::Vec2 screen{540.0f, 960.0f};
-    for (int level : {0}) {
+    for (int level : {0, 5, 11}) {
         eng::TestEngine t(1.0 / 60.0, gameComponentRegistry());
         t.engine().setScreenSize(screen);
         t.engine().loadSceneNow("Main");
