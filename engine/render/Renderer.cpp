@@ -56,6 +56,12 @@ const void* offsetOf(size_t bytes) {
     return reinterpret_cast<const void*>(bytes);
 }
 
+// Feeds vertex attribute `index` with `components` floats found `offset` bytes into each vertex.
+void floatAttribute(GLuint index, GLint components, GLsizei stride, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, stride, offsetOf(offset));
+}
+
 }  // namespace
 
 struct Renderer::Gpu {
@@ -157,16 +163,11 @@ void Renderer::Gpu::createPrograms() {
     glBindBuffer(GL_ARRAY_BUFFER, quadVertices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
     const GLsizei stride = sizeof(QuadVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(QuadVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(QuadVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(QuadVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(QuadVertex, params)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(QuadVertex, extra)));
+    floatAttribute(0, 3, stride, offsetof(QuadVertex, position));
+    floatAttribute(1, 2, stride, offsetof(QuadVertex, uv));
+    floatAttribute(2, 4, stride, offsetof(QuadVertex, color));
+    floatAttribute(3, 4, stride, offsetof(QuadVertex, params));
+    floatAttribute(4, 4, stride, offsetof(QuadVertex, extra));
     glBindVertexArray(0);
 
     // Merged meshes feed the mesh program per vertex; their model matrix is the constant identity.
@@ -177,16 +178,11 @@ void Renderer::Gpu::createPrograms() {
     glBindBuffer(GL_ARRAY_BUFFER, mergedVertices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergedIndices);
     const GLsizei mergedStride = sizeof(MergedVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, mergedStride, offsetOf(offsetof(MergedVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, mergedStride, offsetOf(offsetof(MergedVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, mergedStride, offsetOf(offsetof(MergedVertex, uv)));
-    glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, mergedStride, offsetOf(offsetof(MergedVertex, color)));
-    glEnableVertexAttribArray(8);
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, mergedStride, offsetOf(offsetof(MergedVertex, emission)));
+    floatAttribute(0, 3, mergedStride, offsetof(MergedVertex, position));
+    floatAttribute(1, 3, mergedStride, offsetof(MergedVertex, normal));
+    floatAttribute(2, 2, mergedStride, offsetof(MergedVertex, uv));
+    floatAttribute(7, 4, mergedStride, offsetof(MergedVertex, color));
+    floatAttribute(8, 4, mergedStride, offsetof(MergedVertex, emission));
     glBindVertexArray(0);
 
     glGenTextures(1, &fontTexture);
@@ -248,12 +244,9 @@ Renderer::Gpu::Mesh& Renderer::Gpu::meshFor(int id) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                  data.indices.data(), GL_STATIC_DRAW);
     const GLsizei stride = sizeof(MeshVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(MeshVertex, uv)));
+    floatAttribute(0, 3, stride, offsetof(MeshVertex, position));
+    floatAttribute(1, 3, stride, offsetof(MeshVertex, normal));
+    floatAttribute(2, 2, stride, offsetof(MeshVertex, uv));
     for (GLuint location = 3; location <= 8; ++location) {
         glEnableVertexAttribArray(location);
         glVertexAttribDivisor(location, 1);
