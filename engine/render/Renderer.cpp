@@ -56,6 +56,17 @@ const void* offsetOf(size_t bytes) {
     return reinterpret_cast<const void*>(bytes);
 }
 
+// Makes a vertex array with its own vertex and index buffers and leaves all three bound, ready for
+// floatAttribute().
+void makeVertexArray(GLuint& vao, GLuint& vertices, GLuint& indices) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vertices);
+    glGenBuffers(1, &indices);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+}
+
 // Feeds vertex attribute `index` with `components` floats found `offset` bytes into each vertex.
 void floatAttribute(GLuint index, GLint components, GLsizei stride, size_t offset) {
     glEnableVertexAttribArray(index);
@@ -156,12 +167,7 @@ void Renderer::Gpu::createPrograms() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     glGenBuffers(1, &instanceBuffer);
-    glGenVertexArrays(1, &quadVao);
-    glGenBuffers(1, &quadVertices);
-    glGenBuffers(1, &quadIndices);
-    glBindVertexArray(quadVao);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVertices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+    makeVertexArray(quadVao, quadVertices, quadIndices);
     const GLsizei stride = sizeof(QuadVertex);
     floatAttribute(0, 3, stride, offsetof(QuadVertex, position));
     floatAttribute(1, 2, stride, offsetof(QuadVertex, uv));
@@ -171,12 +177,7 @@ void Renderer::Gpu::createPrograms() {
     glBindVertexArray(0);
 
     // Merged meshes feed the mesh program per vertex; their model matrix is the constant identity.
-    glGenVertexArrays(1, &mergedVao);
-    glGenBuffers(1, &mergedVertices);
-    glGenBuffers(1, &mergedIndices);
-    glBindVertexArray(mergedVao);
-    glBindBuffer(GL_ARRAY_BUFFER, mergedVertices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergedIndices);
+    makeVertexArray(mergedVao, mergedVertices, mergedIndices);
     const GLsizei mergedStride = sizeof(MergedVertex);
     floatAttribute(0, 3, mergedStride, offsetof(MergedVertex, position));
     floatAttribute(1, 3, mergedStride, offsetof(MergedVertex, normal));
@@ -233,14 +234,9 @@ Renderer::Gpu::Mesh& Renderer::Gpu::meshFor(int id) {
     const MeshData& data = RenderLibrary::shared().mesh(id);
     Mesh m;
     m.indexCount = static_cast<GLsizei>(data.indices.size());
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vertices);
-    glGenBuffers(1, &m.indices);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    makeVertexArray(m.vao, m.vertices, m.indices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                  data.vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                  data.indices.data(), GL_STATIC_DRAW);
     const GLsizei stride = sizeof(MeshVertex);
