@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -19,6 +20,21 @@ bool parseSeconds(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out) && out > 0.0 && out <= 1.0;
+}
+
+// The value as a message shows it: quoted, with control characters escaped so the message stays one line.
+std::string quoted(const std::string& value) {
+    std::string text = "\"";
+    for (unsigned char c : value) {
+        if (c < 0x20 || c == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            text += escaped;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text + "\"";
 }
 
 bool parseSize(const std::string& text, eng::Vec2& out) {
@@ -80,21 +96,21 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          [&](const std::string& v) {
              long long n = 0;
              if (!parseInt(v, 1, 100000000, n))
-                 return std::string("--frames takes a whole number from 1, not \"") + v + "\"";
+                 return "--frames takes a whole number from 1, not " + quoted(v);
              o.frames = static_cast<int>(n);
              return std::string();
          }},
         {"--dt",
          [&](const std::string& v) {
              if (!parseSeconds(v, o.dt))
-                 return "--dt takes seconds above 0 and at most 1, not \"" + v + "\"";
+                 return "--dt takes seconds above 0 and at most 1, not " + quoted(v);
              return std::string();
          }},
         {"--size",
          [&](const std::string& v) {
              eng::Vec2 size;
              if (!parseSize(v, size))
-                 return "--size takes WxH in pixels (16 to 16384), not \"" + v + "\"";
+                 return "--size takes WxH in pixels (16 to 16384), not " + quoted(v);
              o.size = size;
              return std::string();
          }},
@@ -114,7 +130,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          [&](const std::string& v) {
              long long n = 0;
              if (!parseInt(v, 1, 1000000, n))
-                 return "--levels takes a whole number from 1, not \"" + v + "\"";
+                 return "--levels takes a whole number from 1, not " + quoted(v);
              o.levels = static_cast<int>(n);
              return std::string();
          }},
@@ -122,7 +138,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          [&](const std::string& v) {
              long long n = 0;
              if (!parseInt(v, 0, 4294967295LL, n))
-                 return "--seed takes a whole number from 0 to 4294967295, not \"" + v + "\"";
+                 return "--seed takes a whole number from 0 to 4294967295, not " + quoted(v);
              o.seed = static_cast<unsigned>(n);
              return std::string();
          }},
@@ -143,9 +159,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             continue;
         }
         auto v = valued.find(arg);
+        if (v == valued.end() && !arg.starts_with("-"))
+            return fail("unexpected argument " + quoted(arg) + " (options start with --; see --help)");
         if (v == valued.end())
-            return fail("unknown option \"" + arg + "\" (see --help)");
-        if (i + 1 >= args.size())
+            return fail("unknown option " + quoted(arg) + " (see --help)");
+        // An option name where the value should be is a forgotten value, not a file called "--headless".
+        bool valueMissing = i + 1 >= args.size() || flags.count(args[i + 1]) || valued.count(args[i + 1]);
+        if (valueMissing)
             return fail(arg + " needs a value");
         std::string error = v->second(args[++i]);
         if (!error.empty())
