@@ -82,8 +82,16 @@ class LineValues {
                                    quoted(values_[i]) + " is not a number (" + std::string(what) + ")");
         return *value;
     }
+    // Positions are floats: a number past their range would become an infinite pointer position.
+    float coordinate(size_t i, std::string_view what) const {
+        auto value = static_cast<float>(number(i, what));
+        if (!std::isfinite(value))
+            throw InputScriptError(line_,
+                                   quoted(values_[i]) + " is out of range (" + std::string(what) + ")");
+        return value;
+    }
     Vec2 point(size_t i, std::string_view xName, std::string_view yName) const {
-        return Vec2(static_cast<float>(number(i, xName)), static_cast<float>(number(i + 1, yName)));
+        return Vec2(coordinate(i, xName), coordinate(i + 1, yName));
     }
     int finger(size_t i) const {
         std::string_view text = values_[i];
@@ -126,7 +134,7 @@ InputCommand buildCommand(int line, double time, const CommandShape& shape, cons
             c.name = std::string(values.word(0));
             break;
         case Kind::TapWorld:
-            c.world = Vec3(values.point(0, "X", "Y"), static_cast<float>(values.number(2, "Z")));
+            c.world = Vec3(values.point(0, "X", "Y"), values.coordinate(2, "Z"));
             break;
         case Kind::Quit:
             break;
@@ -251,6 +259,16 @@ InputScript InputScript::load(const std::string& path) {
     std::ostringstream text;
     text << file.rdbuf();
     return parse(text.str());
+}
+
+void InputScript::appendGesture(InputCommand command) {
+    if (command.kind != InputCommand::Kind::Tap && command.kind != InputCommand::Kind::Drag)
+        throw InputScriptError(0, "only taps and drags can be added to a script as it plays");
+    if (command.kind == InputCommand::Kind::Drag && !(command.duration > 0.0))
+        throw InputScriptError(0, "a drag needs a duration above 0");
+    if (!commands_.empty() && command.time < commands_.back().time)
+        command.time = commands_.back().time;
+    commands_.push_back(std::move(command));
 }
 
 }  // namespace eng

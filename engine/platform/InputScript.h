@@ -55,6 +55,9 @@ class InputScript {
     static InputScript load(const std::string& path);
 
     const std::vector<InputCommand>& commands() const { return commands_; }
+    // Adds a self-contained mouse gesture (a tap or a drag) at the end; a player playing this script
+    // runs it in its turn. For players that decide as they go, such as a bot.
+    void appendGesture(InputCommand command);
 
   private:
     std::vector<InputCommand> commands_;

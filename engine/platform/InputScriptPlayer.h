@@ -32,6 +32,8 @@ class InputScriptPlayer {
     std::function<std::optional<Vec2>(Vec3)> worldToScreen;
 
     void advance(Input& input, double gameTime);
+    // A tap or a drag to run after everything queued so far (see InputScript::appendGesture).
+    void appendGesture(InputCommand command) { script_.appendGesture(std::move(command)); }
 
     // A `quit` line was reached: the run should end after this frame.
     bool quitRequested() const { return quit_; }

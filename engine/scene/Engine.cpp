@@ -24,6 +24,7 @@ void Engine::replaceScene(std::unique_ptr<Scene> next) {
     // of the old scene can answer an event of the new one.
     scene_.reset();
     scene_ = std::move(next);
+    ++sceneLoads_;
 }
 
 void Engine::loadSceneNow(const std::string& name) {

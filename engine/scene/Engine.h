@@ -5,6 +5,7 @@
 //   services (tweens); render hook; end-of-frame routines; removals; a requested scene load.
 // step() never blocks, so a browser's animation frame or a phone's display link can drive it.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ class Engine {
 
     Scene& scene() { return *scene_; }
     bool hasScene() const { return scene_ != nullptr; }
+    // Counts the scenes made so far, so an observer can tell that a new one replaced the last.
+    uint64_t sceneLoads() const { return sceneLoads_; }
     // Replaces the current scene with the named one from the next frame on.
     void loadScene(std::string name);
     // Replaces the current scene at once. Throws ContentError.
@@ -72,6 +75,7 @@ class Engine {
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;
     bool quit_ = false;
+    uint64_t sceneLoads_ = 0;
 };
 
 }  // namespace eng

@@ -150,6 +150,13 @@ bool UIScreen::click(std::string_view name) {
     return false;
 }
 
+std::optional<ScreenRect> UIScreen::shownButtonRect(std::string_view name) {
+    for (UIDocument* document : documentsTopFirst())
+        if (Button* button = shownButtonNamed(document->root(), name))
+            return button->screenRect();
+    return std::nullopt;
+}
+
 void UIScreen::paintAll(const std::vector<UIDocument*>& documents) {
     Overlay& overlay = scene_.service<Overlay>();
     overlay.clear();

@@ -9,11 +9,13 @@
 // starts on no button, or ends on another, clicks nothing.
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "engine/math/Math.h"
 #include "engine/scene/SceneService.h"
+#include "engine/ui/Element.h"
 #include "engine/ui/UILayout.h"
 
 namespace eng {
@@ -40,6 +42,9 @@ class UIScreen : public SceneService {
     // Clicks the shown button named `name` in the topmost document that has one (input scripts' `click`).
     // Logs an error and returns false when there is none.
     bool click(std::string_view name);
+    // Where the shown button named `name` lies on the screen (topmost document first), as of the last
+    // layout; nullopt when no such button is shown. A player, or a bot, presses there.
+    std::optional<ScreenRect> shownButtonRect(std::string_view name);
 
   private:
     static constexpr int kMousePointer = -1;

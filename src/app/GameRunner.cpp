@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "app/StateDump.h"
+#include "autoplay/AutoplayBot.h"
 #include "core/GameComponents.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/math/Random.h"
@@ -97,8 +100,8 @@ class GameRunner {
             std::fprintf(stderr, "corebreaker: cannot write the log file \"%s\"\n", options_.logFile.c_str());
             return 2;
         }
-        if (options_.autoplay) {
-            std::fprintf(stderr, "corebreaker: --autoplay is not available in this version\n");
+        if (options_.autoplay && !options_.inputScript.empty()) {
+            std::fprintf(stderr, "corebreaker: --autoplay and --input cannot be used together\n");
             return 2;
         }
         if (options_.seed)
@@ -118,10 +121,20 @@ class GameRunner {
             return 2;
         }
         applySwitches(options_, engine_->content());
+        if (options_.autoplay)
+            makeBot();
         if (needsPictures() && !openWindow())
             return 1;
         hookFrame();
         return 0;
+    }
+
+    void makeBot() {
+        bot_ = std::make_shared<AutoplayBot>(*engine_, options_.levels);
+        bot_->onReport = [](const LevelReport& report) {
+            std::printf("%s\n", levelLine(report).c_str());
+            std::fflush(stdout);
+        };
     }
 
     bool needsPictures() const { return !options_.headless || !options_.screenshot.empty(); }
@@ -153,12 +166,17 @@ class GameRunner {
         engine_->beforeFrame = [this] {
             if (script_)
                 script_->advance(engine_->input(), engine_->clock().time());
+            if (bot_)
+                bot_->beforeFrame();
         };
         if (renderer_) {
             engine_->render = [this](eng::Scene& scene) {
+                auto started = std::chrono::steady_clock::now();
                 renderer_->render(scene, engine_->screenSize());
                 if (!options_.headless)
                     window_->swap();
+                renderSeconds_ =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             };
         }
     }
@@ -189,13 +207,30 @@ class GameRunner {
         for (int frame = 0; options_.frames < 0 || frame < options_.frames; ++frame) {
             if (!pumpPlatform())
                 break;
-            engine_->step();
+            stepTimed();
             if (script_ && script_->quitRequested())
+                break;
+            if (bot_ && bot_->done())
                 break;
         }
     }
 
+    // One frame; the bot hears what the game logic cost, its own thinking and the drawing left out.
+    void stepTimed() {
+        auto started = std::chrono::steady_clock::now();
+        renderSeconds_ = 0.0;
+        engine_->step();
+        if (!bot_)
+            return;
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        bot_->frameDone(std::max(0.0, seconds - bot_->ownCost() - renderSeconds_));
+    }
+
     int finish() {
+        if (bot_) {
+            std::printf("%s\n", totalsLine(bot_->reports()).c_str());
+            std::fflush(stdout);
+        }
         if (!options_.screenshot.empty() && !renderer_->writeScreenshot(options_.screenshot)) {
             std::fprintf(stderr, "corebreaker: cannot write the screenshot \"%s\"\n",
                          options_.screenshot.c_str());
@@ -203,6 +238,10 @@ class GameRunner {
         }
         if (!options_.dump.empty() && !writeStateDump(options_.dump, *engine_, rendererFigures())) {
             std::fprintf(stderr, "corebreaker: cannot write the dump \"%s\"\n", options_.dump.c_str());
+            return 1;
+        }
+        if (bot_ && bot_->gaveUp()) {
+            std::fprintf(stderr, "corebreaker: the autoplay bot gave up on a level that did not end\n");
             return 1;
         }
         return 0;
@@ -225,6 +264,8 @@ class GameRunner {
     std::unique_ptr<eng::Window> window_;
     std::unique_ptr<eng::Renderer> renderer_;
     std::optional<eng::InputScriptPlayer> script_;
+    std::shared_ptr<AutoplayBot> bot_;
+    double renderSeconds_ = 0.0;
 };
 
 }  // namespace

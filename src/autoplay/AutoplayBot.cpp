@@ -1,0 +1,328 @@
+#include "autoplay/AutoplayBot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "autoplay/BotSight.h"
+#include "core/DataHandler.h"
+#include "core/GameHandler.h"
+#include "core/Hub.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/UIScreen.h"
+#include "mining/Block.h"
+#include "mining/Player.h"
+#include "shop/FloatButton.h"
+#include "shop/Shop.h"
+
+namespace game {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The level's opening (the dive from the universe map takes 1.65 s) is watched, not played.
+constexpr double kSettleTime = 2.0;
+// Between two gestures, as a quick player would pause.
+constexpr double kGesturePause = 0.25;
+// After continue, the map needs a moment before its play button shows.
+constexpr double kButtonPause = 0.5;
+
+// A stick blasts 0.8 units around where it lands and throws the miner if the miner is inside: aim well
+// clear of that, but near enough that the blast helps the miner down.
+constexpr float kSafeBlastDistance = 2.0f;
+constexpr float kFarthestThrow = 4.5f;
+constexpr double kThrowPause = 3.0;
+// No walking while a stick flies or blows, so the miner never walks into its own blast.
+constexpr double kStillAfterThrow = 2.5;
+constexpr size_t kSticksWanted = 4;
+constexpr double kBuyPause = 1.0;
+// Drills go into blocks within this reach of the miner.
+constexpr float kDrillReach = 1.6f;
+constexpr double kDrillPause = 1.5;
+constexpr double kBombPause = 1.5;
+
+// With nothing to dig for this long, the miner walks on.
+constexpr double kIdleBeforeWalk = 1.0;
+constexpr double kWalkSeconds = 0.6;
+constexpr double kWalkPause = 1.2;
+constexpr float kWalkDragShare = 0.12f;  // of the screen width
+
+constexpr float kScreenMargin = 40.0f;
+constexpr int kCandidatesTried = 8;
+
+double now() {
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+eng::Vec2 center(const eng::ScreenRect& rect) {
+    return rect.center();
+}
+
+int storedInt(DataType key) {
+    auto store = DataHandler::Instance();
+    return store ? store->GetInt(key) : 0;
+}
+
+bool standing(const Block& block) {
+    return block.currentHealth() > 0.0f && !block.wasExploded() && !block.beingBlown() && block.inner &&
+           block.inner->activeInHierarchy();
+}
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(eng::Engine& engine, int levels)
+    : engine_(engine), levels_(levels), pointer_(eng::InputScript{}) {}
+
+eng::Scene& AutoplayBot::scene() const {
+    return engine_.scene();
+}
+
+double AutoplayBot::levelTime() const {
+    return engine_.clock().time() - levelStart_;
+}
+
+void AutoplayBot::beforeFrame() {
+    double started = now();
+    if (engine_.sceneLoads() != seenSceneLoads_)
+        beginLevel();
+    if (!done_) {
+        BotSight sight(scene());
+        decide(sight);
+    }
+    pointer_.advance(engine_.input(), engine_.clock().time());
+    ownCost_ = now() - started;
+}
+
+void AutoplayBot::frameDone(double gameLogicSeconds) {
+    if (current_)
+        current_->frameCosts.push_back(gameLogicSeconds);
+}
+
+void AutoplayBot::beginLevel() {
+    seenSceneLoads_ = engine_.sceneLoads();
+    // A new scene has a new hub: listen again.
+    Hub::on(HubEvent::CoreExplosionBegin, HubCallback::bind(this, &AutoplayBot::OnCoreExplosionBegin));
+    Hub::on(HubEvent::LevelFailed, HubCallback::bind(this, &AutoplayBot::OnLevelFailed));
+    levelStart_ = engine_.clock().time();
+    blocksAtStart_ = -1;
+    outcomeKnown_ = false;
+    nextAction_ = nextThrow_ = nextBuy_ = nextWalk_ = lastDigging_ = 0.0;
+    current_.emplace();
+    current_->level = storedInt(DataType::Level) + 1;
+    current_->coinsAtStart = storedInt(DataType::Coins);
+}
+
+void AutoplayBot::OnCoreExplosionBegin(const std::any&) {
+    noteOutcome(LevelOutcome::Won);
+}
+
+void AutoplayBot::OnLevelFailed(const std::any&) {
+    noteOutcome(LevelOutcome::Failed);
+}
+
+void AutoplayBot::noteOutcome(LevelOutcome outcome) {
+    if (!current_ || outcomeKnown_)
+        return;
+    outcomeKnown_ = true;
+    current_->outcome = outcome;
+    current_->seconds = levelTime();
+    if (blocksAtStart_ >= 0)
+        current_->blocksBroken = blocksAtStart_ - BotSight(scene()).standingBlockCount();
+}
+
+void AutoplayBot::reportLevel() {
+    if (!current_)
+        return;
+    current_->coins = storedInt(DataType::Coins);
+    reports_.push_back(std::move(*current_));
+    current_.reset();
+    if (onReport)
+        onReport(reports_.back());
+    if (levels_ > 0 && static_cast<int>(reports_.size()) >= levels_)
+        done_ = true;
+}
+
+void AutoplayBot::giveUp() {
+    current_->seconds = levelTime();
+    current_->outcome = LevelOutcome::Stuck;
+    reportLevel();
+    gaveUp_ = true;
+    done_ = true;
+}
+
+void AutoplayBot::decide(BotSight& sight) {
+    double t = levelTime();
+    if (!pointer_.finished() || t < nextAction_)
+        return;
+    if (blocksAtStart_ < 0 && t >= kSettleTime)
+        blocksAtStart_ = sight.standingBlockCount();
+    if (pressShownButton() || outcomeKnown_ || t < kSettleTime)
+        return;
+    if (t > kGiveUpAfter) {
+        giveUp();
+        return;
+    }
+    eng::Node* minerNode = scene().find("Miner");
+    Player* miner = minerNode ? minerNode->getComponent<Player>() : nullptr;
+    if (miner && !miner->gameEnded())
+        playMiner(*miner, sight);
+    else if (!miner)
+        bombScreenMiddle(sight);
+}
+
+// Continue after a win; on the universe map play, after a failure retry: the level is left when play or
+// retry shows, so its report holds the reward that continue paid.
+bool AutoplayBot::pressShownButton() {
+    auto& ui = scene().service<eng::UIScreen>();
+    if (auto rect = ui.shownButtonRect("ContinueButton")) {
+        tap(center(*rect));
+        nextAction_ = levelTime() + kButtonPause;
+        return true;
+    }
+    for (const char* name : {"PlayButton", "RetryButton"}) {
+        auto rect = ui.shownButtonRect(name);
+        if (!rect)
+            continue;
+        reportLevel();
+        if (!done_)
+            tap(center(*rect));
+        nextAction_ = levelTime() + kButtonPause;
+        return true;
+    }
+    return false;
+}
+
+void AutoplayBot::playMiner(Player& miner, BotSight& sight) {
+    if (buyDynamite(miner, sight))
+        return;
+    bool acted = GameHandler::UseDynamite ? throwDynamite(miner, sight) : fixDrill(miner, sight);
+    if (!acted)
+        walkOnIfNothingToDig(miner);
+}
+
+bool AutoplayBot::buyDynamite(Player& miner, BotSight& sight) {
+    eng::Node* shopNode = scene().find("ShopPivot/Shop");
+    Shop* shop = shopNode ? shopNode->getComponent<Shop>() : nullptr;
+    if (!shop || shop->closed() || !shop->floatButton || levelTime() < nextBuy_)
+        return false;
+    if (shop->currentMoney() < shop->price || miner.dynamitePackContent().size() >= kSticksWanted)
+        return false;
+    auto at = sight.onScreen(shop->floatButton->node().position(), kScreenMargin);
+    if (!at || !sight.tapHitsButton(*at))
+        return false;
+    tap(*at);
+    nextBuy_ = levelTime() + kBuyPause;
+    return true;
+}
+
+bool AutoplayBot::throwDynamite(Player& miner, BotSight& sight) {
+    if (levelTime() < nextThrow_ || miner.dynamitePackContent().empty() || miner.throwing() || !miner.body)
+        return false;
+    eng::Vec3 minerAt = miner.body->position();
+    std::vector<Block*> candidates;
+    for (Block* block : sight.planetBlocks()) {
+        float distance = glm::length(block->node().position() - minerAt);
+        if (!block->isCore && standing(*block) && distance >= kSafeBlastDistance &&
+            distance <= kFarthestThrow)
+            candidates.push_back(block);
+    }
+    // The deepest first: those blasts open the way down.
+    std::sort(candidates.begin(), candidates.end(), [](const Block* a, const Block* b) {
+        return glm::length(a->node().position()) < glm::length(b->node().position());
+    });
+    int tried = 0;
+    for (Block* block : candidates) {
+        if (tried >= kCandidatesTried)
+            break;
+        if (block->IsBlocked())
+            continue;
+        ++tried;
+        auto at = sight.onScreen(block->node().position(), kScreenMargin);
+        if (!at || sight.tapHitsButton(*at))
+            continue;
+        // The tap lands where the camera's ray meets the first block, which may be another one.
+        auto hit = sight.tapHitsBlockAt(*at);
+        if (!hit || glm::length(*hit - minerAt) < kSafeBlastDistance)
+            continue;
+        tap(*at);
+        nextThrow_ = levelTime() + kThrowPause;
+        nextWalk_ = std::max(nextWalk_, levelTime() + kStillAfterThrow);
+        return true;
+    }
+    return false;
+}
+
+bool AutoplayBot::fixDrill(Player& miner, BotSight& sight) {
+    if (levelTime() < nextThrow_ || !miner.body)
+        return false;
+    eng::Vec3 minerAt = miner.body->position();
+    Block* best = nullptr;
+    for (Block* block : sight.planetBlocks()) {
+        if (!standing(*block) || block->drilling() ||
+            glm::length(block->node().position() - minerAt) > kDrillReach)
+            continue;
+        if (!best || glm::length(block->node().position()) < glm::length(best->node().position()))
+            if (!block->IsBlocked())
+                best = block;
+    }
+    if (!best)
+        return false;
+    auto at = sight.onScreen(best->node().position(), kScreenMargin);
+    if (!at || sight.tapHitsButton(*at) || !sight.tapHitsBlockAt(*at))
+        return false;
+    tap(*at);
+    nextThrow_ = levelTime() + kDrillPause;
+    return true;
+}
+
+bool AutoplayBot::walkOnIfNothingToDig(Player& miner) {
+    double t = levelTime();
+    // The miner digs only once it has walked, so the first walk comes at once.
+    if (miner.animationState() == AnimationState::Dig || miner.fallSpeed() > 0.0f)
+        lastDigging_ = t;
+    if (t - lastDigging_ < kIdleBeforeWalk || t < nextWalk_)
+        return false;
+    // Each time somewhere else: right, up, left, down (on the screen), a little turned every round.
+    float angle = static_cast<float>(walkTurn_) * 1.7f;
+    ++walkTurn_;
+    eng::Vec2 size = engine_.screenSize();
+    eng::Vec2 from(size.x * 0.5f, size.y * 0.3f);
+    eng::Vec2 to = from + eng::Vec2(std::cos(angle), std::sin(angle)) * (size.x * kWalkDragShare);
+    drag(from, to, kWalkSeconds);
+    nextWalk_ = t + kWalkSeconds + kWalkPause;
+    return true;
+}
+
+bool AutoplayBot::bombScreenMiddle(BotSight& sight) {
+    if (levelTime() < nextThrow_)
+        return false;
+    eng::Vec2 middle = sight.screenSize() * 0.5f;
+    if (!sight.tapHitsBlockAt(middle))
+        return false;
+    tap(middle);
+    nextThrow_ = levelTime() + kBombPause;
+    return true;
+}
+
+void AutoplayBot::tap(eng::Vec2 pixels) {
+    eng::InputCommand command;
+    command.kind = eng::InputCommand::Kind::Tap;
+    command.time = engine_.clock().time();
+    command.position = pixels;
+    pointer_.appendGesture(command);
+    nextAction_ = std::max(nextAction_, levelTime() + kGesturePause);
+}
+
+void AutoplayBot::drag(eng::Vec2 from, eng::Vec2 to, double seconds) {
+    eng::InputCommand command;
+    command.kind = eng::InputCommand::Kind::Drag;
+    command.time = engine_.clock().time();
+    command.position = from;
+    command.end = to;
+    command.duration = seconds;
+    pointer_.appendGesture(command);
+    nextAction_ = std::max(nextAction_, levelTime() + seconds + kGesturePause);
+}
+
+}  // namespace game

@@ -1,0 +1,103 @@
+#pragma once
+// A player made of code, for end-to-end tests, soak runs and benchmarks. It looks at the scene the way a
+// player looks at the screen (where the miner stands, whether it is digging, which button shows, which
+// blocks are in view) and acts only through mouse gestures fed into the platform's input state, so its
+// taps and drags take the real path: the touch hub, the joystick, the camera's ray, the UI's buttons.
+//
+// Its play: it lets the miner dig and walks it on when there is nothing left to dig where it stands; it
+// throws dynamite at exposed blocks far enough from the miner for the blast to be safe; it buys dynamite
+// when the stand is open and the coins suffice; in drill mode it fixes drills beside the miner; without a
+// miner it has the saucer bomb the middle of the screen. It presses continue, play and retry, and reports
+// every level it leaves.
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "autoplay/LevelReport.h"
+#include "engine/math/Math.h"
+#include "engine/platform/InputScriptPlayer.h"
+
+namespace eng {
+class Engine;
+class Scene;
+}  // namespace eng
+
+namespace game {
+
+class BotSight;
+class Player;
+
+class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
+  public:
+    // A level that has not ended after this much game time counts as stuck, and the bot gives up.
+    static constexpr double kGiveUpAfter = 600.0;
+
+    // `levels` <= 0: play on until the run is stopped.
+    AutoplayBot(eng::Engine& engine, int levels);
+
+    // The engine's before-frame hook: looks at the scene, decides, and feeds this frame's input.
+    void beforeFrame();
+    // After each frame: the seconds the frame took, the bot's own share already taken out.
+    void frameDone(double gameLogicSeconds);
+    // Seconds the last beforeFrame took (the caller takes them out of the frame's cost).
+    double ownCost() const { return ownCost_; }
+
+    // Every level asked for has been reported, or the bot gave up.
+    bool done() const { return done_; }
+    bool gaveUp() const { return gaveUp_; }
+    const std::vector<LevelReport>& reports() const { return reports_; }
+    // Called with each report as the bot leaves the level.
+    std::function<void(const LevelReport&)> onReport;
+
+    // Hub listeners, registered again in every scene the bot sees.
+    void OnCoreExplosionBegin(const std::any&);
+    void OnLevelFailed(const std::any&);
+
+  private:
+    void beginLevel();
+    void decide(BotSight& sight);
+    bool pressShownButton();
+    void noteOutcome(LevelOutcome outcome);
+    void reportLevel();
+    void giveUp();
+
+    // Play with a miner.
+    void playMiner(Player& miner, BotSight& sight);
+    bool buyDynamite(Player& miner, BotSight& sight);
+    bool throwDynamite(Player& miner, BotSight& sight);
+    bool fixDrill(Player& miner, BotSight& sight);
+    bool walkOnIfNothingToDig(Player& miner);
+    // Play without one: the saucer throws at whatever the middle of the screen shows.
+    bool bombScreenMiddle(BotSight& sight);
+
+    void tap(eng::Vec2 pixels);
+    void drag(eng::Vec2 from, eng::Vec2 to, double seconds);
+    double levelTime() const;
+    eng::Scene& scene() const;
+
+    eng::Engine& engine_;
+    int levels_;
+    eng::InputScriptPlayer pointer_;
+    uint64_t seenSceneLoads_ = 0;
+    std::vector<LevelReport> reports_;
+    std::optional<LevelReport> current_;
+    bool outcomeKnown_ = false;
+    bool done_ = false;
+    bool gaveUp_ = false;
+    double ownCost_ = 0.0;
+
+    double levelStart_ = 0.0;
+    int blocksAtStart_ = -1;
+    double nextAction_ = 0.0;
+    double nextThrow_ = 0.0;
+    double nextBuy_ = 0.0;
+    double nextWalk_ = 0.0;
+    double lastDigging_ = 0.0;
+    int walkTurn_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,74 @@
+#include "autoplay/BotSight.h"
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
+#include "mining/Block.h"
+#include "planet/LevelLoader.h"
+#include "planet/PlanetCreator.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kRayLength = 9999.0f;
+
+}  // namespace
+
+BotSight::BotSight(eng::Scene& scene) : scene_(scene) {}
+
+eng::Vec2 BotSight::screenSize() const {
+    return scene_.engine().screenSize();
+}
+
+std::optional<eng::Vec2> BotSight::onScreen(const eng::Vec3& world, float margin) const {
+    eng::Camera* camera = eng::Camera::main(scene_);
+    if (!camera)
+        return std::nullopt;
+    eng::Vec3 screen = camera->worldToScreenPoint(world);
+    eng::Vec2 size = screenSize();
+    if (screen.z <= 0.0f || screen.x < margin || screen.y < margin || screen.x > size.x - margin ||
+        screen.y > size.y - margin)
+        return std::nullopt;
+    return eng::Vec2(screen.x, screen.y);
+}
+
+std::optional<eng::Vec3> BotSight::castFromScreen(eng::Vec2 pixels, const char* layer) const {
+    eng::Camera* camera = eng::Camera::main(scene_);
+    if (!camera)
+        return std::nullopt;
+    eng::Ray ray = camera->screenPointToRay(pixels);
+    auto hit = scene_.service<eng::PhysicsWorld>().raycast(ray.origin, ray.direction, kRayLength,
+                                                           eng::layerMask({layer}));
+    if (!hit)
+        return std::nullopt;
+    return hit->point;
+}
+
+bool BotSight::tapHitsButton(eng::Vec2 pixels) const {
+    return castFromScreen(pixels, "Button").has_value();
+}
+
+std::optional<eng::Vec3> BotSight::tapHitsBlockAt(eng::Vec2 pixels) const {
+    return castFromScreen(pixels, "Target");
+}
+
+std::vector<Block*> BotSight::planetBlocks() const {
+    std::vector<Block*> blocks;
+    eng::Node* loaderNode = scene_.find("LevelLoader");
+    LevelLoader* loader = loaderNode ? loaderNode->getComponent<LevelLoader>() : nullptr;
+    PlanetCreator* planet = loader ? loader->currentPlanet() : nullptr;
+    if (planet)
+        planet->node().getComponentsInChildren(blocks);
+    return blocks;
+}
+
+int BotSight::standingBlockCount() const {
+    int standing = 0;
+    for (Block* block : planetBlocks())
+        standing += block->currentHealth() > 0.0f && !block->wasExploded();
+    return standing;
+}
+
+}  // namespace game

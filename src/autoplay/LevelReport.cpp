@@ -1,0 +1,80 @@
+#include "autoplay/LevelReport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+namespace game {
+
+namespace {
+
+std::string frameCostText(double meanSeconds, double worstSeconds) {
+    char text[96];
+    std::snprintf(text, sizeof text, "game logic per frame %.3f ms mean, %.3f ms worst", meanSeconds * 1e3,
+                  worstSeconds * 1e3);
+    return text;
+}
+
+std::string coinsText(int coins, int atStart) {
+    char text[48];
+    std::snprintf(text, sizeof text, "coins %d (%+d)", coins, coins - atStart);
+    return text;
+}
+
+}  // namespace
+
+const char* outcomeName(LevelOutcome outcome) {
+    switch (outcome) {
+        case LevelOutcome::Won:
+            return "won";
+        case LevelOutcome::Failed:
+            return "failed";
+        case LevelOutcome::Stuck:
+            break;
+    }
+    return "stuck";
+}
+
+double LevelReport::meanFrameCost() const {
+    if (frameCosts.empty())
+        return 0.0;
+    return std::accumulate(frameCosts.begin(), frameCosts.end(), 0.0) /
+           static_cast<double>(frameCosts.size());
+}
+
+double LevelReport::worstFrameCost() const {
+    return frameCosts.empty() ? 0.0 : *std::max_element(frameCosts.begin(), frameCosts.end());
+}
+
+std::string levelLine(const LevelReport& report) {
+    char head[96];
+    std::snprintf(head, sizeof head, "level %d: %s in %.2f s, ", report.level, outcomeName(report.outcome),
+                  report.seconds);
+    return head + coinsText(report.coins, report.coinsAtStart) + ", blocks broken " +
+           std::to_string(report.blocksBroken) + ", " +
+           frameCostText(report.meanFrameCost(), report.worstFrameCost());
+}
+
+std::string totalsLine(const std::vector<LevelReport>& reports) {
+    LevelReport all;
+    int won = 0;
+    int failed = 0;
+    for (const LevelReport& r : reports) {
+        won += r.outcome == LevelOutcome::Won;
+        failed += r.outcome == LevelOutcome::Failed;
+        all.seconds += r.seconds;
+        all.blocksBroken += r.blocksBroken;
+        all.frameCosts.insert(all.frameCosts.end(), r.frameCosts.begin(), r.frameCosts.end());
+    }
+    if (!reports.empty()) {
+        all.coinsAtStart = reports.front().coinsAtStart;
+        all.coins = reports.back().coins;
+    }
+    char head[128];
+    std::snprintf(head, sizeof head, "autoplay: %zu levels (%d won, %d failed), %.2f s, ", reports.size(),
+                  won, failed, all.seconds);
+    return head + coinsText(all.coins, all.coinsAtStart) + ", blocks broken " +
+           std::to_string(all.blocksBroken) + ", " + frameCostText(all.meanFrameCost(), all.worstFrameCost());
+}
+
+}  // namespace game
