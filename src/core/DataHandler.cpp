@@ -164,11 +164,13 @@ void DataHandler::off(DataType key, const DataCallback& action) {
 }
 
 void DataHandler::SaveData() {
-    bool saved = writeSaveFile(dataInt_, intObjectPath_);
-    saved = writeSaveFile(dataFloat_, floatObjectPath_) && saved;
+    // The int file tells a save set exists, so it goes last: a first save cut short leaves no set at all
+    // (the next start begins afresh) rather than a partial one that would be moved aside as corrupt.
+    bool saved = writeSaveFile(dataFloat_, floatObjectPath_);
     saved = writeSaveFile(dataString_, stringObjectPath_) && saved;
     saved = writeSaveFile(dataBool_, boolObjectPath_) && saved;
     saved = writeSaveFile(dataVector3_, vector3ObjectPath_) && saved;
+    saved = writeSaveFile(dataInt_, intObjectPath_) && saved;
     if (saved)
         eng::Log::info("Game data saved!");
 }

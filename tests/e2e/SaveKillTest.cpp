@@ -201,5 +201,31 @@ TEST(SaveKill, EveryKillLeavesASaveSetTheGameLoads) {
     fs::remove_all(dir);
 }
 
+// A kill during the very first save leaves either no save set (the next start begins afresh, quietly) or
+// a whole one; never a partial set that the next start would move aside as corrupt.
+TEST(SaveKill, AKillDuringTheFirstSaveLeavesNoSetOrAWholeOne) {
+    constexpr int kKills = 60;
+    unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayMicros(1000, 30000);
+    for (int kill = 0; kill < kKills && !::testing::Test::HasFailure(); ++kill) {
+        std::string dir = eng::TestEngine::makeTempDir();
+        pid_t churn = startChurn(dir);
+        ASSERT_GT(churn, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+        ::kill(churn, SIGKILL);
+        waitForExit(churn);
+        if (fs::exists(dir + DataHandler::kIntFile)) {
+            EXPECT_TRUE(loadAndCheck(dir)) << "after kill " << kill;
+        } else {
+            OpenedStore fresh(dir);
+        }
+        int temporaries = 0;
+        EXPECT_EQ(strayFiles(dir, temporaries), std::vector<std::string>{}) << "after kill " << kill;
+        fs::remove_all(dir);
+    }
+}
+
 }  // namespace
 }  // namespace game
