@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
@@ -72,10 +73,15 @@ bool readInt(const Json& json, int& out) {
     return false;
 }
 
+// A number past the float's range would read as infinity, which the writer cannot put back as JSON:
+// the next start would lose the whole set.
 bool readFloat(const Json& json, float& out) {
     if (!json.is_number())
         return false;
-    out = static_cast<float>(json.get<double>());
+    float value = static_cast<float>(json.get<double>());
+    if (!std::isfinite(value))
+        return false;
+    out = value;
     return true;
 }
 
@@ -113,7 +119,7 @@ const char* expectedText(int*) {
     return "an integer";
 }
 const char* expectedText(float*) {
-    return "a number";
+    return "a number within a float's range";
 }
 const char* expectedText(bool*) {
     return "true or false";

@@ -246,6 +246,8 @@ const Corruption kCorruptions[] = {
      "keys[0] is not an integer"},
     {"ValueOfWrongType", DataHandler::kVector3File, R"({"keys":[2],"values":[{"x":1,"y":2}]})",
      "values[0] is not an object"},
+    {"FloatOutOfRange", DataHandler::kFloatFile, R"({"keys":[5],"values":[1e39]})",
+     "values[0] is not a number within a float's range"},
     {"KeyLacking", DataHandler::kIntFile, R"({"keys":[3,0,6],"values":[6,2,1]})", "the key Coins is missing"},
 };
 
