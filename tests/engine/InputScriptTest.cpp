@@ -72,6 +72,8 @@ TEST(InputScript, RefusesAMalformedLineNamingIt) {
         {"0 tap x 2", 1, "'x' is not a number (X)"},
         {"0 tap 1 2px", 1, "'2px' is not a number (Y)"},
         {"0 tap nan 2", 1, "'nan' is not a number"},
+        {"0 tap 1 1e39", 1, "'1e39' is out of range (Y)"},
+        {"0 tap-world 1 2 -1e39", 1, "'-1e39' is out of range (Z)"},
         {"0 drag 1 2 3 4 0", 1, "SECONDS above 0"},
         {"0 down 1 2 -1", 1, "finger '-1' is not a whole number"},
         {"0 down 1 2 1.5", 1, "finger '1.5'"},
