@@ -45,7 +45,7 @@ json Content::readJson(const std::string& relative) const {
         throw ContentError(relative + ": cannot be read");
     try {
         return json::parse(*text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // also a number too large for a double, not only bad syntax
         throw ContentError(relative + ": " + e.what());
     }
 }

@@ -111,6 +111,7 @@ TEST_F(ContentFiles, FaultsAreReportedWithTheirPlace) {
          "bad template name"},
         {R"({"nodes": [{"name": "A", "colour": 1}]})", "unknown node key \"colour\""},
         {R"({"nodes": [)", "parse error"},
+        {R"({"nodes": [{"name": "A", "position": [0, 1e400, 0]}]})", "number overflow"},
         {R"([1, 2])", "a scene file is"},
     };
     for (const auto& c : cases) {
