@@ -67,208 +67,205 @@ std::optional<eng::Vec2> worldToScreen(eng::Scene& scene, eng::Vec3 world) {
     return eng::Vec2(screen.x, screen.y);
 }
 
-class GameRunner {
-  public:
-    explicit GameRunner(const Options& options) : options_(options) {}
-    ~GameRunner() {
-        // The scene goes first, then sound, then GL (the renderer needs the window's context).
-        engine_.reset();
-        eng::AudioDevice::shutdown();
-        renderer_.reset();
-        window_.reset();
-    }
+double wallClock() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
-    int run() {
-        if (int code = prepare(); code != 0)
-            return code;
+}  // namespace
+
+GameRunner::GameRunner(const Options& options) : options_(options) {}
+
+GameRunner::~GameRunner() {
+    // The scene goes first, then sound, then GL (the renderer needs the window's context).
+    engine_.reset();
+    eng::AudioDevice::shutdown();
+    renderer_.reset();
+    window_.reset();
+}
+
+int GameRunner::run() {
+    runStarted_ = wallClock();
+    if (int code = prepare(); code != 0)
+        return code;
+    try {
+        engine_->loadSceneNow(options_.scene);
+        loop();
+    } catch (const eng::ContentError& e) {
+        std::fprintf(stderr, "corebreaker: %s\n", e.what());
+        return 1;
+    }
+    engine_->quit();
+    return finish();
+}
+
+int GameRunner::prepare() {
+    // A player at a window sees the log on the terminal; headless runs keep it for --log and --dump.
+    eng::Log::setEcho(!options_.headless);
+    if (!options_.logFile.empty() && !eng::Log::openFile(options_.logFile)) {
+        std::fprintf(stderr, "corebreaker: cannot write the log file \"%s\"\n", options_.logFile.c_str());
+        return 2;
+    }
+    if (options_.autoplay && !options_.inputScript.empty()) {
+        std::fprintf(stderr, "corebreaker: --autoplay and --input cannot be used together\n");
+        return 2;
+    }
+    if (options_.seed)
+        eng::Random::shared().seed(*options_.seed);
+    if (!options_.inputScript.empty()) {
         try {
-            engine_->loadSceneNow(options_.scene);
-            loop();
-        } catch (const eng::ContentError& e) {
+            script_.emplace(eng::InputScript::load(options_.inputScript));
+        } catch (const eng::InputScriptError& e) {
             std::fprintf(stderr, "corebreaker: %s\n", e.what());
-            return 1;
+            return 2;
         }
-        engine_->quit();
-        return finish();
     }
 
-  private:
-    int prepare() {
-        // A player at a window sees the log on the terminal; headless runs keep it for --log and --dump.
-        eng::Log::setEcho(!options_.headless);
-        if (!options_.logFile.empty() && !eng::Log::openFile(options_.logFile)) {
-            std::fprintf(stderr, "corebreaker: cannot write the log file \"%s\"\n", options_.logFile.c_str());
-            return 2;
-        }
-        if (options_.autoplay && !options_.inputScript.empty()) {
-            std::fprintf(stderr, "corebreaker: --autoplay and --input cannot be used together\n");
-            return 2;
-        }
-        if (options_.seed)
-            eng::Random::shared().seed(*options_.seed);
-        if (!options_.inputScript.empty()) {
-            try {
-                script_.emplace(eng::InputScript::load(options_.inputScript));
-            } catch (const eng::InputScriptError& e) {
-                std::fprintf(stderr, "corebreaker: %s\n", e.what());
-                return 2;
-            }
-        }
-
-        engine_ = std::make_unique<eng::Engine>(engineConfig(options_), gameComponentRegistry());
-        if (!engine_->content().sceneExists(options_.scene)) {
-            std::fprintf(stderr, "corebreaker: no scene named \"%s\"\n", options_.scene.c_str());
-            return 2;
-        }
-        applySwitches(options_, engine_->content());
-        if (options_.autoplay)
-            makeBot();
-        if (needsPictures() && !openWindow())
-            return 1;
-        hookFrame();
-        return 0;
+    engine_ = std::make_unique<eng::Engine>(engineConfig(options_), gameComponentRegistry());
+    if (!engine_->content().sceneExists(options_.scene)) {
+        std::fprintf(stderr, "corebreaker: no scene named \"%s\"\n", options_.scene.c_str());
+        return 2;
     }
+    applySwitches(options_, engine_->content());
+    if (options_.autoplay)
+        makeBot();
+    if (needsPictures() && !openWindow())
+        return 1;
+    hookFrame();
+    return 0;
+}
 
-    void makeBot() {
-        bot_ = std::make_shared<AutoplayBot>(*engine_, options_.levels);
-        bot_->onReport = [](const LevelReport& report) {
-            std::printf("%s\n", levelLine(report).c_str());
-            std::fflush(stdout);
+void GameRunner::makeBot() {
+    bot_ = std::make_shared<AutoplayBot>(*engine_, options_.levels);
+    bot_->onReport = [](const LevelReport& report) {
+        std::printf("%s\n", levelLine(report).c_str());
+        std::fflush(stdout);
+    };
+}
+
+bool GameRunner::needsPictures() const {
+    return !options_.headless || !options_.screenshot.empty();
+}
+
+bool GameRunner::openWindow() {
+    eng::WindowConfig config;
+    eng::Vec2 size = screenSize(options_);
+    config.width = static_cast<int>(size.x);
+    config.height = static_cast<int>(size.y);
+    config.offscreen = options_.headless;
+    std::string error;
+    window_ = eng::Window::open(config, &error);
+    if (!window_) {
+        std::fprintf(stderr, "corebreaker: cannot open a window: %s\n", error.c_str());
+        return false;
+    }
+    engine_->setScreenSize(window_->drawableSize());
+    renderer_ = std::make_unique<eng::Renderer>(engine_->content().root());
+    return true;
+}
+
+void GameRunner::hookFrame() {
+    if (script_) {
+        script_->onClick = [this](const std::string& name) { clickButton(engine_->scene(), name); };
+        script_->worldToScreen = [this](eng::Vec3 world) { return worldToScreen(engine_->scene(), world); };
+    }
+    engine_->beforeFrame = [this] {
+        if (script_)
+            script_->advance(engine_->input(), engine_->clock().time());
+        if (bot_)
+            bot_->beforeFrame();
+    };
+    // Headless runs draw nothing on the way; a screenshot draws the last frame once, at the end.
+    if (renderer_ && !options_.headless) {
+        engine_->render = [this](eng::Scene& scene) {
+            double started = wallClock();
+            renderer_->render(scene, engine_->screenSize());
+            window_->swap();
+            renderSeconds_ = wallClock() - started;
         };
     }
+}
 
-    bool needsPictures() const { return !options_.headless || !options_.screenshot.empty(); }
-
-    bool openWindow() {
-        eng::WindowConfig config;
-        eng::Vec2 size = screenSize(options_);
-        config.width = static_cast<int>(size.x);
-        config.height = static_cast<int>(size.y);
-        config.offscreen = options_.headless;
-        std::string error;
-        window_ = eng::Window::open(config, &error);
-        if (!window_) {
-            std::fprintf(stderr, "corebreaker: cannot open a window: %s\n", error.c_str());
-            return false;
-        }
-        engine_->setScreenSize(window_->drawableSize());
-        renderer_ = std::make_unique<eng::Renderer>(engine_->content().root());
+// Feeds the platform's events for the coming frame. Returns false when the player closed the window.
+bool GameRunner::pumpPlatform() {
+    if (!window_ || options_.headless) {
+        engine_->input().beginFrame();
         return true;
     }
-
-    void hookFrame() {
-        if (script_) {
-            script_->onClick = [this](const std::string& name) { clickButton(engine_->scene(), name); };
-            script_->worldToScreen = [this](eng::Vec3 world) {
-                return worldToScreen(engine_->scene(), world);
-            };
-        }
-        engine_->beforeFrame = [this] {
-            if (script_)
-                script_->advance(engine_->input(), engine_->clock().time());
-            if (bot_)
-                bot_->beforeFrame();
-        };
-        if (renderer_) {
-            engine_->render = [this](eng::Scene& scene) {
-                auto started = std::chrono::steady_clock::now();
-                renderer_->render(scene, engine_->screenSize());
-                if (!options_.headless)
-                    window_->swap();
-                renderSeconds_ =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            };
-        }
-    }
-
-    // Feeds the platform's events for the coming frame. Returns false when the player closed the window.
-    bool pumpPlatform() {
-        if (!window_ || options_.headless) {
-            engine_->input().beginFrame();
-            return true;
-        }
-        eng::WindowEvents events = window_->pumpEvents(engine_->input());
-        if (events.resized)
-            engine_->setScreenSize(window_->drawableSize());
+    eng::WindowEvents events = window_->pumpEvents(engine_->input());
+    if (events.resized)
+        engine_->setScreenSize(window_->drawableSize());
+    if (events.quit)
+        return false;
+    // A window in the background holds the game still; time resumes where it stopped.
+    while (!window_->hasFocus()) {
+        SDL_Delay(50);
+        events = window_->pumpEvents(engine_->input());
         if (events.quit)
             return false;
-        // A window in the background holds the game still; time resumes where it stopped.
-        while (!window_->hasFocus()) {
-            SDL_Delay(50);
-            events = window_->pumpEvents(engine_->input());
-            if (events.quit)
-                return false;
-            engine_->clock().resync();
-        }
-        return true;
+        engine_->clock().resync();
     }
+    return true;
+}
 
-    void loop() {
-        for (int frame = 0; options_.frames < 0 || frame < options_.frames; ++frame) {
-            if (!pumpPlatform())
-                break;
-            stepTimed();
-            if (script_ && script_->quitRequested())
-                break;
-            if (bot_ && bot_->done())
-                break;
-        }
+void GameRunner::loop() {
+    for (int frame = 0; options_.frames < 0 || frame < options_.frames; ++frame) {
+        if (!pumpPlatform())
+            break;
+        stepTimed();
+        if (frame == 0)
+            startupSeconds_ = wallClock() - runStarted_;
+        if (script_ && script_->quitRequested())
+            break;
+        if (bot_ && bot_->done())
+            break;
     }
+}
 
-    // One frame; the bot hears what the game logic cost, its own thinking and the drawing left out.
-    void stepTimed() {
-        auto started = std::chrono::steady_clock::now();
-        renderSeconds_ = 0.0;
-        engine_->step();
-        if (!bot_)
-            return;
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        bot_->frameDone(std::max(0.0, seconds - bot_->ownCost() - renderSeconds_));
+// One frame; the bot hears what the game logic cost, its own thinking and the drawing left out.
+void GameRunner::stepTimed() {
+    double started = wallClock();
+    renderSeconds_ = 0.0;
+    engine_->step();
+    if (bot_)
+        bot_->frameDone(std::max(0.0, wallClock() - started - bot_->ownCost() - renderSeconds_));
+}
+
+int GameRunner::finish() {
+    if (bot_) {
+        std::printf("%s\n", totalsLine(bot_->reports()).c_str());
+        std::fflush(stdout);
     }
-
-    int finish() {
-        if (bot_) {
-            std::printf("%s\n", totalsLine(bot_->reports()).c_str());
-            std::fflush(stdout);
-        }
-        if (!options_.screenshot.empty() && !renderer_->writeScreenshot(options_.screenshot)) {
+    if (!options_.screenshot.empty()) {
+        if (options_.headless)
+            renderer_->render(engine_->scene(), engine_->screenSize());
+        if (!renderer_->writeScreenshot(options_.screenshot)) {
             std::fprintf(stderr, "corebreaker: cannot write the screenshot \"%s\"\n",
                          options_.screenshot.c_str());
             return 1;
         }
-        if (!options_.dump.empty() && !writeStateDump(options_.dump, *engine_, rendererFigures())) {
-            std::fprintf(stderr, "corebreaker: cannot write the dump \"%s\"\n", options_.dump.c_str());
-            return 1;
-        }
-        if (bot_ && bot_->gaveUp()) {
-            std::fprintf(stderr, "corebreaker: the autoplay bot gave up on a level that did not end\n");
-            return 1;
-        }
-        return 0;
     }
-
-    // The last frame's figures; headless runs without GL plan one frame to count them.
-    RendererFigures rendererFigures() {
-        eng::FrameStats stats;
-        if (renderer_) {
-            stats = renderer_->stats();
-        } else {
-            eng::RenderCollector collector(engine_->content().root());
-            stats = collector.collect(engine_->scene(), engine_->screenSize()).stats;
-        }
-        return {stats.drawCalls, stats.triangles, stats.instances};
+    if (!options_.dump.empty() && !writeStateDump(options_.dump, *engine_, rendererFigures())) {
+        std::fprintf(stderr, "corebreaker: cannot write the dump \"%s\"\n", options_.dump.c_str());
+        return 1;
     }
+    if (bot_ && bot_->gaveUp()) {
+        std::fprintf(stderr, "corebreaker: the autoplay bot gave up on a level that did not end\n");
+        return 1;
+    }
+    return 0;
+}
 
-    const Options& options_;
-    std::unique_ptr<eng::Engine> engine_;
-    std::unique_ptr<eng::Window> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
-    std::optional<eng::InputScriptPlayer> script_;
-    std::shared_ptr<AutoplayBot> bot_;
-    double renderSeconds_ = 0.0;
-};
-
-}  // namespace
+// The last frame's figures; headless runs without GL plan one frame to count them.
+RendererFigures GameRunner::rendererFigures() {
+    eng::FrameStats stats;
+    if (renderer_) {
+        stats = renderer_->stats();
+    } else {
+        eng::RenderCollector collector(engine_->content().root());
+        stats = collector.collect(engine_->scene(), engine_->screenSize()).stats;
+    }
+    return {stats.drawCalls, stats.triangles, stats.instances};
+}
 
 int runGame(const Options& options) {
     return GameRunner(options).run();

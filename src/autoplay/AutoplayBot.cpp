@@ -44,9 +44,18 @@ constexpr double kBombPause = 1.5;
 
 // With nothing to dig for this long, the miner walks on.
 constexpr double kIdleBeforeWalk = 1.0;
-constexpr double kWalkSeconds = 0.6;
-constexpr double kWalkPause = 1.2;
-constexpr float kWalkDragShare = 0.12f;  // of the screen width
+// A drag of this share of the screen width walks at full speed, about this many units a second.
+constexpr float kWalkDragShare = 0.12f;
+constexpr double kWalkSpeed = 2.0;
+constexpr double kShortestWalk = 0.4;
+constexpr double kLongestWalk = 2.5;
+constexpr double kWalkPause = 0.8;
+// Blocks this close are the one underfoot; goals further than this are not worth the walk.
+constexpr float kUnderFoot = 0.35f;
+constexpr float kFarthestGoal = 6.0f;
+constexpr int kWalksPerGoal = 4;
+constexpr double kEscapeAfter = 12.0;
+constexpr double kEscapeWalk = 3.0;
 
 constexpr float kScreenMargin = 40.0f;
 constexpr int kCandidatesTried = 8;
@@ -108,6 +117,8 @@ void AutoplayBot::beginLevel() {
     blocksAtStart_ = -1;
     outcomeKnown_ = false;
     nextAction_ = nextThrow_ = nextBuy_ = nextWalk_ = lastDigging_ = 0.0;
+    walksToGoal_.clear();
+    unreachable_.clear();
     current_.emplace();
     current_->level = storedInt(DataType::Level) + 1;
     current_->coinsAtStart = storedInt(DataType::Coins);
@@ -144,8 +155,7 @@ void AutoplayBot::reportLevel() {
 }
 
 void AutoplayBot::giveUp() {
-    current_->seconds = levelTime();
-    current_->outcome = LevelOutcome::Stuck;
+    noteOutcome(LevelOutcome::Stuck);
     reportLevel();
     gaveUp_ = true;
     done_ = true;
@@ -198,7 +208,7 @@ void AutoplayBot::playMiner(Player& miner, BotSight& sight) {
         return;
     bool acted = GameHandler::UseDynamite ? throwDynamite(miner, sight) : fixDrill(miner, sight);
     if (!acted)
-        walkOnIfNothingToDig(miner);
+        walkOnIfNothingToDig(miner, sight);
 }
 
 bool AutoplayBot::buyDynamite(Player& miner, BotSight& sight) {
@@ -276,22 +286,62 @@ bool AutoplayBot::fixDrill(Player& miner, BotSight& sight) {
     return true;
 }
 
-bool AutoplayBot::walkOnIfNothingToDig(Player& miner) {
+bool AutoplayBot::walkOnIfNothingToDig(Player& miner, BotSight& sight) {
     double t = levelTime();
     // The miner digs only once it has walked, so the first walk comes at once.
     if (miner.animationState() == AnimationState::Dig || miner.fallSpeed() > 0.0f)
         lastDigging_ = t;
-    if (t - lastDigging_ < kIdleBeforeWalk || t < nextWalk_)
+    if (t - lastDigging_ < kIdleBeforeWalk || t < nextWalk_ || !miner.body)
         return false;
-    // Each time somewhere else: right, up, left, down (on the screen), a little turned every round.
-    float angle = static_cast<float>(walkTurn_) * 1.7f;
-    ++walkTurn_;
+    eng::Vec3 minerAt = miner.body->position();
+    // Long without digging, the miner is in a pit whose walls are out of its reach: it leaves on a long
+    // walk instead of heading for the nearest block again.
+    bool escaping = t - lastDigging_ > kEscapeAfter;
+    Block* goal = escaping ? nullptr : nearestDiggable(minerAt, sight);
+    std::optional<eng::Vec2> direction;
+    float metres = 1.0f;
+    if (goal) {
+        auto minerOnScreen = sight.onScreen(minerAt, 0.0f);
+        auto goalOnScreen = sight.onScreen(goal->node().position(), 0.0f);
+        if (minerOnScreen && goalOnScreen && glm::length(*goalOnScreen - *minerOnScreen) > 1.0f)
+            direction = glm::normalize(*goalOnScreen - *minerOnScreen);
+        metres = glm::length(goal->node().position() - minerAt);
+        // A goal the miner keeps walking to without digging is out of its reach: try others.
+        if (++walksToGoal_[goal] > kWalksPerGoal)
+            unreachable_.push_back(goal);
+    }
+    if (!direction) {
+        // Nothing in sight to head for: somewhere else each time, a little turned every round.
+        float angle = static_cast<float>(walkTurn_++) * 1.7f;
+        direction = eng::Vec2(std::cos(angle), std::sin(angle));
+    }
     eng::Vec2 size = engine_.screenSize();
     eng::Vec2 from(size.x * 0.5f, size.y * 0.3f);
-    eng::Vec2 to = from + eng::Vec2(std::cos(angle), std::sin(angle)) * (size.x * kWalkDragShare);
-    drag(from, to, kWalkSeconds);
-    nextWalk_ = t + kWalkSeconds + kWalkPause;
+    double seconds = escaping
+                         ? kEscapeWalk
+                         : std::clamp(static_cast<double>(metres) / kWalkSpeed, kShortestWalk, kLongestWalk);
+    drag(from, from + *direction * (size.x * kWalkDragShare), seconds);
+    nextWalk_ = t + seconds + kWalkPause;
     return true;
+}
+
+Block* AutoplayBot::nearestDiggable(const eng::Vec3& minerAt, BotSight& sight) {
+    std::vector<std::pair<float, Block*>> near;
+    for (Block* block : sight.planetBlocks()) {
+        float distance = glm::length(block->node().position() - minerAt);
+        if (standing(*block) && distance > kUnderFoot && distance < kFarthestGoal &&
+            std::find(unreachable_.begin(), unreachable_.end(), block) == unreachable_.end())
+            near.emplace_back(distance, block);
+    }
+    std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    int tried = 0;
+    for (const auto& [distance, block] : near) {
+        if (tried++ >= kCandidatesTried)
+            break;
+        if (!block->IsBlocked())
+            return block;
+    }
+    return nullptr;
 }
 
 bool AutoplayBot::bombScreenMiddle(BotSight& sight) {

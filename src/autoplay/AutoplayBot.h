@@ -12,6 +12,7 @@
 
 #include <any>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@ class Scene;
 
 namespace game {
 
+class Block;
 class BotSight;
 class Player;
 
@@ -70,7 +72,8 @@ class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
     bool buyDynamite(Player& miner, BotSight& sight);
     bool throwDynamite(Player& miner, BotSight& sight);
     bool fixDrill(Player& miner, BotSight& sight);
-    bool walkOnIfNothingToDig(Player& miner);
+    bool walkOnIfNothingToDig(Player& miner, BotSight& sight);
+    Block* nearestDiggable(const eng::Vec3& minerAt, BotSight& sight);
     // Play without one: the saucer throws at whatever the middle of the screen shows.
     bool bombScreenMiddle(BotSight& sight);
 
@@ -98,6 +101,8 @@ class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
     double nextWalk_ = 0.0;
     double lastDigging_ = 0.0;
     int walkTurn_ = 0;
+    std::map<const Block*, int> walksToGoal_;
+    std::vector<const Block*> unreachable_;
 };
 
 }  // namespace game
