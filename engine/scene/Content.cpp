@@ -69,6 +69,8 @@ std::shared_ptr<Node> Content::buildNode(const json& j, const std::string& where
     } else {
         node = std::make_shared<Node>("Node");
     }
+    if (auto n = j.find("name"); n != j.end() && !n->is_string())
+        throw ContentError(where + ": \"name\" must be a string");
     std::string name = j.value("name", node->name());
     node->setName(name);
     std::string here = where + "/" + name;

@@ -110,6 +110,7 @@ TEST_F(ContentFiles, FaultsAreReportedWithTheirPlace) {
         {R"({"nodes": [{"name": "A", "components": [{"type": "Holder", "prefab": "../x"}]}]})",
          "bad template name"},
         {R"({"nodes": [{"name": "A", "colour": 1}]})", "unknown node key \"colour\""},
+        {R"({"nodes": [{"name": ["A"]}]})", "\"name\" must be a string"},
         {R"({"nodes": [)", "parse error"},
         {R"({"nodes": [{"name": "A", "position": [0, 1e400, 0]}]})", "number overflow"},
         {R"([1, 2])", "a scene file is"},
