@@ -1,0 +1,435 @@
+// The whole game's figures as a player meets them, on the largest planet (level 12: five shells, 1930
+// blocks) with level 1 beside it: the game logic's cost per frame while the autoplay bot plays a level
+// headless on the virtual clock, the draw calls, triangles and instances the renderer plans for the
+// frames of that level, the time to the first frame (in this process, and as a whole process with and
+// without GL), and the peak memory of a process that played the level.
+//
+// A plain program rather than a Google Benchmark: a played level is one long, deterministic run whose
+// distribution (median, tail, worst) is the figure, not a loop to repeat.
+//
+//   bench_game [--game PATH] [--runs N]
+//
+// PATH is the corebreaker binary for the whole-process figures (default: the one built with this program).
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GameRunner.h"
+#include "autoplay/AutoplayBot.h"
+#include "core/GameComponents.h"
+#include "engine/math/Random.h"
+#include "engine/platform/Log.h"
+#include "engine/render/RenderCollector.h"
+#include "engine/scene/Engine.h"
+
+extern char** environ;
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kFrameDelta = 1.0 / 60.0;
+constexpr double kFrameBudget = 1.0 / 60.0;
+constexpr const char* kMainScene = "Assets/Scenes/Main";
+// The saved state that starts the game on its last level: universe size 6, level index 11, universe
+// level 0, no coins.
+constexpr const char* kLastLevelInts = R"({"keys":[3,0,6,1],"values":[6,11,0,0]})";
+constexpr unsigned kSeed = 1;
+constexpr int kWorstFramesShown = 5;
+
+double wallClock() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// ----------------------------------------------------------------------------------------------------
+// Figures
+
+struct Spread {
+    double median = 0.0;
+    double p99 = 0.0;
+    double worst = 0.0;
+};
+
+// Nearest-rank percentile of sorted values.
+double percentile(const std::vector<double>& sorted, double share) {
+    if (sorted.empty())
+        return 0.0;
+    size_t rank = static_cast<size_t>(share * static_cast<double>(sorted.size()) + 0.999999);
+    return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
+}
+
+Spread spreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    if (values.empty())
+        return {};
+    return {percentile(values, 0.5), percentile(values, 0.99), values.back()};
+}
+
+double medianOf(std::vector<double> values) {
+    return spreadOf(std::move(values)).median;
+}
+
+double ms(double seconds) {
+    return seconds * 1000.0;
+}
+
+// ----------------------------------------------------------------------------------------------------
+// Data directories: a first launch's files, and the same with the last level saved as the current one.
+
+class DataDirs {
+  public:
+    DataDirs() {
+        std::string pattern = (fs::temp_directory_path() / "corebreaker-bench-game-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary folder");
+        root_ = pattern;
+        writeLastLevelTemplate();
+    }
+    ~DataDirs() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    DataDirs(const DataDirs&) = delete;
+    DataDirs& operator=(const DataDirs&) = delete;
+
+    // An empty folder, as a first launch finds it.
+    std::string fresh() {
+        fs::path dir = root_ / ("run" + std::to_string(++made_));
+        fs::create_directories(dir);
+        return dir.string();
+    }
+    // A copy of the saved state that starts on level 12, so no run sees what an earlier one saved.
+    std::string lastLevel() {
+        std::string dir = fresh();
+        fs::copy(lastLevelTemplate_, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        return dir;
+    }
+    double firstLaunchStartup() const { return firstLaunchStartup_; }
+
+  private:
+    // The game writes its five files on the first launch; only the level is changed afterwards.
+    void writeLastLevelTemplate() {
+        lastLevelTemplate_ = fresh();
+        Options options;
+        options.headless = true;
+        options.frames = 1;
+        options.dt = kFrameDelta;
+        options.dataDir = lastLevelTemplate_;
+        GameRunner runner(options);
+        if (runner.run() != 0)
+            throw std::runtime_error("the first launch failed");
+        firstLaunchStartup_ = runner.startupSeconds();
+        std::ofstream(fs::path(lastLevelTemplate_) / "dataInt1.dat", std::ios::trunc) << kLastLevelInts;
+    }
+
+    fs::path root_;
+    std::string lastLevelTemplate_;
+    int made_ = 0;
+    double firstLaunchStartup_ = 0.0;
+};
+
+// ----------------------------------------------------------------------------------------------------
+// 1. The game logic's cost per frame, as the game itself measures it (the bot's thinking taken out).
+
+struct PlayedLevel {
+    LevelReport report;
+    double startupSeconds = 0.0;
+    int exitCode = 0;
+};
+
+std::optional<PlayedLevel> playLevel(const std::string& dataDir) {
+    Options options;
+    options.headless = true;
+    options.dt = kFrameDelta;
+    options.autoplay = true;
+    options.levels = 1;
+    options.seed = kSeed;
+    options.dataDir = dataDir;
+    GameRunner runner(options);
+    int exitCode = runner.run();
+    if (!runner.bot() || runner.bot()->reports().empty())
+        return std::nullopt;
+    return PlayedLevel{runner.bot()->reports().front(), runner.startupSeconds(), exitCode};
+}
+
+void printFrameCosts(const char* name, const PlayedLevel& played) {
+    const std::vector<double>& costs = played.report.frameCosts;
+    Spread spread = spreadOf(costs);
+    std::printf(
+        "%-34s %6zu frames (%s after %.1f s)   median %.3f ms (%.1f%% of 16.7 ms)   p99 %.3f ms   "
+        "worst %.3f ms\n",
+        name, costs.size(), outcomeName(played.report.outcome), played.report.seconds, ms(spread.median),
+        100.0 * spread.median / kFrameBudget, ms(spread.p99), ms(spread.worst));
+}
+
+// Where the tail is: the slowest frames, with when they happened.
+void printWorstFrames(const PlayedLevel& played) {
+    const std::vector<double>& costs = played.report.frameCosts;
+    std::vector<size_t> order(costs.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    size_t shown = std::min<size_t>(kWorstFramesShown, order.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<long>(shown), order.end(),
+                      [&](size_t a, size_t b) { return costs[a] > costs[b]; });
+    std::printf("%-34s", "  slowest frames (at s: ms)");
+    for (size_t i = 0; i < shown; ++i)
+        std::printf("  %.2f: %.2f", static_cast<double>(order[i]) * kFrameDelta, ms(costs[order[i]]));
+    std::printf("\n");
+}
+
+// ----------------------------------------------------------------------------------------------------
+// 2. What the renderer plans for every frame of the level, without GL (the same plan the GL side draws).
+
+struct PlannedFrames {
+    std::vector<double> drawCalls, triangles, instances, planSeconds;
+};
+
+PlannedFrames planEveryFrame(const std::string& dataDir) {
+    eng::EngineConfig config;
+    config.fixedDelta = kFrameDelta;
+    config.dataDir = dataDir;
+    config.headless = true;
+    eng::Engine engine(config, gameComponentRegistry());
+    eng::Random::shared().seed(kSeed);
+    engine.loadSceneNow(kMainScene);
+    auto bot = std::make_shared<AutoplayBot>(engine, 1);
+    eng::RenderCollector collector(engine.content().root());
+    PlannedFrames planned;
+    engine.beforeFrame = [&] { bot->beforeFrame(); };
+    engine.render = [&](eng::Scene& scene) {
+        double started = wallClock();
+        const eng::FrameStats& stats = collector.collect(scene, engine.screenSize()).stats;
+        planned.planSeconds.push_back(wallClock() - started);
+        planned.drawCalls.push_back(stats.drawCalls);
+        planned.triangles.push_back(stats.triangles);
+        planned.instances.push_back(stats.instances);
+    };
+    // The bot gives up on a level that has not ended; this only guards against one that never does.
+    const long lastFrame = static_cast<long>((AutoplayBot::kGiveUpAfter + 60.0) / kFrameDelta);
+    for (long frame = 0; !bot->done() && frame < lastFrame; ++frame) {
+        engine.input().beginFrame();
+        engine.step();
+        bot->frameDone(0.0);
+    }
+    engine.quit();
+    return planned;
+}
+
+void printPlannedFrames(const PlannedFrames& planned) {
+    auto line = [](const char* what, const std::vector<double>& values) {
+        Spread spread = spreadOf(values);
+        std::printf("  %-32s median %9.0f   max %9.0f\n", what, spread.median, spread.worst);
+    };
+    std::printf("%-34s %6zu frames\n", "render plan, level 12", planned.drawCalls.size());
+    line("draw calls", planned.drawCalls);
+    line("triangles", planned.triangles);
+    line("instances", planned.instances);
+    Spread plan = spreadOf(planned.planSeconds);
+    std::printf("  %-32s median %9.3f   max %9.3f ms\n", "planning it on the CPU", ms(plan.median),
+                ms(plan.worst));
+}
+
+// ----------------------------------------------------------------------------------------------------
+// 3 and 4. The game as a whole process: wall time and peak memory from the kernel's account of the child.
+
+struct ChildRun {
+    double wallSeconds = 0.0;
+    long peakKilobytes = 0;
+    int exitCode = -1;
+};
+
+struct Child {
+    pid_t pid = -1;
+    double started = 0.0;
+};
+
+Child startChild(const std::string& game, const std::vector<std::string>& args, bool offscreenWindow) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    if (offscreenWindow)
+        env.emplace_back("SDL_VIDEODRIVER=offscreen");
+    std::vector<char*> argv{const_cast<char*>(game.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::fflush(nullptr);
+    Child child{-1, wallClock()};
+    child.pid = fork();
+    if (child.pid == 0) {
+        // The game's own lines would break up the table.
+        if (FILE* devNull = std::fopen("/dev/null", "w")) {
+            dup2(fileno(devNull), STDOUT_FILENO);
+            dup2(fileno(devNull), STDERR_FILENO);
+        }
+        execve(game.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    return child;
+}
+
+ChildRun waitChild(const Child& child) {
+    ChildRun run;
+    if (child.pid < 0)
+        return run;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child.pid, &status, 0, &usage) != child.pid)
+        return run;
+    run.wallSeconds = wallClock() - child.started;
+    run.peakKilobytes = usage.ru_maxrss;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+std::vector<std::string> firstFrameArgs(const std::string& dataDir) {
+    return {"--headless", "--frames", "1", "--data-dir", dataDir};
+}
+
+std::vector<std::string> playArgs(const std::string& dataDir) {
+    return {"--headless", "--dt",   "0.016666666666666666", "--autoplay", "--levels",
+            "1",          "--seed", std::to_string(kSeed),  "--data-dir", dataDir};
+}
+
+std::vector<std::string> withScreenshot(std::vector<std::string> args, const std::string& dataDir) {
+    args.push_back("--screenshot");
+    args.push_back((fs::path(dataDir) / "shot.png").string());
+    return args;
+}
+
+void printStartupRuns(const char* name, const std::vector<ChildRun>& runs) {
+    std::vector<double> walls;
+    int failures = 0;
+    for (const ChildRun& run : runs) {
+        walls.push_back(run.wallSeconds);
+        failures += run.exitCode != 0;
+    }
+    std::sort(walls.begin(), walls.end());
+    std::printf("%-34s median %7.1f ms   (min %.1f, max %.1f; %zu runs", name, ms(medianOf(walls)),
+                ms(walls.front()), ms(walls.back()), runs.size());
+    if (failures)
+        std::printf(", %d failed", failures);
+    std::printf(")\n");
+}
+
+std::vector<ChildRun> repeatFirstFrame(const std::string& game, int runs, bool window, DataDirs& dirs,
+                                       bool lastLevel) {
+    std::vector<ChildRun> results;
+    for (int i = 0; i < runs; ++i) {
+        std::string dir = lastLevel ? dirs.lastLevel() : dirs.fresh();
+        std::vector<std::string> args = firstFrameArgs(dir);
+        if (window)
+            args = withScreenshot(args, dir);
+        results.push_back(waitChild(startChild(game, args, window)));
+    }
+    return results;
+}
+
+void printPeak(const char* name, const ChildRun& run) {
+    std::printf("%-34s %7.1f MB   (the run took %.1f s, exit code %d)\n", name, run.peakKilobytes / 1024.0,
+                run.wallSeconds, run.exitCode);
+}
+
+// ----------------------------------------------------------------------------------------------------
+
+struct Settings {
+    std::string game;
+    int runs = 7;
+};
+
+std::optional<Settings> parse(int argc, char** argv) {
+    Settings settings;
+    settings.game = COREBREAKER_GAME_BINARY;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--game" && i + 1 < argc) {
+            settings.game = argv[++i];
+        } else if (arg == "--runs" && i + 1 < argc) {
+            settings.runs = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: bench_game [--game PATH] [--runs N]\n");
+            return std::nullopt;
+        }
+    }
+    return settings;
+}
+
+int run(const Settings& settings) {
+    eng::Log::setKeepLimit(64);
+    eng::Log::setEcho(false);
+    DataDirs dirs;
+    bool haveGame = access(settings.game.c_str(), X_OK) == 0;
+
+    std::printf("game logic per frame (virtual clock, dt 1/60; the bot's thinking and drawing taken out)\n");
+    std::optional<PlayedLevel> first = playLevel(dirs.fresh());
+    std::optional<PlayedLevel> last = playLevel(dirs.lastLevel());
+    if (!first || !last) {
+        std::fprintf(stderr, "bench_game: the bot reported no level\n");
+        return 1;
+    }
+    std::printf("\n");
+    printFrameCosts("level 1", *first);
+    printFrameCosts("level 12 (1930 blocks)", *last);
+    printWorstFrames(*last);
+
+    std::printf("\n");
+    printPlannedFrames(planEveryFrame(dirs.lastLevel()));
+
+    std::printf("\nstart-up to the end of the first frame\n");
+    std::printf("%-34s %7.1f ms\n", "in-process, first launch", ms(dirs.firstLaunchStartup()));
+    std::printf("%-34s %7.1f ms\n", "in-process, level 12", ms(last->startupSeconds));
+    if (!haveGame) {
+        std::printf("(no game binary at %s: whole-process figures skipped)\n", settings.game.c_str());
+        return 0;
+    }
+    printStartupRuns("process, headless, first launch",
+                     repeatFirstFrame(settings.game, settings.runs, false, dirs, false));
+    printStartupRuns("process, headless, level 12",
+                     repeatFirstFrame(settings.game, settings.runs, false, dirs, true));
+    printStartupRuns("process, GL offscreen, level 12",
+                     repeatFirstFrame(settings.game, settings.runs, true, dirs, true));
+
+    std::printf("\npeak memory (ru_maxrss) of a process that played level 12\n");
+    // The two long runs share the machine with nothing but each other; memory does not mind.
+    std::string headlessDir = dirs.lastLevel(), windowDir = dirs.lastLevel();
+    Child peakHeadless = startChild(settings.game, playArgs(headlessDir), false);
+    Child peakWindow = startChild(settings.game, withScreenshot(playArgs(windowDir), windowDir), true);
+    printPeak("headless", waitChild(peakHeadless));
+    printPeak("headless + GL screenshot", waitChild(peakWindow));
+    std::printf("\nplanet builds of every level: bench_planet\n");
+    return 0;
+}
+
+}  // namespace
+}  // namespace game
+
+int main(int argc, char** argv) {
+    std::optional<game::Settings> settings = game::parse(argc, argv);
+    if (!settings)
+        return 2;
+    try {
+        return game::run(*settings);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_game: %s\n", e.what());
+        return 1;
+    }
+}
