@@ -23,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 // The level's opening (the dive from the universe map takes 1.65 s) is watched, not played.
 constexpr double kSettleTime = 2.0;
+// A look at the scene at most this often: the bot's own cost stays well below the game's.
+constexpr double kThinkingPause = 0.1;
 // Between two gestures, as a quick player would pause.
 constexpr double kGesturePause = 0.25;
 // After continue, the map needs a moment before its play button shows.
@@ -33,6 +35,11 @@ constexpr double kButtonPause = 0.5;
 constexpr float kSafeBlastDistance = 2.0f;
 constexpr float kFarthestThrow = 4.5f;
 constexpr double kThrowPause = 3.0;
+// A level not won after this long is lost on purpose with a stick at the miner's feet, which lands
+// within the blast's reach of the miner.
+constexpr double kSacrificeAfter = 300.0;
+constexpr float kSacrificeReach = 1.0f;
+constexpr float kBlastReach = 0.7f;
 // No walking while a stick flies or blows, so the miner never walks into its own blast.
 constexpr double kStillAfterThrow = 2.5;
 constexpr size_t kSticksWanted = 4;
@@ -116,7 +123,7 @@ void AutoplayBot::beginLevel() {
     levelStart_ = engine_.clock().time();
     blocksAtStart_ = -1;
     outcomeKnown_ = false;
-    nextAction_ = nextThrow_ = nextBuy_ = nextWalk_ = lastDigging_ = 0.0;
+    nextAction_ = nextThought_ = nextThrow_ = nextBuy_ = nextWalk_ = lastDigging_ = 0.0;
     walksToGoal_.clear();
     unreachable_.clear();
     current_.emplace();
@@ -163,8 +170,9 @@ void AutoplayBot::giveUp() {
 
 void AutoplayBot::decide(BotSight& sight) {
     double t = levelTime();
-    if (!pointer_.finished() || t < nextAction_)
+    if (!pointer_.finished() || t < nextAction_ || t < nextThought_)
         return;
+    nextThought_ = t + kThinkingPause;
     if (blocksAtStart_ < 0 && t >= kSettleTime)
         blocksAtStart_ = sight.standingBlockCount();
     if (pressShownButton() || outcomeKnown_ || t < kSettleTime)
@@ -204,6 +212,12 @@ bool AutoplayBot::pressShownButton() {
 }
 
 void AutoplayBot::playMiner(Player& miner, BotSight& sight) {
+    // Giving up, the miner stands still so the stick lands beside it.
+    if (levelTime() > kSacrificeAfter && GameHandler::UseDynamite) {
+        if (!sacrificeMiner(miner, sight))
+            buyDynamite(miner, sight);
+        return;
+    }
     if (buyDynamite(miner, sight))
         return;
     bool acted = GameHandler::UseDynamite ? throwDynamite(miner, sight) : fixDrill(miner, sight);
@@ -227,7 +241,9 @@ bool AutoplayBot::buyDynamite(Player& miner, BotSight& sight) {
 }
 
 bool AutoplayBot::throwDynamite(Player& miner, BotSight& sight) {
-    if (levelTime() < nextThrow_ || miner.dynamitePackContent().empty() || miner.throwing() || !miner.body)
+    // The last stick stays in the pack for a level the bot cannot finish.
+    if (levelTime() < nextThrow_ || miner.dynamitePackContent().size() <= 1 || miner.throwing() ||
+        !miner.body)
         return false;
     eng::Vec3 minerAt = miner.body->position();
     std::vector<Block*> candidates;
@@ -342,6 +358,33 @@ Block* AutoplayBot::nearestDiggable(const eng::Vec3& minerAt, BotSight& sight) {
             return block;
     }
     return nullptr;
+}
+
+// A level the bot has not won in a long time it loses on purpose, as a stuck player would: a stick at
+// its own feet throws the miner off the planet, and retry starts the level afresh.
+bool AutoplayBot::sacrificeMiner(Player& miner, BotSight& sight) {
+    if (levelTime() < nextThrow_ || miner.dynamitePackContent().empty() || miner.throwing() || !miner.body)
+        return false;
+    eng::Vec3 minerAt = miner.body->position();
+    // The blocks around the miner first, then where it stands (the camera's ray passes the miner and meets
+    // the block under it): a blast underfoot may drop the miner out of its reach before it ends.
+    std::vector<eng::Vec3> aims;
+    for (Block* block : sight.planetBlocks())
+        if (standing(*block) && glm::length(block->node().position() - minerAt) <= kSacrificeReach)
+            aims.push_back(block->node().position());
+    aims.push_back(minerAt);
+    for (const eng::Vec3& aim : aims) {
+        auto at = sight.onScreen(aim, kScreenMargin);
+        if (!at || sight.tapHitsButton(*at))
+            continue;
+        auto hit = sight.tapHitsBlockAt(*at);
+        if (!hit || glm::length(*hit - minerAt) > kBlastReach)
+            continue;
+        tap(*at);
+        nextThrow_ = levelTime() + kThrowPause;
+        return true;
+    }
+    return false;
 }
 
 bool AutoplayBot::bombScreenMiddle(BotSight& sight) {

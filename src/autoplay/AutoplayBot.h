@@ -8,7 +8,7 @@
 // throws dynamite at exposed blocks far enough from the miner for the blast to be safe; it buys dynamite
 // when the stand is open and the coins suffice; in drill mode it fixes drills beside the miner; without a
 // miner it has the saucer bomb the middle of the screen. It presses continue, play and retry, and reports
-// every level it leaves.
+// every level it leaves. A level it cannot win in five minutes it loses on purpose and retries.
 
 #include <any>
 #include <functional>
@@ -72,6 +72,7 @@ class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
     bool buyDynamite(Player& miner, BotSight& sight);
     bool throwDynamite(Player& miner, BotSight& sight);
     bool fixDrill(Player& miner, BotSight& sight);
+    bool sacrificeMiner(Player& miner, BotSight& sight);
     bool walkOnIfNothingToDig(Player& miner, BotSight& sight);
     Block* nearestDiggable(const eng::Vec3& minerAt, BotSight& sight);
     // Play without one: the saucer throws at whatever the middle of the screen shows.
@@ -96,6 +97,7 @@ class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
     double levelStart_ = 0.0;
     int blocksAtStart_ = -1;
     double nextAction_ = 0.0;
+    double nextThought_ = 0.0;
     double nextThrow_ = 0.0;
     double nextBuy_ = 0.0;
     double nextWalk_ = 0.0;
