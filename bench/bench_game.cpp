@@ -301,8 +301,26 @@ ChildRun waitChild(const Child& child) {
     return run;
 }
 
-std::vector<std::string> firstFrameArgs(const std::string& dataDir) {
-    return {"--headless", "--frames", "1", "--data-dir", dataDir};
+// How the first frame is reached: without GL; in a window that draws it (the offscreen driver, at the
+// headless screen size); or headless with a screenshot, which draws the frame once and writes the PNG.
+enum class FirstFrame { Headless, Window, Screenshot };
+
+std::vector<std::string> firstFrameArgs(FirstFrame way, const std::string& dataDir) {
+    switch (way) {
+        case FirstFrame::Headless:
+            return {"--headless", "--frames", "1", "--data-dir", dataDir};
+        case FirstFrame::Window:
+            return {"--frames", "1", "--size", "1080x1920", "--data-dir", dataDir};
+        case FirstFrame::Screenshot:
+            return {"--headless",
+                    "--frames",
+                    "1",
+                    "--data-dir",
+                    dataDir,
+                    "--screenshot",
+                    (fs::path(dataDir) / "shot.png").string()};
+    }
+    return {};
 }
 
 std::vector<std::string> playArgs(const std::string& dataDir) {
@@ -331,15 +349,12 @@ void printStartupRuns(const char* name, const std::vector<ChildRun>& runs) {
     std::printf(")\n");
 }
 
-std::vector<ChildRun> repeatFirstFrame(const std::string& game, int runs, bool window, DataDirs& dirs,
+std::vector<ChildRun> repeatFirstFrame(const std::string& game, int runs, FirstFrame way, DataDirs& dirs,
                                        bool lastLevel) {
     std::vector<ChildRun> results;
     for (int i = 0; i < runs; ++i) {
         std::string dir = lastLevel ? dirs.lastLevel() : dirs.fresh();
-        std::vector<std::string> args = firstFrameArgs(dir);
-        if (window)
-            args = withScreenshot(args, dir);
-        results.push_back(waitChild(startChild(game, args, window)));
+        results.push_back(waitChild(startChild(game, firstFrameArgs(way, dir), way != FirstFrame::Headless)));
     }
     return results;
 }
@@ -349,16 +364,72 @@ void printPeak(const char* name, const ChildRun& run) {
                 run.wallSeconds, run.exitCode);
 }
 
+// 5. The planet build of every level is bench_planet's figure; it is run here, not measured again.
+
+struct PlanetBuild {
+    std::string planet;
+    double milliseconds = 0.0;
+    std::string blocks;
+};
+
+std::vector<std::string> splitCsv(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            fields.emplace_back();
+        else if (c != '\n')
+            fields.back() += c;
+    }
+    return fields;
+}
+
+// bench_planet's CSV medians: "BM_BuildPlanet/planets/Planet01/...median",5,0.2168,0.2167,ms,,,,,,32
+std::vector<PlanetBuild> planetBuilds(const std::string& planetBench) {
+    std::string command = planetBench +
+                          " --benchmark_filter=BuildPlanet --benchmark_report_aggregates_only=true"
+                          " --benchmark_format=csv 2>/dev/null";
+    std::vector<PlanetBuild> builds;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return builds;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        std::vector<std::string> fields = splitCsv(buffer);
+        const std::string& name = fields[0];
+        size_t planet = name.find("planets/");
+        if (fields.size() < 6 || name.find("_median") == std::string::npos || planet == std::string::npos)
+            continue;
+        size_t start = planet + std::string("planets/").size();
+        double scale = fields[4] == "ms" ? 1.0 : fields[4] == "us" ? 1e-3 : fields[4] == "ns" ? 1e-6 : 1e3;
+        builds.push_back({name.substr(start, name.find('/', start) - start),
+                          std::atof(fields[2].c_str()) * scale, fields.back()});
+    }
+    pclose(pipe);
+    return builds;
+}
+
+void printPlanetBuilds(const std::vector<PlanetBuild>& builds) {
+    std::printf("\nplanet build frame of every level (bench_planet, medians)\n");
+    for (size_t i = 0; i < builds.size(); ++i)
+        std::printf("  %-10s %5s blocks %7.2f ms%s", builds[i].planet.c_str(), builds[i].blocks.c_str(),
+                    builds[i].milliseconds, i % 3 == 2 || i + 1 == builds.size() ? "\n" : "   ");
+}
+
 // ----------------------------------------------------------------------------------------------------
 
 struct Settings {
     std::string game;
+    std::string planetBench;
     int runs = 7;
 };
 
 std::optional<Settings> parse(int argc, char** argv) {
     Settings settings;
     settings.game = COREBREAKER_GAME_BINARY;
+    settings.planetBench = COREBREAKER_PLANET_BENCH;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--game" && i + 1 < argc) {
@@ -373,49 +444,64 @@ std::optional<Settings> parse(int argc, char** argv) {
     return settings;
 }
 
-int run(const Settings& settings) {
-    eng::Log::setKeepLimit(64);
-    eng::Log::setEcho(false);
-    DataDirs dirs;
-    bool haveGame = access(settings.game.c_str(), X_OK) == 0;
-
+// Returns the level 12 run, whose start-up the start-up table shows.
+std::optional<PlayedLevel> measureFrameCosts(DataDirs& dirs) {
     std::printf("game logic per frame (virtual clock, dt 1/60; the bot's thinking and drawing taken out)\n");
     std::optional<PlayedLevel> first = playLevel(dirs.fresh());
     std::optional<PlayedLevel> last = playLevel(dirs.lastLevel());
-    if (!first || !last) {
-        std::fprintf(stderr, "bench_game: the bot reported no level\n");
-        return 1;
-    }
+    if (!first || !last)
+        return std::nullopt;
     std::printf("\n");
     printFrameCosts("level 1", *first);
     printFrameCosts("level 12 (1930 blocks)", *last);
     printWorstFrames(*last);
+    return last;
+}
 
-    std::printf("\n");
-    printPlannedFrames(planEveryFrame(dirs.lastLevel()));
-
+void measureStartup(const Settings& settings, DataDirs& dirs, const PlayedLevel& lastLevel) {
     std::printf("\nstart-up to the end of the first frame\n");
     std::printf("%-34s %7.1f ms\n", "in-process, first launch", ms(dirs.firstLaunchStartup()));
-    std::printf("%-34s %7.1f ms\n", "in-process, level 12", ms(last->startupSeconds));
-    if (!haveGame) {
-        std::printf("(no game binary at %s: whole-process figures skipped)\n", settings.game.c_str());
-        return 0;
-    }
+    std::printf("%-34s %7.1f ms\n", "in-process, level 12", ms(lastLevel.startupSeconds));
+    const int runs = settings.runs;
     printStartupRuns("process, headless, first launch",
-                     repeatFirstFrame(settings.game, settings.runs, false, dirs, false));
+                     repeatFirstFrame(settings.game, runs, FirstFrame::Headless, dirs, false));
     printStartupRuns("process, headless, level 12",
-                     repeatFirstFrame(settings.game, settings.runs, false, dirs, true));
-    printStartupRuns("process, GL offscreen, level 12",
-                     repeatFirstFrame(settings.game, settings.runs, true, dirs, true));
+                     repeatFirstFrame(settings.game, runs, FirstFrame::Headless, dirs, true));
+    printStartupRuns("process, GL window, level 12",
+                     repeatFirstFrame(settings.game, runs, FirstFrame::Window, dirs, true));
+    printStartupRuns("process, GL screenshot, level 12",
+                     repeatFirstFrame(settings.game, runs, FirstFrame::Screenshot, dirs, true));
+}
 
+void measurePeakMemory(const Settings& settings, DataDirs& dirs) {
     std::printf("\npeak memory (ru_maxrss) of a process that played level 12\n");
     // The two long runs share the machine with nothing but each other; memory does not mind.
     std::string headlessDir = dirs.lastLevel(), windowDir = dirs.lastLevel();
-    Child peakHeadless = startChild(settings.game, playArgs(headlessDir), false);
-    Child peakWindow = startChild(settings.game, withScreenshot(playArgs(windowDir), windowDir), true);
-    printPeak("headless", waitChild(peakHeadless));
-    printPeak("headless + GL screenshot", waitChild(peakWindow));
-    std::printf("\nplanet builds of every level: bench_planet\n");
+    Child headless = startChild(settings.game, playArgs(headlessDir), false);
+    Child window = startChild(settings.game, withScreenshot(playArgs(windowDir), windowDir), true);
+    printPeak("headless", waitChild(headless));
+    printPeak("headless + GL screenshot", waitChild(window));
+}
+
+int run(const Settings& settings) {
+    eng::Log::setKeepLimit(64);
+    eng::Log::setEcho(false);
+    DataDirs dirs;
+    std::optional<PlayedLevel> lastLevel = measureFrameCosts(dirs);
+    if (!lastLevel) {
+        std::fprintf(stderr, "bench_game: the bot reported no level\n");
+        return 1;
+    }
+    std::printf("\n");
+    printPlannedFrames(planEveryFrame(dirs.lastLevel()));
+    if (access(settings.planetBench.c_str(), X_OK) == 0)
+        printPlanetBuilds(planetBuilds(settings.planetBench));
+    if (access(settings.game.c_str(), X_OK) != 0) {
+        std::printf("\n(no game binary at %s: start-up and memory skipped)\n", settings.game.c_str());
+        return 0;
+    }
+    measureStartup(settings, dirs, *lastLevel);
+    measurePeakMemory(settings, dirs);
     return 0;
 }
 
