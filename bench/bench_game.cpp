@@ -2,14 +2,16 @@
 // blocks) with level 1 beside it: the game logic's cost per frame while the autoplay bot plays a level
 // headless on the virtual clock, the draw calls, triangles and instances the renderer plans for the
 // frames of that level, the time to the first frame (in this process, and as a whole process with and
-// without GL), and the peak memory of a process that played the level.
+// without GL), the peak memory of a process that played the level, and, from bench_planet, the build
+// frame of every level's planet.
 //
 // A plain program rather than a Google Benchmark: a played level is one long, deterministic run whose
 // distribution (median, tail, worst) is the figure, not a loop to repeat.
 //
 //   bench_game [--game PATH] [--runs N]
 //
-// PATH is the corebreaker binary for the whole-process figures (default: the one built with this program).
+// PATH is the corebreaker binary for the whole-process figures (default: the one built with this
+// program); N is how many times each whole-process start-up is timed (default 7).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kFrameDelta = 1.0 / 60.0;
+// A 60 Hz display's frame.
 constexpr double kFrameBudget = 1.0 / 60.0;
 constexpr const char* kMainScene = "Assets/Scenes/Main";
 // The saved state that starts the game on its last level: universe size 6, level index 11, universe
@@ -143,12 +147,11 @@ class DataDirs {
 };
 
 // ----------------------------------------------------------------------------------------------------
-// 1. The game logic's cost per frame, as the game itself measures it (the bot's thinking taken out).
+// The game logic's cost per frame, as the game itself measures it (the bot's thinking taken out).
 
 struct PlayedLevel {
     LevelReport report;
     double startupSeconds = 0.0;
-    int exitCode = 0;
 };
 
 std::optional<PlayedLevel> playLevel(const std::string& dataDir) {
@@ -160,10 +163,10 @@ std::optional<PlayedLevel> playLevel(const std::string& dataDir) {
     options.seed = kSeed;
     options.dataDir = dataDir;
     GameRunner runner(options);
-    int exitCode = runner.run();
+    runner.run();
     if (!runner.bot() || runner.bot()->reports().empty())
         return std::nullopt;
-    return PlayedLevel{runner.bot()->reports().front(), runner.startupSeconds(), exitCode};
+    return PlayedLevel{runner.bot()->reports().front(), runner.startupSeconds()};
 }
 
 void printFrameCosts(const char* name, const PlayedLevel& played) {
@@ -192,7 +195,7 @@ void printWorstFrames(const PlayedLevel& played) {
 }
 
 // ----------------------------------------------------------------------------------------------------
-// 2. What the renderer plans for every frame of the level, without GL (the same plan the GL side draws).
+// What the renderer plans for every frame of the level, without GL (the same plan the GL side draws).
 
 struct PlannedFrames {
     std::vector<double> drawCalls, triangles, instances, planSeconds;
@@ -223,7 +226,6 @@ PlannedFrames planEveryFrame(const std::string& dataDir) {
     for (long frame = 0; !bot->done() && frame < lastFrame; ++frame) {
         engine.input().beginFrame();
         engine.step();
-        bot->frameDone(0.0);
     }
     engine.quit();
     return planned;
@@ -244,7 +246,7 @@ void printPlannedFrames(const PlannedFrames& planned) {
 }
 
 // ----------------------------------------------------------------------------------------------------
-// 3 and 4. The game as a whole process: wall time and peak memory from the kernel's account of the child.
+// The game as a whole process: wall time and peak memory from the kernel's account of the child.
 
 struct ChildRun {
     double wallSeconds = 0.0;
@@ -364,7 +366,8 @@ void printPeak(const char* name, const ChildRun& run) {
                 run.wallSeconds, run.exitCode);
 }
 
-// 5. The planet build of every level is bench_planet's figure; it is run here, not measured again.
+// ----------------------------------------------------------------------------------------------------
+// The planet build of every level is bench_planet's figure; it is run here, not measured again.
 
 struct PlanetBuild {
     std::string planet;
