@@ -47,7 +47,7 @@ constexpr double kBuyPause = 1.0;
 // Drills go into blocks within this reach of the miner.
 constexpr float kDrillReach = 1.6f;
 constexpr double kDrillPause = 1.5;
-constexpr double kBombPause = 1.5;
+constexpr double kBombPause = 2.5;
 
 // With nothing to dig for this long, the miner walks on.
 constexpr double kIdleBeforeWalk = 1.0;
@@ -186,7 +186,7 @@ void AutoplayBot::decide(BotSight& sight) {
     if (miner && !miner->gameEnded())
         playMiner(*miner, sight);
     else if (!miner)
-        bombScreenMiddle(sight);
+        bombDeepestOpenBlock(sight);
 }
 
 // Continue after a win; on the universe map play, after a failure retry: the level is left when play or
@@ -387,13 +387,13 @@ bool AutoplayBot::sacrificeMiner(Player& miner, BotSight& sight) {
     return false;
 }
 
-bool AutoplayBot::bombScreenMiddle(BotSight& sight) {
+bool AutoplayBot::bombDeepestOpenBlock(BotSight& sight) {
     if (levelTime() < nextThrow_)
         return false;
-    eng::Vec2 middle = sight.screenSize() * 0.5f;
-    if (!sight.tapHitsBlockAt(middle))
+    auto aim = sight.deepestOpenBlockInView(kScreenMargin);
+    if (!aim)
         return false;
-    tap(middle);
+    tap(*aim);
     nextThrow_ = levelTime() + kBombPause;
     return true;
 }

@@ -7,8 +7,8 @@
 // Its play: it lets the miner dig and walks it on when there is nothing left to dig where it stands; it
 // throws dynamite at exposed blocks far enough from the miner for the blast to be safe; it buys dynamite
 // when the stand is open and the coins suffice; in drill mode it fixes drills beside the miner; without a
-// miner it has the saucer bomb the middle of the screen. It presses continue, play and retry, and reports
-// every level it leaves. A level it cannot win in five minutes it loses on purpose and retries.
+// miner it has the saucer bomb the deepest open block in view. It presses continue, play and retry, and
+// reports every level it leaves. A level it cannot win in five minutes it loses on purpose and retries.
 
 #include <any>
 #include <functional>
@@ -75,8 +75,8 @@ class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
     bool sacrificeMiner(Player& miner, BotSight& sight);
     bool walkOnIfNothingToDig(Player& miner, BotSight& sight);
     Block* nearestDiggable(const eng::Vec3& minerAt, BotSight& sight);
-    // Play without one: the saucer throws at whatever the middle of the screen shows.
-    bool bombScreenMiddle(BotSight& sight);
+    // Play without one: the saucer throws at the deepest open block in view.
+    bool bombDeepestOpenBlock(BotSight& sight);
 
     void tap(eng::Vec2 pixels);
     void drag(eng::Vec2 from, eng::Vec2 to, double seconds);

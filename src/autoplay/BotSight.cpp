@@ -13,6 +13,9 @@ namespace game {
 namespace {
 
 constexpr float kRayLength = 9999.0f;
+// The grid of screen points a look over the whole view casts its rays through.
+constexpr int kGridColumns = 12;
+constexpr int kGridRows = 20;
 
 }  // namespace
 
@@ -52,6 +55,43 @@ bool BotSight::tapHitsButton(eng::Vec2 pixels) const {
 
 std::optional<eng::Vec3> BotSight::tapHitsBlockAt(eng::Vec2 pixels) const {
     return castFromScreen(pixels, "Target");
+}
+
+std::optional<std::pair<eng::Vec3, Block*>> BotSight::landingAt(eng::Vec2 pixels) const {
+    eng::Camera* camera = eng::Camera::main(scene_);
+    if (!camera)
+        return std::nullopt;
+    eng::Ray ray = camera->screenPointToRay(pixels);
+    auto hit = scene_.service<eng::PhysicsWorld>().raycast(ray.origin, ray.direction, kRayLength,
+                                                           eng::layerMask({"Target"}));
+    if (!hit)
+        return std::nullopt;
+    return std::make_pair(hit->point, Block::ofShape(*hit->collider));
+}
+
+std::optional<eng::Vec2> BotSight::deepestOpenBlockInView(float margin, const LandingTest& allowed) const {
+    eng::Vec2 size = screenSize();
+    std::optional<eng::Vec2> best;
+    float bestDepth = 0.0f;
+    for (int row = 0; row < kGridRows; ++row) {
+        for (int column = 0; column < kGridColumns; ++column) {
+            eng::Vec2 at(margin + (size.x - 2.0f * margin) * (column + 0.5f) / kGridColumns,
+                         margin + (size.y - 2.0f * margin) * (row + 0.5f) / kGridRows);
+            auto landing = landingAt(at);
+            if (!landing)
+                continue;
+            Block* block = landing->second;
+            if (!block || block->currentHealth() <= 0.0f || block->beingBlown() ||
+                (allowed && !allowed(landing->first)))
+                continue;
+            float depth = glm::length(block->node().position());
+            if ((!best || depth < bestDepth) && !tapHitsButton(at) && !block->IsBlocked()) {
+                best = at;
+                bestDepth = depth;
+            }
+        }
+    }
+    return best;
 }
 
 std::vector<Block*> BotSight::planetBlocks() const {

@@ -73,6 +73,12 @@ void Block::OnClick(const eng::Vec3& point) {
     Hub::emit(HubEvent::CreateDrill, DrillOrder{node().position(), forward, eng::Ref<Block>(self)});
 }
 
+Block* Block::ofShape(const eng::Collider& shape) {
+    eng::Node* holder = shape.node().parent();
+    eng::Node* blockNode = holder ? holder->parent() : nullptr;
+    return blockNode ? blockNode->getComponent<Block>() : nullptr;
+}
+
 bool Block::IsBlocked() const {
     auto& physics = scene().service<eng::PhysicsWorld>();
     static const eng::LayerMask targets = eng::layerMask({"Target"});

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Refs.h"
 #include "mining/Target.h"
@@ -38,6 +39,9 @@ class Block : public Target {
     void describe(eng::Fields& f) override;
     void start() override;
     void update() override;
+
+    // The block a physics shape belongs to (two levels up, see above), or nullptr.
+    static Block* ofShape(const eng::Collider& shape);
 
     void OnClick(const eng::Vec3& point) override;
     // True when another block lies further out over this one.

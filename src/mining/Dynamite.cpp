@@ -33,11 +33,6 @@ eng::Vec3 cubicBezier(const eng::Vec3& p0, const eng::Vec3& p1, const eng::Vec3&
 }
 
 // A block's shapes sit two levels below the block's own node.
-Block* blockOfShape(const eng::Collider& shape) {
-    eng::Node* holder = shape.node().parent();
-    eng::Node* blockNode = holder ? holder->parent() : nullptr;
-    return blockNode ? blockNode->getComponent<Block>() : nullptr;
-}
 
 }  // namespace
 
@@ -149,7 +144,7 @@ void Dynamite::blastPass(Blast& blast) {
     auto shapes =
         scene().service<eng::PhysicsWorld>().overlapSphere(node().position(), explosionRadius, targetLayer());
     for (eng::Collider* shape : shapes)
-        if (Block* block = blockOfShape(*shape))
+        if (Block* block = Block::ofShape(*shape))
             damageBlock(*block, blast);
 }
 

@@ -42,11 +42,6 @@ eng::Vec3 normalizedOrZero(const eng::Vec3& v) {
 }
 
 // A block's shapes sit two levels below the block's own node.
-Block* blockOfShape(const eng::Collider& shape) {
-    eng::Node* holder = shape.node().parent();
-    eng::Node* blockNode = holder ? holder->parent() : nullptr;
-    return blockNode ? blockNode->getComponent<Block>() : nullptr;
-}
 
 const char* animatorStateName(AnimationState state) {
     switch (state) {
@@ -167,7 +162,7 @@ Block* Player::exposedBlockAlong(const eng::Vec3& origin, const eng::Vec3& direc
     auto hit = scene().service<eng::PhysicsWorld>().raycast(origin, direction, length, targetLayer());
     if (!hit)
         return nullptr;
-    Block* block = blockOfShape(*hit->collider);
+    Block* block = Block::ofShape(*hit->collider);
     return block && !block->IsBlocked() ? block : nullptr;
 }
 

@@ -24,11 +24,6 @@ std::string describePoint(const eng::Vec3& p) {
 }
 
 // A block's shapes sit two levels below its node: block -> child -> shape.
-Block* blockOfShape(const eng::Collider& shape) {
-    eng::Node* child = shape.node().parent();
-    eng::Node* blockNode = child ? child->parent() : nullptr;
-    return blockNode ? blockNode->getComponent<Block>() : nullptr;
-}
 
 // The sibling indices from the top of the scene down to `node`: sorting by them puts nodes in the order
 // of the scene tree.
@@ -89,7 +84,7 @@ void ResourceCreator::PlaceResourcePile(const eng::Vec3& center, ResourceType ty
     // Exactly the first `amount` shapes are tried: a try on the core, on a block that already holds a
     // resource or on a block met twice is spent, so a pile never holds more than `amount`.
     for (size_t i = 0; i < shapes.size() && i < static_cast<size_t>(amount); ++i) {
-        Block* block = blockOfShape(*shapes[i]);
+        Block* block = Block::ofShape(*shapes[i]);
         if (!block || block->resource || block->isCore)
             continue;
         if (!data || !data->resourceTemplate) {
