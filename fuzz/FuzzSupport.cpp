@@ -1,11 +1,15 @@
 #include "FuzzSupport.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
+#include <sys/types.h>
 #include <unistd.h>
 
 #include "engine/platform/Log.h"
@@ -37,10 +41,30 @@ fs::path scratchParent() {
     return fs::temp_directory_path();
 }
 
+constexpr std::string_view kScratchPrefix = "corebreaker-fuzz-";
+
+// A run that finds a fault aborts, so its folders outlive it; each folder's name carries the id of its
+// process, and the next run removes those whose process is gone.
+void removeFoldersOfEndedRuns(const fs::path& parent) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(parent, error)) {
+        std::string folder = entry.path().filename().string();
+        if (!folder.starts_with(kScratchPrefix))
+            continue;
+        long pid = std::strtol(folder.c_str() + kScratchPrefix.size(), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            fs::remove_all(entry.path(), error);
+    }
+}
+
 }  // namespace
 
 std::string scratchFolder(const char* name) {
-    std::string pattern = scratchParent() / (std::string("corebreaker-fuzz-") + name + "-XXXXXX");
+    const fs::path parent = scratchParent();
+    if (foldersToRemove().empty())
+        removeFoldersOfEndedRuns(parent);
+    std::string pattern =
+        parent / (std::string(kScratchPrefix) + std::to_string(getpid()) + "-" + name + "-XXXXXX");
     if (!mkdtemp(pattern.data()))
         broken("cannot make a scratch folder " + pattern);
     if (foldersToRemove().empty())
