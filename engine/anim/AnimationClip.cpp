@@ -165,7 +165,7 @@ AnimationClip AnimationClip::load(const std::string& file) {
     json source;
     try {
         source = json::parse(*text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // also a number too large for a double, not only bad syntax
         throw ContentError(file + ": " + e.what());
     }
     return fromJson(source, file);

@@ -10,6 +10,7 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationEventReceiver.h"
 #include "engine/anim/Animator.h"
+#include "engine/platform/DataDirectory.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/JsonFields.h"
@@ -321,6 +322,20 @@ TEST(AnimationClip, RejectsMalformedClipsNamingThePlace) {
         } catch (const ContentError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find("clips/Bad.json"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(AnimationClip, AFileThatIsNoJsonIsAContentErrorNamingIt) {
+    std::string dir = TestEngine::makeTempDir();
+    for (const char* text : {"{\"length\": 1e400}", "{\"length\": 1,"}) {
+        std::string file = dir + "/Bad.json";
+        ASSERT_TRUE(DataDirectory::writeAllText(file, text));
+        try {
+            AnimationClip::load(file);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
         }
     }
 }
