@@ -165,6 +165,21 @@ TEST(SaveKill, ChurnLeftToFinishHoldsItsLastRoundAndResumesFromIt) {
 }
 
 // More rounds for a long run: --gtest_repeat multiplies them, each repeat on a fresh directory.
+// How long the churn takes from its start to its first save in `dir`: a sanitizer build starts many times
+// slower, and kills that all land before the first save would test nothing.
+std::chrono::microseconds timeToFirstSave(const std::string& dir) {
+    std::string before = eng::DataDirectory::readAllText(dir + DataHandler::kIntFile).value_or("");
+    auto started = std::chrono::steady_clock::now();
+    pid_t churn = startChurn(dir);
+    while (std::chrono::steady_clock::now() - started < std::chrono::seconds(20) &&
+           eng::DataDirectory::readAllText(dir + DataHandler::kIntFile).value_or("") == before)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    auto elapsed = std::chrono::steady_clock::now() - started;
+    ::kill(churn, SIGKILL);
+    waitForExit(churn);
+    return std::chrono::duration_cast<std::chrono::microseconds>(elapsed);
+}
+
 TEST(SaveKill, EveryKillLeavesASaveSetTheGameLoads) {
     constexpr int kKills = 50;
     std::string dir = eng::TestEngine::makeTempDir();
@@ -174,7 +189,8 @@ TEST(SaveKill, EveryKillLeavesASaveSetTheGameLoads) {
     unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayMicros(1000, 50000);
+    int firstSave = static_cast<int>(timeToFirstSave(dir).count());
+    std::uniform_int_distribution<int> delayMicros(firstSave / 2, firstSave + 50000);
 
     long step = 0;
     int cutShort = 0;
