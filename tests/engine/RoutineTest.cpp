@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "TestEngine.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/time/Clock.h"
 
 namespace eng {
 namespace {
@@ -67,6 +71,23 @@ TEST(DataDirectory, WriteIsAtomicAndReadsBack) {
     EXPECT_FALSE(DataDirectory::fileExists(file + ".tmp"));
     EXPECT_FALSE(DataDirectory::readAllText(t.dataDir() + "/missing").has_value());
     EXPECT_FALSE(DataDirectory::writeAllText(t.dataDir() + "/no/such/dir/x", "y"));
+}
+
+// A game held still (its window in the background) goes on where it stopped: the time spent away is not
+// one long frame. Without the resync the next frame would take the longest step the clock allows.
+TEST(Clock, AResyncAfterAPauseKeepsTheNextFrameShort) {
+    Clock clock;
+    clock.advance();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    clock.advance();
+    EXPECT_FLOAT_EQ(clock.deltaTime(), 0.1f) << "a long frame is cut to the longest step";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    clock.resync();
+    double before = clock.time();
+    clock.advance();
+    EXPECT_LT(clock.deltaTime(), 0.05f);
+    EXPECT_LT(clock.time() - before, 0.05);
 }
 
 }  // namespace
