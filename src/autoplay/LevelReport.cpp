@@ -56,25 +56,30 @@ std::string levelLine(const LevelReport& report) {
 }
 
 std::string totalsLine(const std::vector<LevelReport>& reports) {
-    LevelReport all;
     int won = 0;
     int failed = 0;
+    int blocksBroken = 0;
+    double seconds = 0.0;
+    double frameSeconds = 0.0;
+    double worst = 0.0;
+    size_t frames = 0;
+    // Sums and the worst, not one list of every frame: a long soak plays millions of them.
     for (const LevelReport& r : reports) {
         won += r.outcome == LevelOutcome::Won;
         failed += r.outcome == LevelOutcome::Failed;
-        all.seconds += r.seconds;
-        all.blocksBroken += r.blocksBroken;
-        all.frameCosts.insert(all.frameCosts.end(), r.frameCosts.begin(), r.frameCosts.end());
+        seconds += r.seconds;
+        blocksBroken += r.blocksBroken;
+        frameSeconds += r.meanFrameCost() * static_cast<double>(r.frameCosts.size());
+        frames += r.frameCosts.size();
+        worst = std::max(worst, r.worstFrameCost());
     }
-    if (!reports.empty()) {
-        all.coinsAtStart = reports.front().coinsAtStart;
-        all.coins = reports.back().coins;
-    }
+    int coinsAtStart = reports.empty() ? 0 : reports.front().coinsAtStart;
+    int coins = reports.empty() ? 0 : reports.back().coins;
     char head[128];
     std::snprintf(head, sizeof head, "autoplay: %zu levels (%d won, %d failed), %.2f s, ", reports.size(),
-                  won, failed, all.seconds);
-    return head + coinsText(all.coins, all.coinsAtStart) + ", blocks broken " +
-           std::to_string(all.blocksBroken) + ", " + frameCostText(all.meanFrameCost(), all.worstFrameCost());
+                  won, failed, seconds);
+    return head + coinsText(coins, coinsAtStart) + ", blocks broken " + std::to_string(blocksBroken) + ", " +
+           frameCostText(frames ? frameSeconds / static_cast<double>(frames) : 0.0, worst);
 }
 
 }  // namespace game

@@ -175,16 +175,6 @@ std::vector<std::string> unexpectedErrors(const std::string& logPath) {
     return errors;
 }
 
-const nlohmann::json* findNode(const nlohmann::json& nodes, const std::string& path) {
-    for (const auto& node : nodes) {
-        if (node["path"] == path)
-            return &node;
-        if (const nlohmann::json* found = findNode(node["children"], path))
-            return found;
-    }
-    return nullptr;
-}
-
 TEST(Autoplay, WonLevelAdvancesTheUniverseAndPaysThePriceTag) {
     std::string dir = eng::TestEngine::makeTempDir();
     BotRun run = autoplay(dir, 1);

@@ -60,4 +60,14 @@ std::vector<std::string> logTexts(const nlohmann::json& dump) {
     return texts;
 }
 
+const nlohmann::json* findNode(const nlohmann::json& nodes, const std::string& path) {
+    for (const auto& node : nodes) {
+        if (node["path"] == path)
+            return &node;
+        if (const nlohmann::json* found = findNode(node["children"], path))
+            return found;
+    }
+    return nullptr;
+}
+
 }  // namespace e2e

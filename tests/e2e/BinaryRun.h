@@ -20,5 +20,7 @@ std::string readFile(const std::string& path);
 nlohmann::json readJsonFile(const std::string& path);
 // The text lines of a dump's log, in order.
 std::vector<std::string> logTexts(const nlohmann::json& dump);
+// The dumped node with `path` among `nodes` and their children, or nullptr.
+const nlohmann::json* findNode(const nlohmann::json& nodes, const std::string& path);
 
 }  // namespace e2e

@@ -14,16 +14,6 @@
 namespace e2e {
 namespace {
 
-const nlohmann::json* findNode(const nlohmann::json& nodes, const std::string& path) {
-    for (const auto& node : nodes) {
-        if (node["path"] == path)
-            return &node;
-        if (const nlohmann::json* found = findNode(node["children"], path))
-            return found;
-    }
-    return nullptr;
-}
-
 int countActive(const nlohmann::json& nodes, const std::string& type) {
     int n = 0;
     for (const auto& node : nodes) {
