@@ -171,8 +171,11 @@ void GameRunner::hookFrame() {
     engine_->beforeFrame = [this] {
         if (script_)
             script_->advance(engine_->input(), engine_->clock().time());
-        if (bot_)
+        if (bot_) {
+            double started = wallClock();
             bot_->beforeFrame();
+            botSeconds_ = wallClock() - started;
+        }
     };
     // Headless runs draw nothing on the way; a screenshot draws the last frame once, at the end.
     if (renderer_ && !options_.headless) {
@@ -227,7 +230,7 @@ void GameRunner::stepTimed() {
     renderSeconds_ = 0.0;
     engine_->step();
     if (bot_)
-        bot_->frameDone(std::max(0.0, wallClock() - started - bot_->ownCost() - renderSeconds_));
+        bot_->frameDone(std::max(0.0, wallClock() - started - botSeconds_ - renderSeconds_));
 }
 
 int GameRunner::finish() {

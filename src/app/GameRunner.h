@@ -54,6 +54,7 @@ class GameRunner {
     std::optional<eng::InputScriptPlayer> script_;
     std::shared_ptr<AutoplayBot> bot_;
     double renderSeconds_ = 0.0;
+    double botSeconds_ = 0.0;
     double startupSeconds_ = 0.0;
     double runStarted_ = 0.0;
 };

@@ -1,7 +1,6 @@
 #include "autoplay/AutoplayBot.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "autoplay/BotSight.h"
@@ -18,8 +17,6 @@
 namespace game {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The level's opening (the dive from the universe map takes 1.65 s) is watched, not played.
 constexpr double kSettleTime = 2.0;
@@ -67,22 +64,9 @@ constexpr double kEscapeWalk = 3.0;
 constexpr float kScreenMargin = 40.0f;
 constexpr int kCandidatesTried = 8;
 
-double now() {
-    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-}
-
-eng::Vec2 center(const eng::ScreenRect& rect) {
-    return rect.center();
-}
-
 int storedInt(DataType key) {
     auto store = DataHandler::Instance();
     return store ? store->GetInt(key) : 0;
-}
-
-bool standing(const Block& block) {
-    return block.currentHealth() > 0.0f && !block.wasExploded() && !block.beingBlown() && block.inner &&
-           block.inner->activeInHierarchy();
 }
 
 }  // namespace
@@ -99,7 +83,6 @@ double AutoplayBot::levelTime() const {
 }
 
 void AutoplayBot::beforeFrame() {
-    double started = now();
     if (engine_.sceneLoads() != seenSceneLoads_)
         beginLevel();
     if (!done_) {
@@ -107,7 +90,6 @@ void AutoplayBot::beforeFrame() {
         decide(sight);
     }
     pointer_.advance(engine_.input(), engine_.clock().time());
-    ownCost_ = now() - started;
 }
 
 void AutoplayBot::frameDone(double gameLogicSeconds) {
@@ -146,7 +128,7 @@ void AutoplayBot::noteOutcome(LevelOutcome outcome) {
     current_->outcome = outcome;
     current_->seconds = levelTime();
     if (blocksAtStart_ >= 0)
-        current_->blocksBroken = blocksAtStart_ - BotSight(scene()).standingBlockCount();
+        current_->blocksBroken = blocksAtStart_ - BotSight(scene()).unbrokenBlockCount();
 }
 
 void AutoplayBot::reportLevel() {
@@ -174,7 +156,7 @@ void AutoplayBot::decide(BotSight& sight) {
         return;
     nextThought_ = t + kThinkingPause;
     if (blocksAtStart_ < 0 && t >= kSettleTime)
-        blocksAtStart_ = sight.standingBlockCount();
+        blocksAtStart_ = sight.unbrokenBlockCount();
     if (pressShownButton() || outcomeKnown_ || t < kSettleTime)
         return;
     if (t > kGiveUpAfter) {
@@ -194,7 +176,7 @@ void AutoplayBot::decide(BotSight& sight) {
 bool AutoplayBot::pressShownButton() {
     auto& ui = scene().service<eng::UIScreen>();
     if (auto rect = ui.shownButtonRect("ContinueButton")) {
-        tap(center(*rect));
+        tap(rect->center());
         nextAction_ = levelTime() + kButtonPause;
         return true;
     }
@@ -204,7 +186,7 @@ bool AutoplayBot::pressShownButton() {
             continue;
         reportLevel();
         if (!done_)
-            tap(center(*rect));
+            tap(rect->center());
         nextAction_ = levelTime() + kButtonPause;
         return true;
     }
@@ -249,7 +231,7 @@ bool AutoplayBot::throwDynamite(Player& miner, BotSight& sight) {
     std::vector<Block*> candidates;
     for (Block* block : sight.planetBlocks()) {
         float distance = glm::length(block->node().position() - minerAt);
-        if (!block->isCore && standing(*block) && distance >= kSafeBlastDistance &&
+        if (!block->isCore && BotSight::worthAiming(*block) && distance >= kSafeBlastDistance &&
             distance <= kFarthestThrow)
             candidates.push_back(block);
     }
@@ -264,14 +246,11 @@ bool AutoplayBot::throwDynamite(Player& miner, BotSight& sight) {
         if (block->IsBlocked())
             continue;
         ++tried;
-        auto at = sight.onScreen(block->node().position(), kScreenMargin);
-        if (!at || sight.tapHitsButton(*at))
+        // The stick lands on the first block the camera's ray meets, which may be another one.
+        auto aim = sight.aimAt(block->node().position(), kScreenMargin);
+        if (!aim || glm::length(aim->landing - minerAt) < kSafeBlastDistance)
             continue;
-        // The tap lands where the camera's ray meets the first block, which may be another one.
-        auto hit = sight.tapHitsBlockAt(*at);
-        if (!hit || glm::length(*hit - minerAt) < kSafeBlastDistance)
-            continue;
-        tap(*at);
+        tap(aim->screen);
         nextThrow_ = levelTime() + kThrowPause;
         nextWalk_ = std::max(nextWalk_, levelTime() + kStillAfterThrow);
         return true;
@@ -283,21 +262,20 @@ bool AutoplayBot::fixDrill(Player& miner, BotSight& sight) {
     if (levelTime() < nextThrow_ || !miner.body)
         return false;
     eng::Vec3 minerAt = miner.body->position();
+    // The deepest open block within reach.
     Block* best = nullptr;
     for (Block* block : sight.planetBlocks()) {
-        if (!standing(*block) || block->drilling() ||
-            glm::length(block->node().position() - minerAt) > kDrillReach)
+        bool inReach = glm::length(block->node().position() - minerAt) <= kDrillReach;
+        if (!inReach || !BotSight::worthAiming(*block) || block->drilling())
             continue;
-        if (!best || glm::length(block->node().position()) < glm::length(best->node().position()))
-            if (!block->IsBlocked())
-                best = block;
+        bool deeper = !best || glm::length(block->node().position()) < glm::length(best->node().position());
+        if (deeper && !block->IsBlocked())
+            best = block;
     }
-    if (!best)
+    auto aim = best ? sight.aimAt(best->node().position(), kScreenMargin) : std::nullopt;
+    if (!aim)
         return false;
-    auto at = sight.onScreen(best->node().position(), kScreenMargin);
-    if (!at || sight.tapHitsButton(*at) || !sight.tapHitsBlockAt(*at))
-        return false;
-    tap(*at);
+    tap(aim->screen);
     nextThrow_ = levelTime() + kDrillPause;
     return true;
 }
@@ -345,7 +323,7 @@ Block* AutoplayBot::nearestDiggable(const eng::Vec3& minerAt, BotSight& sight) {
     std::vector<std::pair<float, Block*>> near;
     for (Block* block : sight.planetBlocks()) {
         float distance = glm::length(block->node().position() - minerAt);
-        if (standing(*block) && distance > kUnderFoot && distance < kFarthestGoal &&
+        if (BotSight::worthAiming(*block) && distance > kUnderFoot && distance < kFarthestGoal &&
             std::find(unreachable_.begin(), unreachable_.end(), block) == unreachable_.end())
             near.emplace_back(distance, block);
     }
@@ -370,17 +348,15 @@ bool AutoplayBot::sacrificeMiner(Player& miner, BotSight& sight) {
     // the block under it): a blast underfoot may drop the miner out of its reach before it ends.
     std::vector<eng::Vec3> aims;
     for (Block* block : sight.planetBlocks())
-        if (standing(*block) && glm::length(block->node().position() - minerAt) <= kSacrificeReach)
+        if (BotSight::worthAiming(*block) &&
+            glm::length(block->node().position() - minerAt) <= kSacrificeReach)
             aims.push_back(block->node().position());
     aims.push_back(minerAt);
-    for (const eng::Vec3& aim : aims) {
-        auto at = sight.onScreen(aim, kScreenMargin);
-        if (!at || sight.tapHitsButton(*at))
+    for (const eng::Vec3& point : aims) {
+        auto aim = sight.aimAt(point, kScreenMargin);
+        if (!aim || glm::length(aim->landing - minerAt) > kBlastReach)
             continue;
-        auto hit = sight.tapHitsBlockAt(*at);
-        if (!hit || glm::length(*hit - minerAt) > kBlastReach)
-            continue;
-        tap(*at);
+        tap(aim->screen);
         nextThrow_ = levelTime() + kThrowPause;
         return true;
     }

@@ -43,10 +43,8 @@ class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
 
     // The engine's before-frame hook: looks at the scene, decides, and feeds this frame's input.
     void beforeFrame();
-    // After each frame: the seconds the frame took, the bot's own share already taken out.
+    // After each frame: the seconds the game logic took (the caller leaves out the bot's own beforeFrame).
     void frameDone(double gameLogicSeconds);
-    // Seconds the last beforeFrame took (the caller takes them out of the frame's cost).
-    double ownCost() const { return ownCost_; }
 
     // Every level asked for has been reported, or the bot gave up.
     bool done() const { return done_; }
@@ -92,7 +90,6 @@ class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
     bool outcomeKnown_ = false;
     bool done_ = false;
     bool gaveUp_ = false;
-    double ownCost_ = 0.0;
 
     double levelStart_ = 0.0;
     int blocksAtStart_ = -1;

@@ -21,6 +21,14 @@ constexpr int kGridRows = 20;
 
 BotSight::BotSight(eng::Scene& scene) : scene_(scene) {}
 
+bool BotSight::unbroken(const Block& block) {
+    return block.currentHealth() > 0.0f && !block.wasExploded();
+}
+
+bool BotSight::worthAiming(const Block& block) {
+    return unbroken(block) && !block.beingBlown() && block.inner && block.inner->activeInHierarchy();
+}
+
 eng::Vec2 BotSight::screenSize() const {
     return scene_.engine().screenSize();
 }
@@ -37,7 +45,7 @@ std::optional<eng::Vec2> BotSight::onScreen(const eng::Vec3& world, float margin
     return eng::Vec2(screen.x, screen.y);
 }
 
-std::optional<eng::Vec3> BotSight::castFromScreen(eng::Vec2 pixels, const char* layer) const {
+std::optional<BotSight::Hit> BotSight::rayFromScreen(eng::Vec2 pixels, const char* layer) const {
     eng::Camera* camera = eng::Camera::main(scene_);
     if (!camera)
         return std::nullopt;
@@ -46,30 +54,24 @@ std::optional<eng::Vec3> BotSight::castFromScreen(eng::Vec2 pixels, const char* 
                                                            eng::layerMask({layer}));
     if (!hit)
         return std::nullopt;
-    return hit->point;
+    return Hit{hit->point, Block::ofShape(*hit->collider)};
 }
 
 bool BotSight::tapHitsButton(eng::Vec2 pixels) const {
-    return castFromScreen(pixels, "Button").has_value();
+    return rayFromScreen(pixels, "Button").has_value();
 }
 
-std::optional<eng::Vec3> BotSight::tapHitsBlockAt(eng::Vec2 pixels) const {
-    return castFromScreen(pixels, "Target");
-}
-
-std::optional<std::pair<eng::Vec3, Block*>> BotSight::landingAt(eng::Vec2 pixels) const {
-    eng::Camera* camera = eng::Camera::main(scene_);
-    if (!camera)
+std::optional<BotSight::Aim> BotSight::aimAt(const eng::Vec3& world, float margin) const {
+    auto at = onScreen(world, margin);
+    if (!at || tapHitsButton(*at))
         return std::nullopt;
-    eng::Ray ray = camera->screenPointToRay(pixels);
-    auto hit = scene_.service<eng::PhysicsWorld>().raycast(ray.origin, ray.direction, kRayLength,
-                                                           eng::layerMask({"Target"}));
+    auto hit = rayFromScreen(*at, "Target");
     if (!hit)
         return std::nullopt;
-    return std::make_pair(hit->point, Block::ofShape(*hit->collider));
+    return Aim{*at, hit->point};
 }
 
-std::optional<eng::Vec2> BotSight::deepestOpenBlockInView(float margin, const LandingTest& allowed) const {
+std::optional<eng::Vec2> BotSight::deepestOpenBlockInView(float margin) const {
     eng::Vec2 size = screenSize();
     std::optional<eng::Vec2> best;
     float bestDepth = 0.0f;
@@ -77,15 +79,11 @@ std::optional<eng::Vec2> BotSight::deepestOpenBlockInView(float margin, const La
         for (int column = 0; column < kGridColumns; ++column) {
             eng::Vec2 at(margin + (size.x - 2.0f * margin) * (column + 0.5f) / kGridColumns,
                          margin + (size.y - 2.0f * margin) * (row + 0.5f) / kGridRows);
-            auto landing = landingAt(at);
-            if (!landing)
+            auto hit = rayFromScreen(at, "Target");
+            if (!hit || !hit->block || !worthAiming(*hit->block))
                 continue;
-            Block* block = landing->second;
-            if (!block || block->currentHealth() <= 0.0f || block->beingBlown() ||
-                (allowed && !allowed(landing->first)))
-                continue;
-            float depth = glm::length(block->node().position());
-            if ((!best || depth < bestDepth) && !tapHitsButton(at) && !block->IsBlocked()) {
+            float depth = glm::length(hit->block->node().position());
+            if ((!best || depth < bestDepth) && !tapHitsButton(at) && !hit->block->IsBlocked()) {
                 best = at;
                 bestDepth = depth;
             }
@@ -104,11 +102,11 @@ std::vector<Block*> BotSight::planetBlocks() const {
     return blocks;
 }
 
-int BotSight::standingBlockCount() const {
-    int standing = 0;
+int BotSight::unbrokenBlockCount() const {
+    int count = 0;
     for (Block* block : planetBlocks())
-        standing += block->currentHealth() > 0.0f && !block->wasExploded();
-    return standing;
+        count += unbroken(*block);
+    return count;
 }
 
 }  // namespace game
