@@ -139,22 +139,28 @@ bool UIScreen::release(int pointer, Vec2 at) {
     return true;
 }
 
+Button* UIScreen::shownButton(std::string_view name) {
+    for (UIDocument* document : documentsTopFirst())
+        if (Button* button = shownButtonNamed(document->root(), name))
+            return button;
+    return nullptr;
+}
+
 bool UIScreen::click(std::string_view name) {
-    for (UIDocument* document : documentsTopFirst()) {
-        if (Button* button = shownButtonNamed(document->root(), name)) {
-            button->click();
-            return true;
-        }
+    Button* button = shownButton(name);
+    if (!button) {
+        Log::error("No shown button named \"" + std::string(name) + "\" to click");
+        return false;
     }
-    Log::error("No shown button named \"" + std::string(name) + "\" to click");
-    return false;
+    button->click();
+    return true;
 }
 
 std::optional<ScreenRect> UIScreen::shownButtonRect(std::string_view name) {
-    for (UIDocument* document : documentsTopFirst())
-        if (Button* button = shownButtonNamed(document->root(), name))
-            return button->screenRect();
-    return std::nullopt;
+    Button* button = shownButton(name);
+    if (!button)
+        return std::nullopt;
+    return button->screenRect();
 }
 
 void UIScreen::paintAll(const std::vector<UIDocument*>& documents) {

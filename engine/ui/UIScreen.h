@@ -54,6 +54,8 @@ class UIScreen : public SceneService {
         Button* button;
     };
 
+    // The shown button named `name` in the topmost document that has one, or nullptr.
+    Button* shownButton(std::string_view name);
     // Active documents, topmost first.
     std::vector<UIDocument*> documentsTopFirst();
     void layoutAll(const std::vector<UIDocument*>& documents) const;
