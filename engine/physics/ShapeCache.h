@@ -2,9 +2,9 @@
 // Bullet shapes made from colliders' fields and their nodes' scales. Colliders with the same shape at the
 // same scale share one (a planet's blocks are thousands of copies of a few hulls). Internal to physics.
 
-#include <compare>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -19,7 +19,11 @@ class ShapeCache {
     struct Key {
         ColliderShape kind = ColliderShape::Box;
         std::vector<float> values;
-        auto operator<=>(const Key&) const = default;
+        // Spelled out: a defaulted <=> needs one on std::vector, which not every standard library has.
+        bool operator<(const Key& other) const {
+            return std::tie(kind, values) < std::tie(other.kind, other.values);
+        }
+        bool operator==(const Key& other) const { return kind == other.kind && values == other.values; }
     };
 
     // The shape for `collider` at `scale`, and its key; nullptr (with an error line) when the

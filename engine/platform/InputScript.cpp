@@ -8,6 +8,8 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/platform/NumberText.h"
+
 namespace eng {
 
 namespace {
@@ -60,11 +62,10 @@ std::vector<std::string_view> splitWords(std::string_view line) {
 }
 
 std::optional<double> parseNumber(std::string_view text) {
-    double value = 0.0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    ParsedNumber parsed = readDouble(text);
+    if (!parsed || !std::isfinite(parsed.value))
         return std::nullopt;
-    return value;
+    return parsed.value;
 }
 
 // One line's words after the time and the command.

@@ -3,7 +3,6 @@
 #include "engine/math/Color.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -12,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/platform/NumberText.h"
 #include "engine/scene/JsonFields.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageElement.h"
@@ -38,11 +38,10 @@ std::string quoted(std::string_view s) {
 }
 
 float parseNumber(std::string_view value) {
-    float number = 0.0f;
-    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error != std::errc() || end != value.data() + value.size())
+    ParsedFloat number = readFloat(value);
+    if (!number)
         throw BadValue("expected a number, got " + quoted(value));
-    return number;
+    return number.value;
 }
 
 Length parseLength(std::string_view value) {

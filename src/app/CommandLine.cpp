@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "engine/platform/NumberText.h"
+
 namespace game {
 
 namespace {
@@ -17,9 +19,9 @@ bool parseInt(const std::string& text, long long min, long long max, long long& 
 }
 
 bool parseSeconds(const std::string& text, double& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out) && out > 0.0 && out <= 1.0;
+    eng::ParsedNumber parsed = eng::readDouble(text);
+    out = parsed.value;
+    return parsed && std::isfinite(out) && out > 0.0 && out <= 1.0;
 }
 
 // The value as a message shows it: quoted, with control characters escaped so the message stays one line.

@@ -1,11 +1,12 @@
 #include "core/SaveFileFormat.h"
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/platform/NumberText.h"
 
 namespace game {
 
@@ -144,14 +145,10 @@ const Json& requireList(const Json& document, const char* name) {
 // 7.038531e-26) the shortest float text lands, as a double, exactly between two floats and rounds to the
 // wrong one; those get the double's text of the float's exact value instead, which rounds back exactly.
 std::string SaveFileFormat::floatText(float value) {
-    char buffer[64];
-    auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double parsed = 0.0;
-    std::from_chars(buffer, shortest.ptr, parsed);
-    if (static_cast<float>(parsed) == value || value != value)
-        return std::string(buffer, shortest.ptr);
-    auto exact = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value));
-    return std::string(buffer, exact.ptr);
+    std::string shortest = eng::shortestText(value);
+    if (static_cast<float>(eng::readDouble(shortest).value) == value || value != value)
+        return shortest;
+    return eng::shortestText(static_cast<double>(value));
 }
 
 template <class V>

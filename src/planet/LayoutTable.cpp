@@ -1,9 +1,10 @@
 #include "planet/LayoutTable.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <utility>
+
+#include "engine/platform/NumberText.h"
 
 namespace game {
 namespace {
@@ -15,9 +16,7 @@ bool isWhiteSpace(char c) {
 void appendNumber(std::string& out, float value) {
     // Through double, so that the text is the float's exact value in the fewest digits that read
     // back as that double; the parser's float reading then gives back the very same float.
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value));
-    out.append(buffer, result.ptr);
+    out += eng::shortestText(static_cast<double>(value));
 }
 
 // Reads a table while knowing where each piece sits in the original text, for the error messages.
@@ -89,14 +88,11 @@ class TableReader {
     float readNumber(int cell, int corner, std::size_t begin, std::size_t end) {
         if (begin == end)
             fail(begin, place(cell, corner) + " has an empty number");
-        float value = 0.0f;
-        const char* first = text_.data() + begin;
-        const char* last = text_.data() + end;
-        auto [stop, error] = std::from_chars(first, last, value, std::chars_format::general);
-        if (error == std::errc() && stop == last && std::isfinite(value))
-            return value;
-        const std::string field(first, last);
-        if (error == std::errc::result_out_of_range)
+        const std::string field(text_.substr(begin, end - begin));
+        eng::ParsedFloat parsed = eng::readFloat(field);
+        if (parsed && std::isfinite(parsed.value))
+            return parsed.value;
+        if (parsed.error == eng::NumberError::OutOfRange)
             fail(begin, place(cell, corner) + ": \"" + field + "\" is out of the range of a float");
         fail(begin, place(cell, corner) + ": \"" + field + "\" is not a decimal number");
     }

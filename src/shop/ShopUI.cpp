@@ -1,12 +1,12 @@
 #include "shop/ShopUI.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/Constants.h"
 #include "core/Hub.h"
 #include "core/Util.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/NumberText.h"
 #include "engine/scene/JsonFields.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -94,9 +94,7 @@ void ShopUI::fillButton(size_t index, eng::Button& button, const ItemHandler& ca
 }
 
 std::string ShopUI::PriceText(float value) {
-    char text[64];
-    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    return std::string(text, result.ptr);
+    return eng::fixedText(value);
 }
 
 void ShopUI::ButtonClicked(size_t index) {
