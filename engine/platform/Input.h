@@ -24,6 +24,11 @@ class Input {
     std::vector<Touch> touches;
     // Mouse position (x, y, 0) in pixels.
     Vec3 mousePosition{0.0f};
+    // On a touch screen the first finger down also drives the primary mouse button and the mouse
+    // position (as phones' game engines do), so what reads the mouse works with a finger; this is that
+    // finger while it does, or -1 when the mouse is a real one. A reader of both the touch list and the
+    // mouse takes the finger once: from the touch list.
+    int mouseFinger = -1;
 
     bool mouseButtonDown(int button) const { return valid(button) && down_[button]; }
     bool mouseButton(int button) const { return valid(button) && held_[button]; }
@@ -47,6 +52,8 @@ class Input {
     void beginFrame() {
         for (int b = 0; b < kButtons; ++b)
             down_[b] = up_[b] = false;
+        if (!held_[0])
+            mouseFinger = -1;
         std::vector<Touch> kept;
         for (Touch t : touches) {
             if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled)

@@ -17,7 +17,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     // Our own ES 3 context through EGL everywhere, the way phones and browsers get theirs.
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    // Touches stay touches and the mouse stays the mouse: no synthesised doubles of either.
+    // SDL synthesises no doubles of either: the first finger drives the mouse here, in feed(), where the
+    // touch list and the mouse can be kept from counting one finger twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // Real pixels on high-DPI screens (Windows asks for it here; elsewhere the window flag does it), and
@@ -128,6 +129,10 @@ int buttonIndex(Uint8 sdlButton) {
     }
 }
 
+Vec2 fingerPixels(const SDL_Event& event, Vec2 drawable) {
+    return {event.tfinger.x * drawable.x, (1.0f - event.tfinger.y) * drawable.y};
+}
+
 Touch* findTouch(Input& input, int id) {
     for (Touch& t : input.touches)
         if (t.fingerId == id)
@@ -147,6 +152,47 @@ void Window::loseFocus(Input& input, WindowEvents& events) {
         input.releaseMouse(button);
 }
 
+void Window::fingerDown(int id, Vec2 position, Input& input) {
+    if (Touch* t = findTouch(input, id)) {
+        t->position = position;
+        t->deltaPosition = Vec2(0.0f);
+        t->phase = TouchPhase::Began;
+    } else {
+        input.touches.push_back({id, position, Vec2(0.0f), TouchPhase::Began});
+    }
+    if (input.mouseFinger < 0 && !input.mouseButton(0)) {
+        input.mouseFinger = id;
+        input.mousePosition = Vec3(position, 0.0f);
+        input.pressMouse(0);
+    }
+}
+
+void Window::fingerMoved(int id, Vec2 position, Input& input) {
+    Touch* t = findTouch(input, id);
+    if (!t)
+        return;
+    t->deltaPosition += position - t->position;
+    t->position = position;
+    // A finger that landed this frame stays "began" for the frame.
+    if (t->phase != TouchPhase::Began)
+        t->phase = TouchPhase::Moved;
+    if (id == input.mouseFinger)
+        input.mousePosition = Vec3(position, 0.0f);
+}
+
+void Window::fingerUp(int id, Vec2 position, Input& input) {
+    Touch* t = findTouch(input, id);
+    if (!t)
+        return;
+    t->deltaPosition += position - t->position;
+    t->position = position;
+    t->phase = TouchPhase::Ended;
+    if (id == input.mouseFinger) {
+        input.mousePosition = Vec3(position, 0.0f);
+        input.releaseMouse(0);
+    }
+}
+
 void Window::feed(const SDL_Event& event, Input& input, WindowEvents& events) {
     Vec2 drawable = drawableSize();
     switch (event.type) {
@@ -154,13 +200,30 @@ void Window::feed(const SDL_Event& event, Input& input, WindowEvents& events) {
             events.quit = true;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                loseFocus(input, events);
-            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                focused_ = true;
-                events.focusGained = true;
-            } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                events.resized = true;
+            switch (event.window.event) {
+#ifndef __EMSCRIPTEN__
+                // A browser page that loses focus is still in view (and a headless one may never have
+                // it): only hiding the page holds the game there.
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    loseFocus(input, events);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused_ = true;
+                    events.focusGained = true;
+                    break;
+#endif
+                case SDL_WINDOWEVENT_HIDDEN:
+                    loseFocus(input, events);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    focused_ = true;
+                    events.focusGained = true;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    events.resized = true;
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_APP_WILLENTERBACKGROUND:
@@ -187,40 +250,15 @@ void Window::feed(const SDL_Event& event, Input& input, WindowEvents& events) {
                 input.releaseMouse(button);
             break;
         }
-        case SDL_FINGERDOWN: {
-            int id = touchIdFor(event.tfinger.fingerId);
-            Vec2 position(event.tfinger.x * drawable.x, (1.0f - event.tfinger.y) * drawable.y);
-            if (Touch* t = findTouch(input, id)) {
-                t->position = position;
-                t->deltaPosition = Vec2(0.0f);
-                t->phase = TouchPhase::Began;
-            } else {
-                input.touches.push_back({id, position, Vec2(0.0f), TouchPhase::Began});
-            }
+        case SDL_FINGERDOWN:
+            fingerDown(touchIdFor(event.tfinger.fingerId), fingerPixels(event, drawable), input);
             break;
-        }
-        case SDL_FINGERMOTION: {
-            Touch* t = findTouch(input, touchIdFor(event.tfinger.fingerId));
-            if (!t)
-                break;
-            Vec2 position(event.tfinger.x * drawable.x, (1.0f - event.tfinger.y) * drawable.y);
-            t->deltaPosition += position - t->position;
-            t->position = position;
-            // A finger that landed this frame stays "began" for the frame.
-            if (t->phase != TouchPhase::Began)
-                t->phase = TouchPhase::Moved;
+        case SDL_FINGERMOTION:
+            fingerMoved(touchIdFor(event.tfinger.fingerId), fingerPixels(event, drawable), input);
             break;
-        }
-        case SDL_FINGERUP: {
-            Touch* t = findTouch(input, touchIdFor(event.tfinger.fingerId));
-            if (!t)
-                break;
-            Vec2 position(event.tfinger.x * drawable.x, (1.0f - event.tfinger.y) * drawable.y);
-            t->deltaPosition += position - t->position;
-            t->position = position;
-            t->phase = TouchPhase::Ended;
+        case SDL_FINGERUP:
+            fingerUp(touchIdFor(event.tfinger.fingerId), fingerPixels(event, drawable), input);
             break;
-        }
         default:
             break;
     }

@@ -5,7 +5,9 @@
 //
 // Each frame, pumpEvents() turns SDL's events into eng::Input: positions become pixels of the drawable
 // with the origin at the bottom-left corner (y up, so vertical motion flips sign), mouse buttons
-// 0 left / 1 right / 2 middle, fingers become touches with small ids, per-frame deltas and phases.
+// 0 left / 1 right / 2 middle, fingers become touches with small ids, per-frame deltas and phases, and the
+// first finger down also drives the primary mouse button (see Input::mouseFinger). A window that goes into
+// the background (focus lost natively, the page hidden in a browser) cancels its touches.
 
 #include <cstdint>
 #include <map>
@@ -61,6 +63,9 @@ class Window {
     void loseFocus(Input& input, WindowEvents& events);
     Vec2 mousePixels(int x, int y) const;
     int touchIdFor(int64_t finger);
+    void fingerDown(int id, Vec2 position, Input& input);
+    void fingerMoved(int id, Vec2 position, Input& input);
+    void fingerUp(int id, Vec2 position, Input& input);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

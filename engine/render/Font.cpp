@@ -22,10 +22,6 @@ const stbtt_fontinfo& infoOf(const std::vector<unsigned char>& bytes) {
 }
 }  // namespace
 
-std::string Font::defaultDirectory() {
-    return "/usr/share/fonts/truetype/dejavu";
-}
-
 Font::Font(std::string directory) : atlas_(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0) {
     if (!loadFace(faces_[0], directory + "/DejaVuSans.ttf"))
         Log::error("font: cannot read " + directory + "/DejaVuSans.ttf");

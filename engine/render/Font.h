@@ -38,8 +38,7 @@ class Font {
     static constexpr int kOnEdge = 128;
 
     // Loads DejaVuSans.ttf and DejaVuSans-Bold.ttf from `directory`.
-    explicit Font(std::string directory = defaultDirectory());
-    static std::string defaultDirectory();
+    explicit Font(std::string directory);
     bool loaded() const { return !faces_[0].data.empty(); }
 
     // Distance-field padding around glyphs baked at `pixelSize`, in pixels: the widest outline possible.

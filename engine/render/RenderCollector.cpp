@@ -46,7 +46,7 @@ RenderCollector::~RenderCollector() = default;
 
 Font& RenderCollector::font() {
     if (!font_)
-        font_ = std::make_unique<Font>();
+        font_ = std::make_unique<Font>(contentRoot_ + "/fonts");
     return *font_;
 }
 

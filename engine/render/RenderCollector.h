@@ -20,7 +20,7 @@ struct OverlayItem;
 class RenderCollector {
   public:
     // `contentRoot` is where picture paths are looked up (for their sizes).
-    explicit RenderCollector(std::string contentRoot = COREBREAKER_CONTENT_DIR);
+    explicit RenderCollector(std::string contentRoot);
     ~RenderCollector();
 
     const RenderFrame& collect(Scene& scene, Vec2 screenSize);

@@ -21,7 +21,7 @@ class Scene;
 
 class Renderer {
   public:
-    explicit Renderer(std::string contentRoot = COREBREAKER_CONTENT_DIR, int samples = 4);
+    explicit Renderer(std::string contentRoot, int samples = 4);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -1,11 +1,13 @@
 #include "engine/scene/Engine.h"
 
+#include "engine/platform/ContentFolder.h"
+
 namespace eng {
 
 Engine::Engine(EngineConfig config, ComponentRegistry registry)
     : config_(std::move(config)),
       clock_(config_.fixedDelta),
-      content_(config_.contentDir, std::move(registry)),
+      content_(config_.contentDir.empty() ? defaultContentFolder() : config_.contentDir, std::move(registry)),
       dataDirectory_(config_.dataDir),
       screenSize_(config_.screenSize),
       scene_(std::make_unique<Scene>(*this, "Untitled")) {}

@@ -21,8 +21,8 @@ namespace eng {
 
 struct EngineConfig {
     double fixedDelta = 0.0;  // > 0: virtual clock
-    std::string contentDir = COREBREAKER_CONTENT_DIR;
-    std::string dataDir;  // empty: the platform's user data folder
+    std::string contentDir;   // empty: eng::defaultContentFolder()
+    std::string dataDir;      // empty: the platform's user data folder
     Vec2 screenSize{1080.0f, 1920.0f};
     bool headless = true;
 };

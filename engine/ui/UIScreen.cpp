@@ -105,6 +105,9 @@ bool UIScreen::routeInput() {
         else if (touch.phase == TouchPhase::Canceled)
             std::erase_if(presses_, [&](const Press& p) { return p.pointer == touch.fingerId; });
     }
+    // A finger standing in for the mouse was taken from the touch list above.
+    if (input.mouseFinger >= 0)
+        return clicked;
     Vec2 mouse(input.mousePosition.x, input.mousePosition.y);
     if (input.mouseButtonDown(kPrimaryMouseButton))
         press(kMousePointer, mouse);

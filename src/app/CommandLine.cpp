@@ -66,7 +66,9 @@ std::string usageText() {
            "  --dump FILE         write the scene state as JSON when the run ends\n"
            "  --scene NAME        load another scene than the main one\n"
            "  --autoplay          a bot plays; --levels N ends after N levels\n"
-           "  --seed N, --reset-data, --no-player, --drill-mode, --log FILE\n";
+           "  --seed N, --reset-data, --no-player, --drill-mode, --log FILE\n"
+           "  --content-dir DIR   where the scenes, pictures, sounds and fonts are (default: beside the "
+           "program)\n";
 }
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
@@ -93,6 +95,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         {"--data-dir",
          [&](const std::string& v) {
              return v.empty() ? "--data-dir needs a directory" : (o.dataDir = v, "");
+         }},
+        {"--content-dir",
+         [&](const std::string& v) {
+             return v.empty() ? "--content-dir needs a directory" : (o.contentDir = v, "");
          }},
         {"--frames",
          [&](const std::string& v) {

@@ -11,6 +11,7 @@ namespace game {
 
 struct Options {
     std::string dataDir;
+    std::string contentDir;  // empty: beside the program
     bool headless = false;
     int frames = -1;  // < 0: until the player quits
     double dt = 0.0;  // 0: real time

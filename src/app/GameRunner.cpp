@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,7 @@ eng::EngineConfig engineConfig(const Options& options) {
     eng::EngineConfig config;
     config.fixedDelta = options.dt;
     config.dataDir = options.dataDir;
+    config.contentDir = options.contentDir;
     config.headless = options.headless;
     config.screenSize = screenSize(options);
     return config;
@@ -73,7 +75,7 @@ double wallClock() {
 
 }  // namespace
 
-GameRunner::GameRunner(const Options& options) : options_(options) {}
+GameRunner::GameRunner(Options options) : options_(std::move(options)) {}
 
 GameRunner::~GameRunner() {
     // The scene goes first, then sound, then GL (the renderer needs the window's context).
@@ -84,18 +86,64 @@ GameRunner::~GameRunner() {
 }
 
 int GameRunner::run() {
+    if (int code = start(); code != 0)
+        return code;
+    for (;;) {
+        eng::LoopStep step = frame();
+        if (step == eng::LoopStep::Stop)
+            break;
+        if (step == eng::LoopStep::Idle)
+            SDL_Delay(50);
+    }
+    return finish();
+}
+
+int GameRunner::start() {
     runStarted_ = wallClock();
     if (int code = prepare(); code != 0)
         return code;
     try {
         engine_->loadSceneNow(options_.scene);
-        loop();
     } catch (const eng::ContentError& e) {
         std::fprintf(stderr, "corebreaker: %s\n", e.what());
         return 1;
     }
+    return 0;
+}
+
+eng::LoopStep GameRunner::frame() {
+    if (runOver())
+        return eng::LoopStep::Stop;
+    Platform platform = pumpPlatform();
+    if (platform == Platform::Quit)
+        return eng::LoopStep::Stop;
+    if (platform == Platform::Paused) {
+        // Time spent in the background is not game time: the next frame goes on where this one stopped.
+        engine_->clock().resync();
+        return eng::LoopStep::Idle;
+    }
+    try {
+        stepTimed();
+    } catch (const eng::ContentError& e) {
+        std::fprintf(stderr, "corebreaker: %s\n", e.what());
+        failure_ = 1;
+        return eng::LoopStep::Stop;
+    }
+    if (++framesDone_ == 1)
+        startupSeconds_ = wallClock() - runStarted_;
+    return runOver() ? eng::LoopStep::Stop : eng::LoopStep::Next;
+}
+
+bool GameRunner::runOver() const {
+    return (options_.frames >= 0 && framesDone_ >= options_.frames) ||
+           (script_ && script_->quitRequested()) || (bot_ && bot_->done());
+}
+
+int GameRunner::finish() {
+    if (failure_ != 0)
+        return failure_;
     engine_->quit();
-    return finish();
+    return writeResults();
 }
 
 int GameRunner::prepare() {
@@ -121,6 +169,8 @@ int GameRunner::prepare() {
     }
 
     engine_ = std::make_unique<eng::Engine>(engineConfig(options_), gameComponentRegistry());
+    if (!contentFolderReady())
+        return options_.contentDir.empty() ? 1 : 2;
     if (!engine_->content().sceneExists(options_.scene)) {
         std::fprintf(stderr, "corebreaker: no scene named \"%s\"\n", options_.scene.c_str());
         return 2;
@@ -132,6 +182,17 @@ int GameRunner::prepare() {
         return 1;
     hookFrame();
     return 0;
+}
+
+// A content folder that is not there would otherwise show as a missing scene.
+bool GameRunner::contentFolderReady() const {
+    std::error_code ec;
+    const std::string& folder = engine_->content().root();
+    if (std::filesystem::is_directory(folder, ec))
+        return true;
+    std::fprintf(stderr, "corebreaker: no content folder at \"%s\"%s\n", folder.c_str(),
+                 options_.contentDir.empty() ? " (pass --content-dir DIR)" : "");
+    return false;
 }
 
 void GameRunner::makeBot() {
@@ -188,40 +249,18 @@ void GameRunner::hookFrame() {
     }
 }
 
-// Feeds the platform's events for the coming frame. Returns false when the player closed the window.
-bool GameRunner::pumpPlatform() {
+// Feeds the platform's events for the coming frame. A window in the background holds the game still.
+GameRunner::Platform GameRunner::pumpPlatform() {
     if (!window_ || options_.headless) {
         engine_->input().beginFrame();
-        return true;
+        return Platform::Run;
     }
     eng::WindowEvents events = window_->pumpEvents(engine_->input());
     if (events.resized)
         engine_->setScreenSize(window_->drawableSize());
     if (events.quit)
-        return false;
-    // A window in the background holds the game still; time resumes where it stopped.
-    while (!window_->hasFocus()) {
-        SDL_Delay(50);
-        events = window_->pumpEvents(engine_->input());
-        if (events.quit)
-            return false;
-        engine_->clock().resync();
-    }
-    return true;
-}
-
-void GameRunner::loop() {
-    for (int frame = 0; options_.frames < 0 || frame < options_.frames; ++frame) {
-        if (!pumpPlatform())
-            break;
-        stepTimed();
-        if (frame == 0)
-            startupSeconds_ = wallClock() - runStarted_;
-        if (script_ && script_->quitRequested())
-            break;
-        if (bot_ && bot_->done())
-            break;
-    }
+        return Platform::Quit;
+    return window_->hasFocus() ? Platform::Run : Platform::Paused;
 }
 
 // One frame; the bot hears what the game logic cost, its own thinking and the drawing left out.
@@ -233,7 +272,7 @@ void GameRunner::stepTimed() {
         bot_->frameDone(std::max(0.0, wallClock() - started - botSeconds_ - renderSeconds_));
 }
 
-int GameRunner::finish() {
+int GameRunner::writeResults() {
     if (bot_) {
         std::printf("%s\n", totalsLine(bot_->reports()).c_str());
         std::fflush(stdout);
@@ -271,7 +310,10 @@ RendererFigures GameRunner::rendererFigures() {
 }
 
 int runGame(const Options& options) {
-    return GameRunner(options).run();
+    auto runner = std::make_shared<GameRunner>(options);
+    if (int code = runner->start(); code != 0)
+        return code;
+    return eng::runMainLoop([runner] { return runner->frame(); }, [runner] { return runner->finish(); });
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/StateDump.h"
 #include "engine/platform/InputScriptPlayer.h"
+#include "engine/platform/MainLoop.h"
 
 namespace eng {
 class Engine;
@@ -21,13 +22,21 @@ class AutoplayBot;
 
 class GameRunner {
   public:
-    explicit GameRunner(const Options& options);
+    explicit GameRunner(Options options);
     ~GameRunner();
     GameRunner(const GameRunner&) = delete;
     GameRunner& operator=(const GameRunner&) = delete;
 
-    // Returns the process exit code: 0 on success, 1 when the content or a file fails, 2 for bad input.
+    // The whole run in a plain loop. Returns the process exit code: 0 on success, 1 when the content or
+    // a file fails, 2 for bad input.
     int run();
+
+    // The same run in steps, for a host that makes one frame at a time (a browser's animation frames):
+    // start() once (0 when the game runs, else the exit code and no frames), frame() until it says
+    // Stop, then finish() for the exit code.
+    int start();
+    eng::LoopStep frame();
+    int finish();
 
     // After run(), for benchmarks and tools.
     const AutoplayBot* bot() const { return bot_.get(); }
@@ -38,28 +47,33 @@ class GameRunner {
 
   private:
     int prepare();
+    bool contentFolderReady() const;
     void makeBot();
     bool needsPictures() const;
     bool openWindow();
     void hookFrame();
-    bool pumpPlatform();
-    void loop();
+    enum class Platform { Run, Paused, Quit };
+    Platform pumpPlatform();
+    bool runOver() const;
     void stepTimed();
-    int finish();
+    int writeResults();
 
-    const Options& options_;
+    const Options options_;
     std::unique_ptr<eng::Engine> engine_;
     std::unique_ptr<eng::Window> window_;
     std::unique_ptr<eng::Renderer> renderer_;
     std::optional<eng::InputScriptPlayer> script_;
     std::shared_ptr<AutoplayBot> bot_;
+    int framesDone_ = 0;
+    int failure_ = 0;  // the exit code of a run that a content fault ended
     double renderSeconds_ = 0.0;
     double botSeconds_ = 0.0;
     double startupSeconds_ = 0.0;
     double runStarted_ = 0.0;
 };
 
-// GameRunner(options).run().
+// Runs the game through the platform's main loop (see eng::runMainLoop: in a browser this returns at
+// once and the game goes on in the browser's frames).
 int runGame(const Options& options);
 
 }  // namespace game

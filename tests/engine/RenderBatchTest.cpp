@@ -46,7 +46,7 @@ class RenderBatchTest : public ::testing::Test {
     TestEngine test;
     Camera* camera = nullptr;
     MeshDesc prism;
-    RenderCollector collector;
+    RenderCollector collector{COREBREAKER_CONTENT_DIR};
 };
 
 TEST_F(RenderBatchTest, ThousandEqualPrismsOfManyColoursAreOneDraw) {

@@ -38,16 +38,13 @@ TEST(RenderFontTest, LargeOverlayTextSharesBakesAFewPixelsApart) {
 
 class RenderFontLayoutTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (!font.loaded())
-            GTEST_SKIP() << "DejaVu fonts are not installed";
-    }
+    void SetUp() override { ASSERT_TRUE(font.loaded()) << "the game's fonts are missing from content/fonts"; }
     std::vector<GlyphQuad> layout(const std::string& text, int align) {
         std::vector<GlyphQuad> quads;
         font.layout(text, 32, false, align, quads);
         return quads;
     }
-    Font font;
+    Font font{COREBREAKER_CONTENT_DIR "/fonts"};
 };
 
 TEST_F(RenderFontLayoutTest, AlignmentPlacesLinesAboutTheAnchor) {

@@ -108,19 +108,58 @@ TEST_F(RenderWindowInputTest, FingersBecomeTouchesWithPhasesAndFlippedDeltas) {
     EXPECT_EQ(input.touches[1].fingerId, 0);
 }
 
-TEST_F(RenderWindowInputTest, QuitAndFocusLossCancelWhatIsHeld) {
-    pushFinger(SDL_FINGERDOWN, 1, 0.5f, 0.5f);
-    pushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5);
+// A phone's first finger is also the primary mouse button, so what reads the mouse plays with a finger;
+// later fingers leave the mouse alone, and the mouse is free again once that finger is gone.
+TEST_F(RenderWindowInputTest, TheFirstFingerDrivesThePrimaryMouseButton) {
+    pushFinger(SDL_FINGERDOWN, 7001, 0.25f, 0.25f);
     pump();
-    SDL_Event focus{};
-    focus.type = SDL_WINDOWEVENT;
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    SDL_PushEvent(&focus);
-    WindowEvents events = pump();
-    EXPECT_TRUE(events.focusLost);
-    EXPECT_FALSE(window->hasFocus());
-    EXPECT_EQ(input.touches[0].phase, TouchPhase::Canceled);
+    EXPECT_TRUE(input.mouseButtonDown(0));
+    EXPECT_EQ(input.mousePosition, Vec3(25, 150, 0));
+    EXPECT_EQ(input.mouseFinger, 0);
+
+    pushFinger(SDL_FINGERDOWN, 9002, 0.5f, 0.5f);
+    pushFinger(SDL_FINGERMOTION, 9002, 0.6f, 0.6f);
+    pushFinger(SDL_FINGERMOTION, 7001, 0.3f, 0.3f);
+    pump();
+    EXPECT_FALSE(input.mouseButtonDown(0));
+    EXPECT_TRUE(input.mouseButton(0));
+    EXPECT_NEAR(input.mousePosition.x, 30.0f, 1e-3f);
+    EXPECT_NEAR(input.mousePosition.y, 140.0f, 1e-3f);
+
+    pushFinger(SDL_FINGERUP, 7001, 0.3f, 0.3f);
+    pump();
     EXPECT_TRUE(input.mouseButtonUp(0));
+    EXPECT_EQ(input.mouseFinger, 0) << "the frame of the lift still knows the finger was the mouse";
+    pushFinger(SDL_FINGERMOTION, 9002, 0.7f, 0.7f);
+    pump();
+    EXPECT_FALSE(input.mouseButton(0)) << "the second finger does not take the mouse over";
+    EXPECT_EQ(input.mouseFinger, -1);
+    EXPECT_NEAR(input.mousePosition.x, 30.0f, 1e-3f);
+}
+
+TEST_F(RenderWindowInputTest, QuitAndGoingToTheBackgroundCancelWhatIsHeld) {
+    for (Uint8 away : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_HIDDEN}) {
+        SCOPED_TRACE(away == SDL_WINDOWEVENT_HIDDEN ? "hidden" : "focus lost");
+        pushFinger(SDL_FINGERDOWN, 1, 0.5f, 0.5f);
+        pushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5);
+        pump();
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = away;
+        SDL_PushEvent(&event);
+        WindowEvents events = pump();
+        EXPECT_TRUE(events.focusLost);
+        EXPECT_FALSE(window->hasFocus());
+        ASSERT_EQ(input.touches.size(), 1u);
+        EXPECT_EQ(input.touches[0].phase, TouchPhase::Canceled);
+        EXPECT_TRUE(input.mouseButtonUp(0));
+
+        event.window.event =
+            away == SDL_WINDOWEVENT_HIDDEN ? SDL_WINDOWEVENT_SHOWN : SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&event);
+        EXPECT_TRUE(pump().focusGained);
+        EXPECT_TRUE(window->hasFocus());
+    }
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;

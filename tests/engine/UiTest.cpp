@@ -261,6 +261,17 @@ TEST_F(UiDocumentTest, PressAndReleaseOnTheSameShownButtonClicksOnce) {
         {"press on a button, release off it", {mouse(true, false, retry), mouse(false, true, nowhere)}, {}},
         {"press off, release on a button", {mouse(true, false, nowhere), mouse(false, true, play)}, {}},
         {"cancelled touch", {touch(TouchPhase::Began, play), touch(TouchPhase::Canceled, play)}, {}},
+        {"a finger that also drives the mouse clicks once",
+         {[&](Input& in) {
+              touch(TouchPhase::Began, play, 0)(in);
+              in.mouseFinger = 0;
+              mouse(true, false, play)(in);
+          },
+          [&](Input& in) {
+              touch(TouchPhase::Ended, play, 0)(in);
+              mouse(false, true, play)(in);
+          }},
+         {"play"}},
         {"two fingers on two buttons",
          {[&](Input& in) {
               touch(TouchPhase::Began, play, 1)(in);

@@ -1,0 +1,63 @@
+#include "engine/platform/MainLoop.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <utility>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace eng {
+
+namespace {
+
+constexpr Uint32 kIdleSleepMs = 50;
+
+struct Loop {
+    std::function<LoopStep()> frame;
+    std::function<int()> finish;
+};
+
+#ifdef __EMSCRIPTEN__
+void browserFrame(void* arg) {
+    auto* loop = static_cast<Loop*>(arg);
+    if (loop->frame() != LoopStep::Stop)
+        return;
+    emscripten_cancel_main_loop();
+    // Taken back from the browser's main loop, which held it since runMainLoop().
+    std::unique_ptr<Loop> owned(loop);
+    int code = owned->finish();
+    owned.reset();
+    EM_ASM(
+        {
+            if (Module.onGameExit)
+                Module.onGameExit($0);
+        },
+        code);
+}
+#endif
+
+}  // namespace
+
+int runMainLoop(std::function<LoopStep()> frame, std::function<int()> finish) {
+    auto loop = std::make_unique<Loop>(Loop{std::move(frame), std::move(finish)});
+#ifdef __EMSCRIPTEN__
+    // The browser's main loop owns the functions until the last frame (see browserFrame). Frames come
+    // with the display's refresh (requestAnimationFrame), which also stops while the page is hidden.
+    emscripten_set_main_loop_arg(browserFrame, loop.release(), 0, 0);
+    return 0;
+#else
+    for (;;) {
+        LoopStep step = loop->frame();
+        if (step == LoopStep::Stop)
+            break;
+        if (step == LoopStep::Idle)
+            SDL_Delay(kIdleSleepMs);
+    }
+    return loop->finish();
+#endif
+}
+
+}  // namespace eng
