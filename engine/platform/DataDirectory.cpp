@@ -9,6 +9,42 @@
 #include <fstream>
 #include <sstream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+#include "engine/platform/BrowserPage.h"
+#include "engine/platform/Log.h"
+
+#ifdef __EMSCRIPTEN__
+// Called by the page's storage when it could not take the files.
+extern "C" EMSCRIPTEN_KEEPALIVE void corebreaker_saves_not_stored() {
+    eng::Log::error("Game data could not be stored in the browser; it lasts for this visit only");
+}
+
+// One sync at a time: a save made while one runs is carried by another right after it.
+EM_JS(void, syncPersistentStorage, (), {
+    if (Module.savesSyncing) {
+        Module.savesSyncAgain = true;
+        return;
+    }
+    Module.savesSyncing = true;
+    const done = function(error) {
+        if (error)
+            Module._corebreaker_saves_not_stored();
+        if (Module.savesSyncAgain) {
+            Module.savesSyncAgain = false;
+            FS.syncfs(false, done);
+            return;
+        }
+        Module.savesSyncing = false;
+        if (Module.onSavesStored)
+            Module.onSavesStored(!error);
+    };
+    FS.syncfs(false, done);
+});
+#endif
+
 namespace eng {
 
 namespace fs = std::filesystem;
@@ -18,14 +54,27 @@ DataDirectory::DataDirectory(std::string path) : path_(path.empty() ? defaultPat
         path_.pop_back();
     std::error_code ignored;
     fs::create_directories(path_, ignored);
+    if (!BrowserPage::persistentStorage())
+        Log::error("The browser gives this page no storage: game data lasts for this visit only");
+}
+
+void DataDirectory::persist() {
+#ifdef __EMSCRIPTEN__
+    if (BrowserPage::persistentStorage())
+        syncPersistentStorage();
+#endif
 }
 
 std::string DataDirectory::defaultPath() {
+#ifdef __EMSCRIPTEN__
+    return "/data";
+#else
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return std::string(xdg) + "/corebreaker";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/corebreaker";
     return "corebreaker-data";
+#endif
 }
 
 bool DataDirectory::fileExists(const std::string& file) {

@@ -1,7 +1,9 @@
 #pragma once
 // The persistent data directory: where the game keeps what must outlive the process.
 // Writes are atomic (a temporary file beside the target, then a rename), so a crash in the middle of a
-// write leaves either the old content or the new one, never a mix.
+// write leaves either the old content or the new one, never a mix. In a browser the folder is /data, an
+// in-memory copy of the page's persistent storage (IndexedDB) that the page reads back before the game
+// starts; persist() carries what was written into that storage.
 
 #include <optional>
 #include <string>
@@ -21,6 +23,10 @@ class DataDirectory {
     static std::optional<std::string> readAllText(const std::string& file);
     // Replaces the whole content of `file` atomically. Returns false (and leaves the old file) on failure.
     static bool writeAllText(const std::string& file, const std::string& text);
+    // Makes the files written so far outlive the process. Natively they already do (every write is
+    // synced to disk); in a browser this starts carrying them into the page's storage, and a failure
+    // there is an error line (the game plays on, its saves kept for the visit).
+    static void persist();
 
     static std::string defaultPath();
 

@@ -14,6 +14,7 @@
 #include "core/GameComponents.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/math/Random.h"
+#include "engine/platform/BrowserPage.h"
 #include "engine/platform/InputScriptPlayer.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Window.h"
@@ -129,8 +130,13 @@ eng::LoopStep GameRunner::frame() {
         failure_ = 1;
         return eng::LoopStep::Stop;
     }
-    if (++framesDone_ == 1)
+    if (++framesDone_ == 1) {
         startupSeconds_ = wallClock() - runStarted_;
+        if (renderer_ && !options_.headless)
+            eng::BrowserPage::firstFrameShown();
+    }
+    if (eng::BrowserPage::takeDumpRequest())
+        writeDumpForPage();
     return runOver() ? eng::LoopStep::Stop : eng::LoopStep::Next;
 }
 
@@ -260,6 +266,8 @@ GameRunner::Platform GameRunner::pumpPlatform() {
         engine_->setScreenSize(window_->drawableSize());
     if (events.quit)
         return Platform::Quit;
+    if (events.focusGained)
+        engine_->clock().resync();
     return window_->hasFocus() ? Platform::Run : Platform::Paused;
 }
 
@@ -295,6 +303,17 @@ int GameRunner::writeResults() {
         return 1;
     }
     return 0;
+}
+
+// A page that reads the game's state (the browser tests) asks for the dump while the game runs.
+void GameRunner::writeDumpForPage() {
+    if (options_.dump.empty()) {
+        eng::Log::error("The page asked for the state dump, but no --dump FILE was given");
+        return;
+    }
+    if (!writeStateDump(options_.dump, *engine_, rendererFigures()))
+        eng::Log::error("Cannot write the dump \"" + options_.dump + "\"");
+    eng::BrowserPage::dumpWritten();
 }
 
 // The last frame's figures; headless runs without GL plan one frame to count them.

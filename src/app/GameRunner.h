@@ -57,6 +57,7 @@ class GameRunner {
     bool runOver() const;
     void stepTimed();
     int writeResults();
+    void writeDumpForPage();
 
     const Options options_;
     std::unique_ptr<eng::Engine> engine_;

@@ -171,6 +171,7 @@ void DataHandler::SaveData() {
     saved = writeSaveFile(dataBool_, boolObjectPath_) && saved;
     saved = writeSaveFile(dataVector3_, vector3ObjectPath_) && saved;
     saved = writeSaveFile(dataInt_, intObjectPath_) && saved;
+    eng::DataDirectory::persist();
     if (saved)
         eng::Log::info("Game data saved!");
 }
