@@ -1,0 +1,86 @@
+# The browser build (emscripten). scripts/web builds SDL2, SDL_mixer, Bullet and pugixml for WebAssembly
+# from Debian's source packages into a prefix, because emscripten's own SDL2 port downloads at build
+# time. This file offers them under the target names the native build gets from pkg-config, so the
+# engine's and the game's target definitions stay the same for both builds.
+
+set(COREBREAKER_WEB_PREFIX "${CMAKE_SOURCE_DIR}/build-web/prefix" CACHE PATH
+    "Where scripts/web installed the WebAssembly builds of the libraries")
+if(NOT EXISTS "${COREBREAKER_WEB_PREFIX}/stamp")
+    message(FATAL_ERROR "No libraries in ${COREBREAKER_WEB_PREFIX}: build the browser version with scripts/web")
+endif()
+
+# Emscripten's toolchain searches only below its sysroot; the prefix joins it. The sysroot's own SDL2
+# package stands for the SDL2 port that downloads, so only the prefix is searched.
+list(APPEND CMAKE_FIND_ROOT_PATH "${COREBREAKER_WEB_PREFIX}")
+set(prefix_search PATHS "${COREBREAKER_WEB_PREFIX}" NO_DEFAULT_PATH)
+find_package(SDL2 CONFIG REQUIRED ${prefix_search})
+find_package(SDL2_mixer CONFIG REQUIRED ${prefix_search})
+find_package(pugixml CONFIG REQUIRED ${prefix_search})
+find_library(COREBREAKER_BULLET_COLLISION BulletCollision PATHS "${COREBREAKER_WEB_PREFIX}/lib" NO_DEFAULT_PATH REQUIRED)
+find_library(COREBREAKER_LINEAR_MATH LinearMath PATHS "${COREBREAKER_WEB_PREFIX}/lib" NO_DEFAULT_PATH REQUIRED)
+
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::SDL2 INTERFACE SDL2::SDL2-static)
+add_library(PkgConfig::SDL2_MIXER INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::SDL2_MIXER INTERFACE SDL2_mixer::SDL2_mixer-static)
+add_library(PkgConfig::PUGIXML INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::PUGIXML INTERFACE pugixml::pugixml)
+set(BULLET_INCLUDE_DIRS "${COREBREAKER_WEB_PREFIX}/include/bullet")
+add_library(PkgConfig::BULLET INTERFACE IMPORTED)
+# Collision needs linear math, so it comes first.
+target_link_libraries(PkgConfig::BULLET INTERFACE "${COREBREAKER_BULLET_COLLISION}" "${COREBREAKER_LINEAR_MATH}")
+
+# WebGL 2 is OpenGL ES 3.0: emscripten's GL library stands in for GLES and EGL.
+set(COREBREAKER_WEBGL_OPTIONS -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1)
+add_library(PkgConfig::GLES INTERFACE IMPORTED)
+target_link_options(PkgConfig::GLES INTERFACE ${COREBREAKER_WEBGL_OPTIONS})
+add_library(PkgConfig::EGL INTERFACE IMPORTED)
+
+# The header-only libraries come from the build machine's Debian packages. Their folders are linked
+# into the build folder one by one: the host's /usr/include as a whole must never reach the compiler.
+set(COREBREAKER_HOST_HEADERS "${CMAKE_BINARY_DIR}/host-headers")
+foreach(dir nlohmann glm)
+    if(NOT EXISTS "/usr/include/${dir}")
+        message(FATAL_ERROR "/usr/include/${dir} is missing: scripts/web installs it")
+    endif()
+    if(NOT EXISTS "${COREBREAKER_HOST_HEADERS}/${dir}")
+        file(MAKE_DIRECTORY "${COREBREAKER_HOST_HEADERS}")
+        file(CREATE_LINK "/usr/include/${dir}" "${COREBREAKER_HOST_HEADERS}/${dir}" SYMBOLIC)
+    endif()
+endforeach()
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${COREBREAKER_HOST_HEADERS}")
+add_library(glm::glm INTERFACE IMPORTED)
+target_include_directories(glm::glm SYSTEM INTERFACE "${COREBREAKER_HOST_HEADERS}")
+
+# Catching exceptions: WebAssembly's own exceptions. Emscripten's JavaScript-based ones made the game
+# logic half again as slow and the module bigger.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+
+# The game binary as corebreaker.js + .wasm + .data, started by our own page (web/main.js): it mounts
+# the save folder and reads it back from IndexedDB before it calls main with the URL's arguments.
+function(corebreaker_web_executable target)
+    # SDL2's web code calls these without asking for them. Their names start with '$', which the
+    # Makefile generator's link scripts cannot pass on, so they come from a file.
+    set(library_funcs "${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.txt")
+    file(WRITE "${library_funcs}" [=[$autoResumeAudioContext
+$dynCall
+]=])
+    set_target_properties(${target} PROPERTIES SUFFIX ".js")
+    target_link_options(${target} PRIVATE
+        "--preload-file=${CMAKE_SOURCE_DIR}/content@/content"
+        -sENVIRONMENT=web
+        -sUSE_SDL=0
+        -sALLOW_MEMORY_GROWTH=1
+        -sINITIAL_MEMORY=33554432
+        -sINVOKE_RUN=0
+        # main returning (a content error) or the game ending reaches Module.onExit with its code.
+        -sEXIT_RUNTIME=1
+        "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs}"
+        "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
+        -lidbfs.js)
+    # Rebuild the package when content changes: the linker reads it, CMake does not know.
+    file(GLOB_RECURSE content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${content})
+endfunction()

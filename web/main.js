@@ -1,0 +1,268 @@
+// Starts the game in the page. It reads the options from the URL, caps the drawing resolution, reads the
+// save folder back from IndexedDB before main runs, and turns every failure into a message on the page
+// rather than a frozen canvas.
+//
+// URL parameters:
+//   args=--autoplay+--levels+1   the game's command line; '+' and spaces separate words (%2B is a plus)
+//   dpr=N                        cap on the pixel ratio of the drawing (default 2; phones report up to 4,
+//                                and each doubling of it quarters the frame rate of the fill-bound GPU)
+//   sw=0                         no service worker (no offline copy) for this visit
+'use strict';
+
+(() => {
+    const BUILD = '@BUILD@';
+    const DATA_DIR = '/data';
+    const KEPT_LINES = 2000;
+
+    const params = new URLSearchParams(location.search);
+    // URLSearchParams has already turned '+' into a space.
+    const args = (params.get('args') || '').split(/\s+/).filter((word) => word.length > 0);
+    const pixelRatioCap = (() => {
+        const value = Number(params.get('dpr'));
+        return params.has('dpr') && Number.isFinite(value) && value > 0 ? value : 2;
+    })();
+
+    const canvas = document.getElementById('canvas');
+    const loading = document.getElementById('loading');
+    const loadingBar = loading.querySelector('.bar');
+    const loadingText = document.getElementById('loading-text');
+
+    function deferred() {
+        let resolve;
+        let reject;
+        const promise = new Promise((yes, no) => {
+            resolve = yes;
+            reject = no;
+        });
+        // A failure is shown on the page; nobody has to be waiting for these to make that happen.
+        promise.catch(() => {});
+        return { promise, resolve, reject };
+    }
+    const started = deferred();
+    const firstFrame = deferred();
+    const exited = deferred();
+
+    // What tests and people can look at from the console.
+    const corebreaker = (window.corebreaker = {
+        build: BUILD,
+        args,
+        pixelRatioCap,
+        pixelRatio: () => drawingRatio(),
+        state: 'loading', // 'running' once main is called, then 'exited' or 'failed'
+        frames: 0,
+        stdout: [],
+        stderr: [],
+        errors: [],
+        exitCode: null,
+        // Milliseconds since the page started loading.
+        times: { runtime: null, main: null, firstFrame: null, exit: null },
+        started: started.promise,
+        firstFrame: firstFrame.promise,
+        exited: exited.promise,
+        serviceWorker: null,
+    });
+    window.corebreakerReady = firstFrame.promise;
+
+    function keep(lines, text) {
+        lines.push(text);
+        if (lines.length > KEPT_LINES)
+            lines.splice(0, lines.length - KEPT_LINES);
+    }
+
+    function describe(error) {
+        if (error instanceof Error)
+            return error.stack && error.stack.includes(error.message) ? error.stack : `${error.message}\n${error.stack || ''}`;
+        return String(error);
+    }
+
+    // Emscripten ends main and the main loop by throwing these; they are not faults.
+    function isControlFlow(error) {
+        return error === 'unwind' || (error && error.name === 'ExitStatus');
+    }
+
+    function fail(title, detail) {
+        keep(corebreaker.errors, detail ? `${title}: ${detail}` : title);
+        const text = document.getElementById('failure-text');
+        if (corebreaker.state !== 'failed') {
+            corebreaker.state = 'failed';
+            document.getElementById('failure-title').textContent = title;
+            text.textContent = detail || '';
+        } else if (detail) {
+            text.textContent += `\n\n${detail}`;
+        }
+        document.getElementById('failure').classList.add('shown');
+        loading.classList.add('done');
+        const error = new Error(title);
+        firstFrame.reject(error);
+        started.reject(error);
+    }
+
+    window.addEventListener('error', (event) => {
+        if (isControlFlow(event.error))
+            return;
+        fail('The page hit an error', event.error ? describe(event.error) : event.message);
+    });
+    window.addEventListener('unhandledrejection', (event) => {
+        if (isControlFlow(event.reason))
+            return;
+        fail('The page hit an error', describe(event.reason));
+    });
+
+    // The drawing resolution: the canvas's CSS size times this ratio. SDL reads it as the browser's
+    // devicePixelRatio when it sizes the canvas (at start and on every resize), so the cap goes there.
+    const nativeRatio = (() => {
+        const own = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio') ||
+            Object.getOwnPropertyDescriptor(Window.prototype, 'devicePixelRatio');
+        if (own && own.get)
+            return () => own.get.call(window) || 1;
+        const fixed = window.devicePixelRatio || 1;
+        return () => fixed;
+    })();
+    function drawingRatio() {
+        return Math.min(nativeRatio(), pixelRatioCap);
+    }
+    Object.defineProperty(window, 'devicePixelRatio', { get: drawingRatio, configurable: true });
+
+    // Touches belong to the game: no pinch zoom (iOS ignores the viewport's user-scalable), no
+    // double-tap zoom, no long-press menu.
+    for (const type of ['gesturestart', 'gesturechange', 'dblclick'])
+        document.addEventListener(type, (event) => event.preventDefault(), { passive: false });
+    canvas.addEventListener('webglcontextlost', (event) => {
+        event.preventDefault();
+        fail('The picture was lost', 'The browser took the graphics away (too many open tabs, or the ' +
+            'graphics driver restarted). Your progress is saved: reload to play on.');
+    });
+
+    function showFirstFrame() {
+        if (corebreaker.times.firstFrame !== null || corebreaker.state === 'failed')
+            return;
+        corebreaker.times.firstFrame = performance.now();
+        loading.classList.add('done');
+        firstFrame.resolve(corebreaker.times.firstFrame);
+    }
+    // The game may call this itself once its first frame is on the screen; the main loop's hook below
+    // says the same after the loop's first turn.
+    window.corebreakerFirstFrame = showFirstFrame;
+
+    function setStatus(text) {
+        const progress = /\((\d+)\/(\d+)\)/.exec(text || '');
+        if (progress && Number(progress[2]) > 0) {
+            const share = Math.min(1, Number(progress[1]) / Number(progress[2]));
+            loadingBar.classList.remove('busy');
+            loadingBar.firstElementChild.style.width = `${Math.round(share * 100)}%`;
+            loadingText.textContent = `Loading… ${Math.round(share * 100)} %`;
+        } else if (text) {
+            loadingBar.classList.add('busy');
+            loadingText.textContent = 'Starting…';
+        }
+    }
+
+    // The save folder lives in IndexedDB; it is read back before main runs, and the game writes it
+    // back (FS.syncfs) after each save.
+    function mountSaves() {
+        const FS = Module.FS;
+        return new Promise((resolve) => {
+            try {
+                FS.mkdir(DATA_DIR);
+                FS.mount(FS.filesystems.IDBFS, {}, DATA_DIR);
+            } catch (error) {
+                console.error(`corebreaker page: no saved games in this browser (${describe(error)})`);
+                resolve(false);
+                return;
+            }
+            FS.syncfs(true, (error) => {
+                // Without IndexedDB (some private windows) the game still runs, forgetting on reload.
+                if (error)
+                    console.error(`corebreaker page: cannot read the saved games (${describe(error)})`);
+                resolve(!error);
+            });
+        });
+    }
+
+    function startGame() {
+        corebreaker.state = 'running';
+        corebreaker.times.main = performance.now();
+        started.resolve(corebreaker.times.main);
+        try {
+            Module.callMain(args);
+        } catch (error) {
+            if (!isControlFlow(error))
+                fail('The game stopped', describe(error));
+        }
+    }
+
+    // Why main gave up: its own one-line messages if it printed any, else the last lines it wrote.
+    function exitMessage(code) {
+        const own = corebreaker.stderr.filter((line) => line.startsWith('corebreaker:'));
+        const lines = own.length > 0 ? own : corebreaker.stderr.slice(-10);
+        return lines.length > 0 ? lines.join('\n') : `The game ended with exit code ${code}.`;
+    }
+
+    window.Module = {
+        canvas,
+        print(text) {
+            keep(corebreaker.stdout, text);
+            console.log(text);
+        },
+        printErr(text) {
+            keep(corebreaker.stderr, text);
+            console.error(text);
+        },
+        setStatus,
+        onAbort(what) {
+            fail('The game stopped', describe(what));
+        },
+        onExit(code) {
+            corebreaker.exitCode = code;
+            corebreaker.times.exit = performance.now();
+            if (corebreaker.state !== 'failed')
+                corebreaker.state = 'exited';
+            exited.resolve(code);
+            if (code !== 0)
+                fail(corebreaker.times.firstFrame === null ? 'The game could not start' : 'The game stopped',
+                    exitMessage(code));
+        },
+        postMainLoop() {
+            corebreaker.frames += 1;
+            if (corebreaker.frames === 1)
+                showFirstFrame();
+        },
+        onRuntimeInitialized() {
+            corebreaker.times.runtime = performance.now();
+            mountSaves().then(startGame);
+        },
+    };
+
+    function hasWebGL2() {
+        try {
+            return !!document.createElement('canvas').getContext('webgl2');
+        } catch (error) {
+            return false;
+        }
+    }
+    if (!hasWebGL2()) {
+        fail('This browser cannot show the game',
+            'The game draws with WebGL 2, which this browser does not offer or has switched off. ' +
+            'A current Chrome, Firefox or Safari runs it.');
+        return;
+    }
+
+    const script = document.createElement('script');
+    script.src = 'corebreaker.js';
+    script.async = true;
+    script.onerror = () => fail('The game could not be loaded',
+        'corebreaker.js did not arrive. Check the connection and reload.');
+    document.body.appendChild(script);
+
+    // The offline copy, on secure pages only (localhost counts), once the game has what it needs.
+    if (window.isSecureContext && 'serviceWorker' in navigator && params.get('sw') !== '0') {
+        corebreaker.serviceWorker = new Promise((resolve) => {
+            window.addEventListener('load', () => {
+                navigator.serviceWorker.register('sw.js').then(resolve, (error) => {
+                    console.warn(`corebreaker page: no offline copy (${describe(error)})`);
+                    resolve(null);
+                });
+            });
+        });
+    }
+})();
