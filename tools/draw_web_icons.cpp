@@ -32,7 +32,7 @@ const Vec3 kMagma(1.0f, 0.55f, 0.12f);
 const Vec2 kPlanetCentre(0.47f, 0.45f);
 constexpr float kPlanetRadius = 0.31f;
 const Vec3 kLight = glm::normalize(Vec3(-0.55f, 0.65f, 0.55f));
-constexpr float kBlocksAround = 4.2f;  // hexagons per radian of longitude
+constexpr float kBlocksAround = 3.0f;  // hexagons per radian of longitude
 
 // The pickaxe: the handle from kGrip to kTop, the head an arc through kTop curving back to the grip.
 const Vec2 kGrip(0.25f, 0.17f);
@@ -96,7 +96,7 @@ uint32_t hashOf(Vec2 cell) {
 // Where a point of the disc lies on the grid of blocks wrapped round the sphere (longitude, latitude).
 Vec2 gridPoint(Vec3 normal) {
     // The planet leans towards the viewer a little, so its top shows.
-    float tilt = 0.35f;
+    float tilt = 0.2f;
     Vec3 n(normal.x, normal.y * std::cos(tilt) + normal.z * std::sin(tilt),
            -normal.y * std::sin(tilt) + normal.z * std::cos(tilt));
     float lon = std::atan2(n.x, n.z);

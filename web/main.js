@@ -59,8 +59,23 @@
         started: started.promise,
         firstFrame: firstFrame.promise,
         exited: exited.promise,
+        // Whether the save folder was read back from IndexedDB, and how the game's writes to it went.
+        storage: null, // 'persistent', or 'memory' when the browser offers no IndexedDB
+        saves: { stored: 0, failed: 0 },
+        nextSave: () => new Promise((resolve) => saveWaiters.push(resolve)),
+        // Has the game write its state dump (to the file its --dump option names) at the next frame.
+        requestDump: () => new Promise((resolve) => {
+            dumpWaiters.push(resolve);
+            Module.dumpRequested = true;
+        }),
         serviceWorker: null,
     });
+    const saveWaiters = [];
+    const dumpWaiters = [];
+    function settle(waiters, value) {
+        for (const resolve of waiters.splice(0))
+            resolve(value);
+    }
     window.corebreakerReady = firstFrame.promise;
 
     function keep(lines, text) {
@@ -140,9 +155,6 @@
         loading.classList.add('done');
         firstFrame.resolve(corebreaker.times.firstFrame);
     }
-    // The game may call this itself once its first frame is on the screen; the main loop's hook below
-    // says the same after the loop's first turn.
-    window.corebreakerFirstFrame = showFirstFrame;
 
     function setStatus(text) {
         const progress = /\((\d+)\/(\d+)\)/.exec(text || '');
@@ -179,16 +191,24 @@
         });
     }
 
-    function startGame() {
+    function startGame(persistent) {
+        corebreaker.storage = persistent ? 'persistent' : 'memory';
+        Module.storageUnavailable = !persistent;
         corebreaker.state = 'running';
         corebreaker.times.main = performance.now();
         started.resolve(corebreaker.times.main);
+        let code = 0;
         try {
-            Module.callMain(args);
+            // main returns at once when the game's loop has started (0), or with its exit code when the
+            // game could not start.
+            code = Module.callMain(args);
         } catch (error) {
             if (!isControlFlow(error))
                 fail('The game stopped', describe(error));
+            return;
         }
+        if (code)
+            gameEnded(code);
     }
 
     // Why main gave up: its own one-line messages if it printed any, else the last lines it wrote.
@@ -196,6 +216,21 @@
         const own = corebreaker.stderr.filter((line) => line.startsWith('corebreaker:'));
         const lines = own.length > 0 ? own : corebreaker.stderr.slice(-10);
         return lines.length > 0 ? lines.join('\n') : `The game ended with exit code ${code}.`;
+    }
+
+    // The game's end reaches the page in up to three ways (main's return, the game loop's last frame,
+    // the runtime's exit); the first one tells.
+    function gameEnded(code) {
+        if (corebreaker.exitCode !== null)
+            return;
+        corebreaker.exitCode = code;
+        corebreaker.times.exit = performance.now();
+        if (corebreaker.state !== 'failed')
+            corebreaker.state = 'exited';
+        exited.resolve(code);
+        if (code !== 0)
+            fail(corebreaker.times.firstFrame === null ? 'The game could not start' : 'The game stopped',
+                exitMessage(code));
     }
 
     window.Module = {
@@ -212,20 +247,19 @@
         onAbort(what) {
             fail('The game stopped', describe(what));
         },
-        onExit(code) {
-            corebreaker.exitCode = code;
-            corebreaker.times.exit = performance.now();
-            if (corebreaker.state !== 'failed')
-                corebreaker.state = 'exited';
-            exited.resolve(code);
-            if (code !== 0)
-                fail(corebreaker.times.firstFrame === null ? 'The game could not start' : 'The game stopped',
-                    exitMessage(code));
+        onExit: gameEnded,
+        onGameExit: gameEnded,
+        // The game calls these (engine/platform/BrowserPage.cpp, DataDirectory.cpp).
+        onFirstFrame: showFirstFrame,
+        onSavesStored(ok) {
+            corebreaker.saves[ok ? 'stored' : 'failed'] += 1;
+            settle(saveWaiters, ok);
+        },
+        onDumpWritten() {
+            settle(dumpWaiters, true);
         },
         postMainLoop() {
             corebreaker.frames += 1;
-            if (corebreaker.frames === 1)
-                showFirstFrame();
         },
         onRuntimeInitialized() {
             corebreaker.times.runtime = performance.now();
