@@ -5,8 +5,6 @@
 
 set(COREBREAKER_WEB_PREFIX "${CMAKE_SOURCE_DIR}/build-web/prefix" CACHE PATH
     "Where scripts/web installed the WebAssembly builds of the libraries")
-set(COREBREAKER_WEB_CONTENT "${CMAKE_SOURCE_DIR}/content" CACHE PATH
-    "The content folder packed for the browser (scripts/web packs a copy with smaller pictures)")
 if(NOT EXISTS "${COREBREAKER_WEB_PREFIX}/stamp")
     message(FATAL_ERROR "No libraries in ${COREBREAKER_WEB_PREFIX}: build the browser version with scripts/web")
 endif()
@@ -71,7 +69,7 @@ $dynCall
 ]=])
     set_target_properties(${target} PROPERTIES SUFFIX ".js")
     target_link_options(${target} PRIVATE
-        "--preload-file=${COREBREAKER_WEB_CONTENT}@/content"
+        "--preload-file=${CMAKE_SOURCE_DIR}/content@/content"
         -sENVIRONMENT=web
         -sUSE_SDL=0
         -sALLOW_MEMORY_GROWTH=1
@@ -83,6 +81,6 @@ $dynCall
         "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
         -lidbfs.js)
     # Rebuild the package when content changes: the linker reads it, CMake does not know.
-    file(GLOB_RECURSE content CONFIGURE_DEPENDS "${COREBREAKER_WEB_CONTENT}/*")
+    file(GLOB_RECURSE content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${content})
 endfunction()

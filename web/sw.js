@@ -10,8 +10,9 @@ const CACHE = `corebreaker-${BUILD}`;
 self.addEventListener('install', (event) => {
     event.waitUntil((async () => {
         const cache = await caches.open(CACHE);
-        // Past the browser's HTTP cache, which may still hold files of the previous build.
-        await cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' })));
+        // Asking the server each time: the HTTP cache may hold files of the previous build, and an
+        // unchanged file the page has just downloaded comes back as a short "not modified".
+        await cache.addAll(FILES.map((file) => new Request(file, { cache: 'no-cache' })));
         await self.skipWaiting();
     })());
 });
