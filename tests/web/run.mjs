@@ -1,0 +1,455 @@
+// The browser build's tests: Debian's chromium (headless, WebGL 2 on SwiftShader) with a phone's
+// viewport and touch screen plays the site that scripts/web built into build-web/site.
+//
+//   node tests/web/run.mjs [NAME...]     all tests, or those whose names contain one of NAME
+//
+// The site is copied first, so a rebuild during the run does not pull files from under it; it is
+// served on 127.0.0.1 at a free port. Each test has its own browser and profile (the persistence tests
+// share a profile between their browsers). One line per test, then "N passed, N failed".
+
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {
+    DATA, DUMP_FILE, PHONE, SITE, distance, gameState, gameUrl, launch, minerBody, openGame, phonePage,
+    readDump, readSaves, savedInts, sleep, startServer, sticks, temporaryProfile, waitForExit, waitForLine,
+} from './lib.mjs';
+
+const FIRST_FRAME_LIMIT_MS = 20_000;
+const TEST_LIMIT_MS = 180_000;
+
+class Failure extends Error {}
+function check(condition, message) {
+    if (!condition)
+        throw new Failure(message);
+}
+
+// The game echoes every log line to stderr, which the page passes to console.error: its info lines and
+// the first launch's missing save set are not faults. Every other console error is, and so is every
+// warning (Chrome reports WebGL errors such as GL_INVALID_OPERATION as warnings), but for Chrome's
+// notice that SDL2's web audio uses the deprecated ScriptProcessorNode.
+const KNOWN_WARNINGS = [/^The ScriptProcessorNode is deprecated\. Use AudioWorkletNode instead\./];
+function consoleFaults(page) {
+    return page.seen.console.filter(({ type, text }) => {
+        if (type === 'error')
+            return !text.startsWith('info: ') && text !== 'error: There is no save data!';
+        if (type === 'warn' || type === 'warning')
+            return !KNOWN_WARNINGS.some((known) => known.test(text));
+        return type === 'assert';
+    }).map(({ type, text }) => `${type}: ${text}`);
+}
+
+function errorLines(state) {
+    return state.stderr.filter((line) => line.startsWith('error: ') && line !== 'error: There is no save data!');
+}
+
+function pageFaults(page) {
+    return [...page.seen.pageErrors, ...page.seen.failedRequests];
+}
+
+// Touch input as a phone's: CDP touch events at CSS pixels (top-left origin).
+async function touchDrag(page, from, to, { seconds = 1.0, holdSeconds = 0.0, steps = 20 } = {}) {
+    await page.touchscreen.touchStart(from[0], from[1]);
+    for (let step = 1; step <= steps; ++step) {
+        await sleep((seconds * 1000) / steps);
+        const t = step / steps;
+        await page.touchscreen.touchMove(from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t);
+    }
+    // Held away from where it began, the finger keeps the miner walking.
+    const holdUntil = Date.now() + holdSeconds * 1000;
+    while (Date.now() < holdUntil) {
+        await sleep(100);
+        await page.touchscreen.touchMove(to[0], to[1]);
+    }
+    await page.touchscreen.touchEnd();
+}
+
+// A finger down and up at one point, a few frames apart (a tap as fingers make it).
+async function touchTap(page, point) {
+    await page.touchscreen.touchStart(point[0], point[1]);
+    await sleep(80);
+    await page.touchscreen.touchEnd();
+}
+
+// Angle in degrees between two positions seen from the planet's centre (the origin): walking turns the
+// miner's pivot there, while digging and falling only change its height.
+function angleFromCentre(a, b) {
+    const dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    const cos = dot / (Math.hypot(...a) * Math.hypot(...b));
+    return (Math.acos(Math.min(1, Math.max(-1, cos))) * 180) / Math.PI;
+}
+
+// Waits for the game's save folder to be stored in IndexedDB: at least `count` stores done and none
+// under way.
+async function savesStored(page, count = 1, timeout = 20_000) {
+    await page.waitForFunction(
+        (wanted) => window.corebreaker.saves.stored >= wanted && !Module.savesSyncing,
+        { timeout, polling: 100 }, count);
+}
+
+const tests = [];
+function test(name, fn) {
+    tests.push({ name, fn });
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+test('page loads, draws at the capped pixel ratio, plays without errors', async (t) => {
+    // The phone reports a pixel ratio of 2; the page caps the drawing at 1.5.
+    const { browser } = await t.launch();
+    const page = await phonePage(browser, { deviceScaleFactor: 2 });
+    const started = Date.now();
+    const times = await openGame(page, gameUrl(t.url, { args: ['--autoplay'], dpr: 1.5 }));
+    const loadMs = Date.now() - started;
+    check(times.state === 'running', `the game is ${times.state}, not running`);
+    check(times.firstFrame !== null && loadMs < FIRST_FRAME_LIMIT_MS,
+        `no first frame within ${FIRST_FRAME_LIMIT_MS} ms (${loadMs} ms)`);
+
+    // A few seconds of the bot's play: taps, walks, blasts, the HUD.
+    const framesBefore = (await gameState(page)).frames;
+    await sleep(5000);
+    const state = await gameState(page);
+    check(state.frames > framesBefore + 20, `the picture froze: ${state.frames - framesBefore} frames in 5 s`);
+    check(state.state === 'running' && state.errors.length === 0, `page errors: ${state.errors.join(' | ')}`);
+    check(errorLines(state).length === 0, `the game's error lines: ${errorLines(state).join(' | ')}`);
+    check(pageFaults(page).length === 0, `page errors: ${pageFaults(page).join(' | ')}`);
+    check(consoleFaults(page).length === 0, `console: ${consoleFaults(page).join(' | ')}`);
+
+    const look = await page.evaluate(() => {
+        const canvas = document.getElementById('canvas');
+        const box = canvas.getBoundingClientRect();
+        const gl = canvas.getContext('webgl2');
+        return {
+            width: canvas.width, height: canvas.height, cssWidth: box.width, cssHeight: box.height,
+            ratio: window.devicePixelRatio,
+            glError: gl ? gl.getError() : -1,
+            loadingGone: document.getElementById('loading').classList.contains('done'),
+            failureShown: document.getElementById('failure').classList.contains('shown'),
+        };
+    });
+    check(look.ratio === 1.5, `the page reports a pixel ratio of ${look.ratio}, not the cap 1.5`);
+    check(look.cssWidth === PHONE.width && look.cssHeight === PHONE.height,
+        `the canvas is ${look.cssWidth}x${look.cssHeight} CSS pixels, not the whole ${PHONE.width}x${PHONE.height} screen`);
+    const wanted = [Math.round(look.cssWidth * 1.5), Math.round(look.cssHeight * 1.5)];
+    check(look.width === wanted[0] && look.height === wanted[1],
+        `the canvas draws ${look.width}x${look.height} pixels, not ${wanted[0]}x${wanted[1]} (CSS size x 1.5)`);
+    check(look.glError === 0, `WebGL reports error 0x${look.glError.toString(16)}`);
+    check(look.loadingGone && !look.failureShown, 'the loading notice or the failure overlay still covers the game');
+
+    // What is on the screen is a picture, not one colour: the sky, the planet, the miner, the HUD.
+    await sleep(400); // the loading notice's fade
+    const picture = await pictureStats(page);
+    check(picture.colours >= 64 && picture.commonest < 0.6,
+        `the screen shows ${picture.colours} colours, the commonest on ${Math.round(picture.commonest * 100)} %`);
+});
+
+// Colour variety of a screenshot, counted in the page (its 2D canvas decodes the PNG).
+async function pictureStats(page) {
+    const png = await page.screenshot({ encoding: 'base64', type: 'png' });
+    return page.evaluate(async (data) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${data}`;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const pixels = context.getImageData(0, 0, image.width, image.height).data;
+        const counts = new Map();
+        for (let i = 0; i < pixels.length; i += 4) {
+            const key = ((pixels[i] >> 3) << 10) | ((pixels[i + 1] >> 3) << 5) | (pixels[i + 2] >> 3);
+            counts.set(key, (counts.get(key) || 0) + 1);
+        }
+        return { colours: counts.size, commonest: Math.max(...counts.values()) / (pixels.length / 4) };
+    }, png);
+}
+
+test('the autoplay bot wins the first level', async (t) => {
+    const { browser } = await t.launch();
+    const page = await phonePage(browser);
+    await openGame(page, gameUrl(t.url, { args: ['--autoplay', '--levels', '1'] }));
+    const state = await waitForExit(page, 120_000);
+    const level = state.stdout.find((line) => line.startsWith('level 1: '));
+    check(level && level.startsWith('level 1: won'), `the bot's line: ${level || '(none)'}`);
+    check(page.seen.console.some(({ text }) => text.startsWith('level 1: won')), 'the console has no "level 1: won"');
+    check(state.stdout.some((line) => /^autoplay: 1 levels? \(1 won, 0 failed\)/.test(line)),
+        `no closing line: ${state.stdout.slice(-3).join(' | ')}`);
+    check(state.exitCode === 0, `exit code ${state.exitCode}`);
+    check(errorLines(state).length === 0 && pageFaults(page).length === 0 && state.errors.length === 0,
+        `errors: ${[...errorLines(state), ...pageFaults(page), ...state.errors].join(' | ')}`);
+});
+
+// The miner takes touches 0.15 s after a first launch's start; a second is plenty on a slow renderer.
+async function openPlayable(t) {
+    const { browser } = await t.launch();
+    const page = await phonePage(browser);
+    await openGame(page, gameUrl(t.url, { args: ['--dump', DUMP_FILE] }));
+    await sleep(1000);
+    return page;
+}
+
+test('a touch drag walks the miner', async (t) => {
+    const page = await openPlayable(t);
+    const first = minerBody(await readDump(page));
+    check(first, 'no miner in the dump');
+    // Left alone as long as the drag will take, the miner digs where it stands and does not walk.
+    await sleep(2500);
+    const still = minerBody(await readDump(page));
+    const idleTurn = angleFromCentre(first.position, still.position);
+    check(idleTurn < 2, `the miner turned ${idleTurn.toFixed(1)}° around the planet without a touch`);
+
+    const y = PHONE.height * 0.8;
+    await touchDrag(page, [PHONE.width * 0.5, y], [PHONE.width * 0.8, y], { seconds: 0.5, holdSeconds: 2.0 });
+    const walked = minerBody(await readDump(page));
+    const turn = angleFromCentre(still.position, walked.position);
+    const moved = distance(still.position, walked.position);
+    check(turn > 8 && moved > 0.2,
+        `after a 2.5 s drag the miner turned ${turn.toFixed(1)}° and moved ${moved.toFixed(2)} (wanted > 8° and > 0.2)`);
+    check(pageFaults(page).length === 0, `page errors: ${pageFaults(page).join(' | ')}`);
+});
+
+// A block of the first planet on the lower left, well below the miner (CSS pixels from the top left),
+// and a point of open sky beside the planet.
+const BLOCK_POINT = [PHONE.width * 0.23, PHONE.height * 0.77];
+const SKY_POINT = [PHONE.width * 0.1, PHONE.height * 0.35];
+const inPack = (node) => /\/DynamitePack\/Dynamite$/.test(node.path);
+
+test('a touch tap on a block throws a stick, one on the sky does not', async (t) => {
+    const page = await openPlayable(t);
+    const before = sticks(await readDump(page));
+    check(before.length === 3 && before.every(inPack),
+        `the miner does not start with 3 sticks in the pack: ${before.map((n) => n.path).join(', ')}`);
+
+    await touchTap(page, SKY_POINT);
+    await sleep(1500);
+    const afterSky = sticks(await readDump(page));
+    check(afterSky.length === 3 && afterSky.every(inPack),
+        `a tap on the sky moved a stick: ${afterSky.map((n) => n.path).join(', ')}`);
+
+    await touchTap(page, BLOCK_POINT);
+    let thrown = null;
+    for (const until = Date.now() + 4000; !thrown && Date.now() < until; await sleep(150))
+        thrown = sticks(await readDump(page)).find((node) => !inPack(node));
+    check(thrown, 'a tap on a block threw no stick (all stayed in the pack)');
+    check(pageFaults(page).length === 0, `page errors: ${pageFaults(page).join(' | ')}`);
+});
+
+test('saves survive closing and relaunching the browser', async (t) => {
+    const profile = t.profile('relaunch');
+    let first = await t.launch({ profile });
+    let page = await phonePage(first.browser);
+    await openGame(page, gameUrl(t.url, { args: ['--autoplay', '--levels', '1'] }));
+    const played = await waitForExit(page, 120_000);
+    check(played.exitCode === 0 && played.stdout.some((line) => line.startsWith('level 1: won')),
+        `the first run did not win level 1: ${played.stdout.filter((l) => l.startsWith('level')).join(' | ')}`);
+    await savesStored(page);
+    const stored = savedInts((await readSaves(page))['dataInt1.dat']);
+    check(stored.get(DATA.Level) === 1 && stored.get(DATA.Coins) > 0,
+        `after level 1 the save holds level ${stored.get(DATA.Level)}, coins ${stored.get(DATA.Coins)}`);
+    await first.close();
+
+    const second = await t.launch({ profile });
+    page = await phonePage(second.browser);
+    await openGame(page, gameUrl(t.url, { args: ['--autoplay', '--levels', '1'] }));
+    const back = savedInts((await readSaves(page))['dataInt1.dat']);
+    check(back.get(DATA.Level) === 1 && back.get(DATA.Coins) === stored.get(DATA.Coins),
+        `relaunched, the save holds level ${back.get(DATA.Level)}, coins ${back.get(DATA.Coins)} ` +
+        `(stored: level 1, coins ${stored.get(DATA.Coins)})`);
+    const line = await waitForLine(page, /^level \d+: /, 120_000);
+    const parts = /^level 2: won .*coins (\d+) \(\+(\d+)\)/.exec(line);
+    check(parts, `the relaunched game did not go on with level 2: ${line}`);
+    check(Number(parts[1]) - Number(parts[2]) === stored.get(DATA.Coins),
+        `level 2 started with ${Number(parts[1]) - Number(parts[2])} coins, not the ${stored.get(DATA.Coins)} stored`);
+});
+
+test('a save stored just before the browser is killed is kept', async (t) => {
+    const profile = t.profile('killed');
+    const first = await t.launch({ profile });
+    const page = await phonePage(first.browser);
+    // The moment IndexedDB has taken a save that holds the won level, the browser dies.
+    let resolveStored;
+    const storedWin = new Promise((resolve) => {
+        resolveStored = resolve;
+    });
+    await page.exposeFunction('savesStoredWithLevel', (text) => resolveStored(text));
+    await page.evaluateOnNewDocument(() => {
+        const watch = setInterval(() => {
+            if (!window.Module || !Module.onSavesStored)
+                return;
+            clearInterval(watch);
+            const pageHook = Module.onSavesStored;
+            Module.onSavesStored = function (ok) {
+                pageHook.call(this, ok);
+                const text = Module.FS.readFile('/data/dataInt1.dat', { encoding: 'utf8' });
+                const ints = JSON.parse(text);
+                if (ok && ints.values[ints.keys.indexOf(0)] === 1)
+                    window.savesStoredWithLevel(text);
+            };
+        }, 5);
+    });
+    await openGame(page, gameUrl(t.url, { args: ['--autoplay', '--levels', '1'] }));
+    const text = await Promise.race([storedWin, sleep(120_000).then(() => null)]);
+    check(text, 'no save with level 1 was stored within 2 minutes');
+    await first.kill();
+    const stored = savedInts(text);
+
+    const second = await t.launch({ profile });
+    const again = await phonePage(second.browser);
+    await openGame(again, gameUrl(t.url, { args: ['--frames', '100000'] }));
+    const back = savedInts((await readSaves(again))['dataInt1.dat']);
+    check(back.get(DATA.Level) === 1 && back.get(DATA.Coins) === stored.get(DATA.Coins),
+        `after the kill the save holds level ${back.get(DATA.Level)}, coins ${back.get(DATA.Coins)} ` +
+        `(stored: level 1, coins ${stored.get(DATA.Coins)})`);
+    const state = await gameState(again);
+    check(!state.stderr.some((l) => /cannot be read|no save data/i.test(l)),
+        `the kept save was not read: ${state.stderr.join(' | ')}`);
+});
+
+test('a spoiled save set is kept aside and the game starts afresh', async (t) => {
+    const profile = t.profile('spoiled');
+    const spoiled = '{"keys":[0,1,3,6],"values":[4,'; // cut off mid-write
+    const first = await t.launch({ profile });
+    let page = await phonePage(first.browser);
+    await openGame(page, gameUrl(t.url));
+    await savesStored(page);
+    const written = await page.evaluate((text) => new Promise((resolve) => {
+        Module.FS.writeFile('/data/dataInt1.dat', text);
+        Module.FS.syncfs(false, (error) => resolve(error ? String(error) : 'ok'));
+    }), spoiled);
+    check(written === 'ok', `the spoiled file was not stored: ${written}`);
+    await first.close();
+
+    const second = await t.launch({ profile });
+    page = await phonePage(second.browser);
+    const times = await openGame(page, gameUrl(t.url));
+    check(times.state === 'running' && times.firstFrame !== null, `relaunched, the game is ${times.state}`);
+    await savesStored(page);
+    await sleep(1500);
+    const saves = await readSaves(page);
+    const kept = saves.listing.filter((name) => /^dataInt1\.dat\.corrupt-/.test(name));
+    check(kept.length === 1, `no single .corrupt copy of dataInt1.dat in /data: ${saves.listing.join(', ')}`);
+    const keptText = await page.evaluate((name) => Module.FS.readFile(`/data/${name}`, { encoding: 'utf8' }), kept[0]);
+    check(keptText === spoiled, 'the .corrupt copy does not hold the spoiled file as it was');
+    const state = await gameState(page);
+    const named = state.stderr.filter((line) => line.startsWith('error: ') && line.includes('dataInt1.dat'));
+    check(named.length > 0, `no error line names dataInt1.dat: ${state.stderr.filter((l) => l.startsWith('error')).join(' | ')}`);
+    const fresh = savedInts(saves['dataInt1.dat']);
+    check(fresh.get(DATA.Level) === 0 && fresh.get(DATA.Coins) === 0,
+        `the fresh save holds level ${fresh.get(DATA.Level)}, coins ${fresh.get(DATA.Coins)}`);
+    const framesNow = state.frames;
+    await sleep(1000);
+    const later = await gameState(page);
+    check(later.state === 'running' && later.frames > framesNow + 5, 'the game does not play on');
+    check(pageFaults(page).length === 0 && later.errors.length === 0,
+        `page errors: ${[...pageFaults(page), ...later.errors].join(' | ')}`);
+});
+
+test('a bad option or content error shows the game\'s message on the page', async (t) => {
+    const cases = [
+        { args: ['--scene', 'NoSuchScene'], message: 'corebreaker: no scene named "NoSuchScene"' },
+        { args: ['--frames', 'abc'], message: 'corebreaker: --frames takes a whole number from 1, not "abc"' },
+        { args: ['--levels', '1'], message: 'corebreaker: --levels goes with --autoplay' },
+    ];
+    const { browser } = await t.launch();
+    const faults = [];
+    for (const { args, message } of cases) {
+        const page = await phonePage(browser);
+        await openGame(page, gameUrl(t.url, { args }));
+        const state = await waitForExit(page, 20_000);
+        const shown = await page.evaluate(() => {
+            const failure = document.getElementById('failure');
+            const box = failure.getBoundingClientRect();
+            return {
+                visible: getComputedStyle(failure).display !== 'none' && box.width > 0 && box.height > 0,
+                title: document.getElementById('failure-title').textContent,
+                text: document.getElementById('failure-text').textContent,
+                loadingGone: getComputedStyle(document.getElementById('loading')).opacity === '0' ||
+                    document.getElementById('loading').classList.contains('done'),
+            };
+        });
+        const what = args.join(' ');
+        if (state.exitCode !== 2)
+            faults.push(`${what}: exit code ${state.exitCode}, not 2`);
+        if (!shown.visible || !shown.loadingGone)
+            faults.push(`${what}: the failure overlay is not shown`);
+        else if (!shown.text.includes(message))
+            faults.push(`${what}: the overlay says "${shown.title}: ${shown.text}", not "${message}"`);
+        if (pageFaults(page).length > 0)
+            faults.push(`${what}: ${pageFaults(page).join(' | ')}`);
+        await page.close();
+    }
+    check(faults.length === 0, faults.join('; '));
+});
+
+// ---------------------------------------------------------------------------------------------------
+
+function copySite() {
+    if (!fs.existsSync(path.join(SITE, 'corebreaker.wasm'))) {
+        console.error(`no site in ${SITE}: build it with scripts/web`);
+        process.exit(2);
+    }
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'corebreaker-web-site-'));
+    fs.cpSync(SITE, copy, { recursive: true });
+    return copy;
+}
+
+async function runOne(entry, url) {
+    const browsers = [];
+    const profiles = [];
+    const t = {
+        url,
+        async launch(options) {
+            const launched = await launch(options);
+            browsers.push(launched);
+            return launched;
+        },
+        profile(name) {
+            const dir = temporaryProfile(name);
+            profiles.push(dir);
+            return dir;
+        },
+    };
+    let timer;
+    const limit = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Failure(`took longer than ${TEST_LIMIT_MS / 1000} s`)), TEST_LIMIT_MS);
+    });
+    try {
+        await Promise.race([entry.fn(t), limit]);
+    } finally {
+        clearTimeout(timer);
+        for (const launched of browsers)
+            await launched.close();
+        for (const dir of profiles)
+            fs.rmSync(dir, { recursive: true, force: true });
+    }
+}
+
+async function main() {
+    const filters = process.argv.slice(2);
+    const chosen = tests.filter(({ name }) => filters.length === 0 || filters.some((f) => name.includes(f)));
+    const site = copySite();
+    const server = await startServer(site);
+    const begun = Date.now();
+    let passed = 0;
+    let failed = 0;
+    for (const entry of chosen) {
+        const started = Date.now();
+        try {
+            await runOne(entry, server.url);
+            passed += 1;
+            console.log(`ok    ${entry.name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+        } catch (error) {
+            failed += 1;
+            const why = error instanceof Failure ? error.message : String(error?.stack || error);
+            console.log(`FAIL  ${entry.name} (${((Date.now() - started) / 1000).toFixed(1)} s): ${why}`);
+        }
+    }
+    await server.close();
+    fs.rmSync(site, { recursive: true, force: true });
+    console.log(`(${((Date.now() - begun) / 1000).toFixed(0)} s)`);
+    console.log(`${passed} passed, ${failed} failed`);
+    process.exit(failed > 0 ? 1 : 0);
+}
+
+await main();
