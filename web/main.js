@@ -95,6 +95,11 @@
         return error === 'unwind' || (error && error.name === 'ExitStatus');
     }
 
+    // A fault before the game's runtime is up is a download that went wrong, most often.
+    function stopped() {
+        return corebreaker.state === 'loading' ? 'The game could not be loaded' : 'The game stopped';
+    }
+
     function fail(title, detail) {
         keep(corebreaker.errors, detail ? `${title}: ${detail}` : title);
         const text = document.getElementById('failure-text');
@@ -115,12 +120,13 @@
     window.addEventListener('error', (event) => {
         if (isControlFlow(event.error))
             return;
-        fail('The page hit an error', event.error ? describe(event.error) : event.message);
+        fail(corebreaker.state === 'loading' ? stopped() : 'The page hit an error',
+            event.error ? describe(event.error) : event.message);
     });
     window.addEventListener('unhandledrejection', (event) => {
         if (isControlFlow(event.reason))
             return;
-        fail('The page hit an error', describe(event.reason));
+        fail(corebreaker.state === 'loading' ? stopped() : 'The page hit an error', describe(event.reason));
     });
 
     // The drawing resolution: the canvas's CSS size times this ratio. SDL reads it as the browser's
@@ -245,7 +251,7 @@
         },
         setStatus,
         onAbort(what) {
-            fail('The game stopped', describe(what));
+            fail(stopped(), describe(what));
         },
         onExit: gameEnded,
         onGameExit: gameEnded,
