@@ -24,8 +24,8 @@ const TYPES = {
     '.png': 'image/png',
 };
 
-// Serves `root` on 127.0.0.1 at a free port. Files are revalidated on every load (no-cache with an
-// ETag, so a warm cache costs a 304), unless `maxAge` seconds are given.
+// Serves `root` on 127.0.0.1 at a free port, as scripts/web serve does. Files are revalidated on every
+// load (no-cache with an ETag, so a warm cache costs a 304), unless `maxAge` seconds are given.
 export function startServer(root = SITE, { maxAge = null } = {}) {
     const server = http.createServer((request, response) => {
         const url = new URL(request.url, 'http://localhost');
@@ -47,6 +47,10 @@ export function startServer(root = SITE, { maxAge = null } = {}) {
                 'Content-Type': TYPES[path.extname(full)] || 'application/octet-stream',
                 'Cache-Control': maxAge === null ? 'no-cache' : `max-age=${maxAge}`,
                 ETag: etag,
+                // Cross-origin isolated as scripts/web serves it, which gives the page a fine clock
+                // (performance.now to microseconds, not to a tenth of a millisecond).
+                'Cross-Origin-Opener-Policy': 'same-origin',
+                'Cross-Origin-Embedder-Policy': 'require-corp',
             };
             if (request.headers['if-none-match'] === etag) {
                 response.writeHead(304, headers).end();
@@ -220,24 +224,14 @@ export async function waitForLine(page, pattern, timeout) {
     return line;
 }
 
-// Game time in seconds as the dump tells it; asks the game for its state dump (the page must have been
-// opened with --dump DUMP_FILE) and returns it parsed.
+// Asks the game for its state dump (the page must have been opened with --dump DUMP_FILE) and returns
+// it parsed.
 export const DUMP_FILE = '/state.json';
 export async function readDump(page, timeout = 10_000) {
     return page.evaluate(async (file, ms) => {
-        const written = new Promise((resolve) => {
-            const previous = Module.onDumpWritten;
-            Module.onDumpWritten = function () {
-                Module.onDumpWritten = previous;
-                if (previous)
-                    previous.apply(this, arguments);
-                resolve(true);
-            };
-        });
-        Module.dumpRequested = true;
         const late = new Promise((resolve) => setTimeout(() => resolve(false), ms));
-        if (!(await Promise.race([written, late])))
-            throw new Error('the game did not write its dump');
+        if (!(await Promise.race([window.corebreaker.requestDump(), late])))
+            throw new Error(`the game wrote no dump within ${ms} ms`);
         return JSON.parse(Module.FS.readFile(file, { encoding: 'utf8' }));
     }, DUMP_FILE, timeout);
 }

@@ -23,8 +23,9 @@ const median = (values) => {
     const middle = Math.floor(sorted.length / 2);
     return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
-const kb = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
-const mb = (bytes) => `${(bytes / (1024 * 1024)).toFixed(2)} MiB`;
+const kb = (bytes) => `${(bytes / 1000).toFixed(0)} kB`;
+// Sizes in MB (10^6 bytes) with the exact count beside them.
+const size = (bytes) => `${(bytes / 1e6).toFixed(3)} MB (${bytes})`;
 
 function section(title, how) {
     console.log(`\n## ${title}`);
@@ -41,9 +42,9 @@ function downloadSize(site) {
         const gz = zlib.gzipSync(bytes, { level: 9 }).length;
         raw += bytes.length;
         packed += gz;
-        console.log(`${file.padEnd(18)} ${mb(bytes.length).padStart(10)}  ${mb(gz).padStart(10)} gzipped`);
+        console.log(`${file.padEnd(17)} ${size(bytes.length).padEnd(22)} ${size(gz).padEnd(22)} gzipped`);
     }
-    console.log(`${'total'.padEnd(18)} ${mb(raw).padStart(10)}  ${mb(packed).padStart(10)} gzipped`);
+    console.log(`${'total'.padEnd(17)} ${size(raw).padEnd(22)} ${size(packed).padEnd(22)} gzipped`);
     return { raw, packed };
 }
 
@@ -105,9 +106,9 @@ function nativeBinary() {
 async function gameLogic(server) {
     section('Game logic per frame, browser against native',
         `the autoplay bot's closing line ("game logic per frame X ms mean") for ${LOGIC_ARGS.join(' ')}: natively ` +
-        'build/corebreaker --headless with a fresh --data-dir, in the browser index.html?args=... at 390x844, pixel ' +
-        'ratio 1, fresh profile; the bot\'s own thinking and the drawing are left out of both; native runs 3 times ' +
-        '(median), the browser once');
+        'build/corebreaker --headless with a fresh --data-dir (3 runs, median), natively drawing in a 390x844 window ' +
+        'of SDL\'s offscreen driver on Mesa (once), and in the browser index.html?args=... at 390x844, pixel ratio 1, ' +
+        'fresh profile (once); the bot\'s own thinking and the drawing calls are left out of each');
     const binary = nativeBinary();
     const native = [];
     let nativeLine = '';
@@ -117,6 +118,20 @@ async function gameLogic(server) {
         fs.rmSync(dir, { recursive: true, force: true });
         nativeLine = out.split('\n').find((line) => line.startsWith('autoplay: '));
         native.push(logicMean(nativeLine).mean);
+    }
+    // The same with a window, so that whatever the game does only when it draws is counted as in the
+    // browser (the drawing itself is not).
+    let drawnLine = null;
+    try {
+        const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'corebreaker-native-'));
+        const out = execFileSync(binary, [...LOGIC_ARGS, '--size', `${PHONE.width}x${PHONE.height}`, '--data-dir', dir], {
+            encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], timeout: 240_000,
+            env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
+        });
+        fs.rmSync(dir, { recursive: true, force: true });
+        drawnLine = out.split('\n').find((line) => line.startsWith('autoplay: ')) || null;
+    } catch (error) {
+        console.log(`(no native run with a window: ${String(error.message).split('\n')[0]})`);
     }
     const launched = await launch();
     let browserLine;
@@ -134,10 +149,16 @@ async function gameLogic(server) {
     const nativeMedian = median(native);
     console.log(`native:  ${nativeMedian.toFixed(3)} ms mean (runs: ${native.map((v) => v.toFixed(3)).join(', ')})`);
     console.log(`         ${nativeLine}`);
+    const drawn = logicMean(drawnLine)?.mean;
+    if (drawn !== undefined) {
+        console.log(`native, drawing: ${drawn.toFixed(3)} ms mean`);
+        console.log(`         ${drawnLine}`);
+    }
     console.log(`browser: ${browser.toFixed(3)} ms mean`);
     console.log(`         ${browserLine}`);
-    console.log(`ratio:   ${(browser / nativeMedian).toFixed(2)}x native`);
-    return { native: nativeMedian, browser };
+    console.log(`ratio:   ${(browser / nativeMedian).toFixed(2)}x native headless` +
+        (drawn !== undefined ? `, ${(browser / drawn).toFixed(2)}x native drawing` : ''));
+    return { native: nativeMedian, drawn, browser };
 }
 
 async function frameRates(server) {
@@ -196,7 +217,7 @@ async function main() {
     const site = fs.mkdtempSync(path.join(os.tmpdir(), 'corebreaker-web-site-'));
     fs.cpSync(SITE, site, { recursive: true });
     console.log(`# Browser build figures (${new Date().toISOString().slice(0, 10)}, ${os.cpus().length} cores, ` +
-        `${execFileSync(findChromium(), ['--version'], { encoding: 'utf8' }).trim()})`);
+        `${execFileSync(findChromium(), ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim()})`);
     downloadSize(site);
     await loadTimes(site);
     const server = await startServer(site);

@@ -273,36 +273,28 @@ test('a save stored just before the browser is killed is kept', async (t) => {
     const profile = t.profile('killed');
     const first = await t.launch({ profile });
     const page = await phonePage(first.browser);
+    await openGame(page, gameUrl(t.url, { args: ['--autoplay', '--levels', '1'] }));
     // The moment IndexedDB has taken a save that holds the won level, the browser dies.
-    let resolveStored;
-    const storedWin = new Promise((resolve) => {
-        resolveStored = resolve;
-    });
-    await page.exposeFunction('savesStoredWithLevel', (text) => resolveStored(text));
-    await page.evaluateOnNewDocument(() => {
-        const watch = setInterval(() => {
-            if (!window.Module || !Module.onSavesStored)
-                return;
-            clearInterval(watch);
-            const pageHook = Module.onSavesStored;
-            Module.onSavesStored = function (ok) {
-                pageHook.call(this, ok);
+    const text = await page.evaluate(async (ms) => {
+        const late = new Promise((resolve) => setTimeout(() => resolve(null), ms));
+        const wonAndStored = (async () => {
+            for (;;) {
+                const ok = await window.corebreaker.nextSave();
                 const text = Module.FS.readFile('/data/dataInt1.dat', { encoding: 'utf8' });
                 const ints = JSON.parse(text);
                 if (ok && ints.values[ints.keys.indexOf(0)] === 1)
-                    window.savesStoredWithLevel(text);
-            };
-        }, 5);
-    });
-    await openGame(page, gameUrl(t.url, { args: ['--autoplay', '--levels', '1'] }));
-    const text = await Promise.race([storedWin, sleep(120_000).then(() => null)]);
+                    return text;
+            }
+        })();
+        return Promise.race([wonAndStored, late]);
+    }, 120_000);
     check(text, 'no save with level 1 was stored within 2 minutes');
     await first.kill();
     const stored = savedInts(text);
 
     const second = await t.launch({ profile });
     const again = await phonePage(second.browser);
-    await openGame(again, gameUrl(t.url, { args: ['--frames', '100000'] }));
+    await openGame(again, gameUrl(t.url));
     const back = savedInts((await readSaves(again))['dataInt1.dat']);
     check(back.get(DATA.Level) === 1 && back.get(DATA.Coins) === stored.get(DATA.Coins),
         `after the kill the save holds level ${back.get(DATA.Level)}, coins ${back.get(DATA.Coins)} ` +
