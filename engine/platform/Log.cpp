@@ -78,8 +78,10 @@ void Log::write(LogLevel level, std::string_view text) {
         std::fprintf(s.file.get(), "%s: %.*s\n", tag, static_cast<int>(text.size()), text.data());
         std::fflush(s.file.get());
     }
+    // Information to standard output and errors to standard error, so a browser's console tells them apart.
     if (s.echo)
-        std::fprintf(stderr, "%s: %.*s\n", tag, static_cast<int>(text.size()), text.data());
+        std::fprintf(level == LogLevel::Info ? stdout : stderr, "%s: %.*s\n", tag,
+                     static_cast<int>(text.size()), text.data());
 }
 
 }  // namespace eng

@@ -13,8 +13,6 @@ namespace eng {
 
 namespace {
 
-constexpr Uint32 kIdleSleepMs = 50;
-
 struct Loop {
     std::function<LoopStep()> frame;
     std::function<int()> finish;
@@ -49,6 +47,7 @@ int runMainLoop(std::function<LoopStep()> frame, std::function<int()> finish) {
     emscripten_set_main_loop_arg(browserFrame, loop.release(), 0, 0);
     return 0;
 #else
+    constexpr Uint32 kIdleSleepMs = 50;
     for (;;) {
         LoopStep step = loop->frame();
         if (step == LoopStep::Stop)

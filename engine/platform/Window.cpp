@@ -54,11 +54,15 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
 }
 
 Window::~Window() {
+    // In a browser the page's canvas is the window: it keeps showing the last frame once the run is over,
+    // instead of shrinking to nothing.
+#ifndef __EMSCRIPTEN__
     if (context_)
         SDL_GL_DeleteContext(context_);
     if (window_)
         SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+#endif
 }
 
 Vec2 Window::drawableSize() const {

@@ -127,7 +127,6 @@ class Scene {
     std::vector<PendingRoutine> endOfFrame_;
     std::vector<PendingRemoval> removals_;
     std::vector<std::shared_ptr<Node>> graveyard_;
-    bool inEndOfFrame_ = false;
     uint64_t transformEpoch_ = 0;
 };
 
