@@ -24,15 +24,15 @@ function check(condition, message) {
         throw new Failure(message);
 }
 
-// The game echoes every log line to stderr, which the page passes to console.error: its info lines and
-// the first launch's missing save set are not faults. Every other console error is, and so is every
-// warning (Chrome reports WebGL errors such as GL_INVALID_OPERATION as warnings), but for Chrome's
-// notice that SDL2's web audio uses the deprecated ScriptProcessorNode.
+// The game's error lines reach console.error (its information lines console.log): the first launch's
+// missing save set is no fault. Every other console error is, and so is every warning (Chrome reports
+// WebGL errors such as GL_INVALID_OPERATION as warnings), but for Chrome's notice that SDL2's web audio
+// uses the deprecated ScriptProcessorNode.
 const KNOWN_WARNINGS = [/^The ScriptProcessorNode is deprecated\. Use AudioWorkletNode instead\./];
 function consoleFaults(page) {
     return page.seen.console.filter(({ type, text }) => {
         if (type === 'error')
-            return !text.startsWith('info: ') && text !== 'error: There is no save data!';
+            return text !== 'error: There is no save data!';
         if (type === 'warn' || type === 'warning')
             return !KNOWN_WARNINGS.some((known) => known.test(text));
         return type === 'assert';
