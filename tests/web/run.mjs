@@ -67,7 +67,7 @@ async function touchDrag(page, from, to, { seconds = 1.0, holdSeconds = 0.0, ste
 // A finger down and up at one point, a few frames apart (a tap as fingers make it).
 async function touchTap(page, point) {
     await page.touchscreen.touchStart(point[0], point[1]);
-    await sleep(80);
+    await sleep(150);
     await page.touchscreen.touchEnd();
 }
 
