@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/scene/Fields.h"
 #include "engine/time/Routine.h"
@@ -36,6 +37,9 @@ class Component : public std::enable_shared_from_this<Component> {
     virtual void created() {}
     virtual void start() {}
     virtual void update() {}
+    // Whether update() does anything: the scene's update phase visits only components whose class
+    // overrides it (most components, such as a planet's blocks and shapes, have no per-frame work).
+    virtual bool hasUpdate() const { return true; }
     virtual void removed() {}
     virtual void quit() {}
 
@@ -72,10 +76,17 @@ class Component : public std::enable_shared_from_this<Component> {
     bool started_ = false;
 };
 
+// True when T or one of its bases between it and Component overrides update().
+template <class T>
+constexpr bool overridesUpdate() {
+    return !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+}
+
 template <class T>
 class ComponentOf : public Component {
   public:
     std::string_view typeName() const override { return T::kTypeName; }
+    bool hasUpdate() const override { return overridesUpdate<T>(); }
     std::shared_ptr<Component> clone() const override {
         return std::make_shared<T>(static_cast<const T&>(*this));
     }

@@ -194,11 +194,20 @@ void Scene::startPhase() {
             continue;
         }
         component->started_ = true;
-        updateList_.push_back(component);
+        startedList_.push_back(component);
+        if (component->hasUpdate())
+            updateList_.push_back(component);
         component->start();
     }
     startQueue_ = std::move(waiting);
 }
+
+namespace {
+bool isGone(const std::weak_ptr<Component>& c) {
+    auto locked = c.lock();
+    return !locked || !locked->hasNode() || locked->node().isRemoved();
+}
+}  // namespace
 
 void Scene::updatePhase() {
     size_t count = updateList_.size();
@@ -213,10 +222,8 @@ void Scene::updatePhase() {
             component->update();
     }
     if (expired > 64 && expired * 4 > updateList_.size()) {
-        std::erase_if(updateList_, [](const std::weak_ptr<Component>& c) {
-            auto locked = c.lock();
-            return !locked || !locked->hasNode() || locked->node().isRemoved();
-        });
+        std::erase_if(updateList_, isGone);
+        std::erase_if(startedList_, isGone);
     }
 }
 
@@ -281,8 +288,8 @@ void Scene::applyRemovals() {
 }
 
 void Scene::quit() {
-    for (size_t i = 0; i < updateList_.size(); ++i) {
-        auto component = updateList_[i].lock();
+    for (size_t i = 0; i < startedList_.size(); ++i) {
+        auto component = startedList_[i].lock();
         if (component && component->hasNode() && !component->node().isRemoved())
             component->quit();
     }

@@ -122,7 +122,8 @@ class Scene {
     std::map<std::type_index, size_t> serviceIndex_;
 
     std::vector<std::weak_ptr<Component>> startQueue_;
-    std::vector<std::weak_ptr<Component>> updateList_;
+    std::vector<std::weak_ptr<Component>> startedList_;  // in start order, for quit()
+    std::vector<std::weak_ptr<Component>> updateList_;   // the started ones with per-frame work
     std::vector<PendingRoutine> routines_;
     std::vector<PendingRoutine> endOfFrame_;
     std::vector<PendingRemoval> removals_;

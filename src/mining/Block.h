@@ -36,6 +36,7 @@ class Block : public Target {
 
     std::string_view typeName() const override { return kTypeName; }
     std::shared_ptr<eng::Component> clone() const override { return std::make_shared<Block>(*this); }
+    bool hasUpdate() const override { return eng::overridesUpdate<Block>(); }
     void describe(eng::Fields& f) override;
     void start() override;
     void update() override;

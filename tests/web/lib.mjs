@@ -115,6 +115,7 @@ export async function launch({ profile = null } = {}) {
         '--disable-background-timer-throttling',
         '--disable-renderer-backgrounding',
         '--disable-backgrounding-occluded-windows',
+        ...(process.env.COREBREAKER_CHROMIUM_FLAGS ? process.env.COREBREAKER_CHROMIUM_FLAGS.split(' ') : []),
     ];
     if (process.getuid?.() === 0)
         args.push('--no-sandbox');
