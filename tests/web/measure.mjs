@@ -108,7 +108,8 @@ async function gameLogic(server) {
         `the autoplay bot's closing line ("game logic per frame X ms mean") for ${LOGIC_ARGS.join(' ')}: natively ` +
         'build/corebreaker --headless with a fresh --data-dir (3 runs, median), natively drawing in a 390x844 window ' +
         'of SDL\'s offscreen driver on Mesa (once), and in the browser index.html?args=... at 390x844, pixel ratio 1, ' +
-        'fresh profile (once); the bot\'s own thinking and the drawing calls are left out of each');
+        'fresh profile (once), and in the browser with --headless as well (no drawing, once); the bot\'s own ' +
+        'thinking and the drawing calls are left out of each');
     const binary = nativeBinary();
     const native = [];
     let nativeLine = '';
@@ -145,6 +146,21 @@ async function gameLogic(server) {
     } finally {
         await launched.close();
     }
+    // The same without drawing, as the native headless runs: a software renderer's frame leaves the
+    // processor's caches cold for the game logic that follows it, natively as in the browser.
+    const headlessLaunch = await launch();
+    let headlessLine;
+    try {
+        const page = await phonePage(headlessLaunch.browser);
+        await page.goto(gameUrl(server.url, { args: ['--headless', ...LOGIC_ARGS] }), { waitUntil: 'load' });
+        const state = await waitForExit(page, 240_000);
+        headlessLine = state.stdout.find((line) => line.startsWith('autoplay: '));
+        if (state.exitCode !== 0 || !headlessLine)
+            throw new Error(`the headless browser run ended with ${state.exitCode}`);
+    } finally {
+        await headlessLaunch.close();
+    }
+    const browserHeadless = logicMean(headlessLine).mean;
     const browser = logicMean(browserLine).mean;
     const nativeMedian = median(native);
     console.log(`native:  ${nativeMedian.toFixed(3)} ms mean (runs: ${native.map((v) => v.toFixed(3)).join(', ')})`);
@@ -156,9 +172,11 @@ async function gameLogic(server) {
     }
     console.log(`browser: ${browser.toFixed(3)} ms mean`);
     console.log(`         ${browserLine}`);
-    console.log(`ratio:   ${(browser / nativeMedian).toFixed(2)}x native headless` +
-        (drawn !== undefined ? `, ${(browser / drawn).toFixed(2)}x native drawing` : ''));
-    return { native: nativeMedian, drawn, browser };
+    console.log(`browser, headless: ${browserHeadless.toFixed(3)} ms mean`);
+    console.log(`         ${headlessLine}`);
+    console.log(`ratio:   headless ${(browserHeadless / nativeMedian).toFixed(2)}x native headless; drawing ` +
+        (drawn !== undefined ? `${(browser / drawn).toFixed(2)}x native drawing` : 'no native run with a window'));
+    return { native: nativeMedian, drawn, browser, browserHeadless };
 }
 
 async function frameRates(server) {
