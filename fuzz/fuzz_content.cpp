@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "engine/scene/Engine.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/GameComponents.h"
 #include "app/StateDump.h"
 #include "autoplay/AutoplayBot.h"
-#include "core/GameComponents.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/math/Random.h"
 #include "engine/platform/BrowserPage.h"

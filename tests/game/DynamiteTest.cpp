@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "TestEngine.h"
+#include "app/GameComponents.h"
 #include "core/DataHandler.h"
-#include "core/GameComponents.h"
 #include "core/Hub.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Scene.h"

@@ -8,10 +8,10 @@
 
 #include "PlanetGame.h"
 #include "TestEngine.h"
+#include "app/GameComponents.h"
 #include "camera/PlanetU.h"
 #include "camera/Universe.h"
 #include "core/DataHandler.h"
-#include "core/GameComponents.h"
 #include "core/Hub.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ScreenImage.h"
