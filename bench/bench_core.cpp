@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
+#include "app/GameComponents.h"
 #include "core/DataHandler.h"
-#include "core/GameComponents.h"
 #include "core/Hub.h"
 #include "core/SaveFileFormat.h"
 #include "engine/platform/Log.h"

@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/GameComponents.h"
 #include "app/GameRunner.h"
 #include "autoplay/AutoplayBot.h"
-#include "core/GameComponents.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Log.h"
 #include "engine/render/RenderCollector.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "core/Hub.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Engine.h"

@@ -1,17 +1,25 @@
 // Scene and template files, read by the content loader with the game's component types, over a content
 // folder that holds the game's own templates, markup and pictures. The input is written both as the
-// scene "Fuzz" and as the template "fuzz/Input" (which the scene may name, or itself name again), and
-// each is loaded into a fresh engine. Faults are fine when they come as a ContentError, or as the clear
-// error of a component that names its own type ("Player: ..."); anything else that escapes is a finding.
+// scene "Fuzz" and as the template "fuzz/Input" (which the scene may name, or itself name again); the
+// scene is loaded into a fresh engine, the template cloned into another, and each then plays some
+// seconds of frames, so faults of the components' start and update are found too. Faults are fine when
+// they come as a ContentError, or as the clear error of a component that names its own type
+// ("Player: ...", "Hub: ..."), which the frame's edge reports as a ComponentFault; anything else that
+// escapes (a bad cast, an index out of range, a parse error of a library) is a finding.
 
 #include <memory>
 #include <string>
 
 #include "FuzzSupport.h"
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
+#include "engine/scene/ComponentFault.h"
 #include "engine/scene/Engine.h"
 
 namespace {
+
+// Four seconds of game time: the planet's resources, the fly-in and most of a victory's timeline.
+constexpr double kFrameSeconds = 0.1;
+constexpr int kFrames = 40;
 
 class ContentHarness {
   public:
@@ -25,25 +33,43 @@ class ContentHarness {
         fuzz::emptyFolder(data_);  // a store in the input leaves save files; the next run starts without
         fuzz::writeFile(content_ + "/scenes/Fuzz.json", text);
         fuzz::writeFile(content_ + "/templates/fuzz/Input.json", text);
-        load([](eng::Engine& engine) { engine.loadSceneNow("Fuzz"); });
-        load([](eng::Engine& engine) { engine.content().loadTemplate("fuzz/Input"); });
+        play([](eng::Engine& engine) { engine.loadSceneNow("Fuzz"); });
+        play([](eng::Engine& engine) {
+            engine.scene().instantiate(engine.content().loadTemplate("fuzz/Input"));
+        });
     }
 
   private:
     template <class Loading>
-    void load(Loading loading) {
+    void play(Loading loading) {
         eng::EngineConfig config;
-        config.fixedDelta = 1.0 / 60.0;
+        config.fixedDelta = kFrameSeconds;
         config.contentDir = content_;
         config.dataDir = data_;
         eng::Engine engine(config, registry_);
         try {
             loading(engine);
+            for (int frame = 0; frame < kFrames; ++frame)
+                engine.step();
         } catch (const eng::ContentError&) {
+        } catch (const eng::ComponentFault& fault) {
+            requireClearCause(fault);
         } catch (const std::logic_error& error) {
             requireComponentNamed(error.what());
         } catch (const std::runtime_error& error) {
             requireComponentNamed(error.what());
+        }
+    }
+
+    void requireClearCause(const eng::ComponentFault& fault) const {
+        try {
+            std::rethrow_exception(fault.cause());
+        } catch (const std::logic_error& error) {
+            requireComponentNamed(error.what());
+        } catch (const std::runtime_error& error) {
+            requireComponentNamed(error.what());
+        } catch (...) {
+            fuzz::broken(std::string("a fault without a clear message: ") + fault.what());
         }
     }
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Engine.h"

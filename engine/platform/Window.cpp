@@ -75,6 +75,16 @@ void Window::swap() {
     SDL_GL_SwapWindow(window_);
 }
 
+void Window::showError(const std::string& title, const std::string& message) const {
+#ifndef __EMSCRIPTEN__
+    if (!offscreen_)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window_);
+#else
+    (void)title;
+    (void)message;
+#endif
+}
+
 Vec2 Window::mousePixels(int x, int y) const {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);

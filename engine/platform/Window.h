@@ -51,6 +51,9 @@ class Window {
     WindowEvents pumpEvents(Input& input);
     // Shows the frame drawn since the last swap.
     void swap();
+    // Tells the player why the game stops, and waits until they close the message. An off-screen window
+    // shows nothing; in a browser the page tells it instead.
+    void showError(const std::string& title, const std::string& message) const;
 
     // Size of the GL drawable in pixels (larger than the window size on high-DPI screens).
     Vec2 drawableSize() const;

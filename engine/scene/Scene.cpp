@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "engine/scene/Clone.h"
+#include "engine/scene/ComponentFault.h"
 #include "engine/scene/Engine.h"
 #include "engine/time/Clock.h"
 
@@ -113,7 +114,7 @@ void Scene::createComponent(Component& component) {
     component.created_ = true;
     component.startQueued_ = true;
     startQueue_.push_back(component.weak_from_this());
-    component.created();
+    runForComponent(component, "while being created", [&component] { component.created(); });
 }
 
 void Scene::nodeActivated(Node& node) {
@@ -197,7 +198,7 @@ void Scene::startPhase() {
         startedList_.push_back(component);
         if (component->hasUpdate())
             updateList_.push_back(component);
-        component->start();
+        runForComponent(*component, "in start", [&component] { component->start(); });
     }
     startQueue_ = std::move(waiting);
 }
@@ -219,7 +220,7 @@ void Scene::updatePhase() {
             continue;
         }
         if (component->isActiveAndEnabled())
-            component->update();
+            runForComponent(*component, "in update", [&component] { component->update(); });
     }
     if (expired > 64 && expired * 4 > updateList_.size()) {
         std::erase_if(updateList_, isGone);
@@ -243,7 +244,7 @@ void Scene::resumeRoutines() {
             continue;
         }
         auto owner = routine.owner.lock();  // keeps the owner alive while its action runs
-        routine.action();
+        runForComponent(*owner, "in a deferred routine", routine.action);
     }
     // Routines started by the actions above come after the ones that were already waiting.
     for (auto& added : routines_)
@@ -263,7 +264,7 @@ void Scene::endOfFrame() {
         if (!ownerStillRuns(routine.owner))
             continue;
         auto owner = routine.owner.lock();
-        routine.action();
+        runForComponent(*owner, "in an end-of-frame routine", routine.action);
     }
 }
 
@@ -291,7 +292,7 @@ void Scene::quit() {
     for (size_t i = 0; i < startedList_.size(); ++i) {
         auto component = startedList_[i].lock();
         if (component && component->hasNode() && !component->node().isRemoved())
-            component->quit();
+            runForComponent(*component, "while quitting", [&component] { component->quit(); });
     }
 }
 

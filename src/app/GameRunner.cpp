@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/GameComponents.h"
 #include "app/StateDump.h"
 #include "autoplay/AutoplayBot.h"
-#include "core/GameComponents.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/math/Random.h"
 #include "engine/platform/BrowserPage.h"
@@ -105,11 +105,10 @@ int GameRunner::start() {
         return code;
     try {
         engine_->loadSceneNow(options_.scene);
-    } catch (const eng::ContentError& e) {
-        std::fprintf(stderr, "corebreaker: %s\n", e.what());
-        return 1;
+    } catch (const std::exception& e) {
+        reportFault(e.what());
     }
-    return 0;
+    return failure_;
 }
 
 eng::LoopStep GameRunner::frame() {
@@ -125,9 +124,8 @@ eng::LoopStep GameRunner::frame() {
     }
     try {
         stepTimed();
-    } catch (const eng::ContentError& e) {
-        std::fprintf(stderr, "corebreaker: %s\n", e.what());
-        failure_ = 1;
+    } catch (const std::exception& e) {
+        reportFault(e.what());
         return eng::LoopStep::Stop;
     }
     if (++framesDone_ == 1) {
@@ -303,6 +301,16 @@ int GameRunner::writeResults() {
         return 1;
     }
     return 0;
+}
+
+// A content fault, or anything that escaped a component (the scene names which, and what it was doing),
+// ends the run with one message. Nothing is saved after it, so the save set stays as last written.
+void GameRunner::reportFault(const std::string& what) {
+    eng::Log::error(what);
+    std::fprintf(stderr, "corebreaker: %s\n", what.c_str());
+    if (window_ && !options_.headless)
+        window_->showError("Corebreaker stopped", what);
+    failure_ = 1;
 }
 
 // A page that reads the game's state (the browser tests) asks for the dump while the game runs.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/StateDump.h"
@@ -57,6 +58,7 @@ class GameRunner {
     bool runOver() const;
     void stepTimed();
     int writeResults();
+    void reportFault(const std::string& what);
     void writeDumpForPage();
 
     const Options options_;
@@ -66,7 +68,7 @@ class GameRunner {
     std::optional<eng::InputScriptPlayer> script_;
     std::shared_ptr<AutoplayBot> bot_;
     int framesDone_ = 0;
-    int failure_ = 0;  // the exit code of a run that a content fault ended
+    int failure_ = 0;  // the exit code of a run that a fault ended
     double renderSeconds_ = 0.0;
     double botSeconds_ = 0.0;
     double startupSeconds_ = 0.0;

@@ -66,7 +66,7 @@ void GameHandler::OnRetryClicked(const std::any&) {
 }
 
 void GameHandler::OnMoneyUpdate(const std::any& payload) {
-    store().SetData(DataType::Coins, std::any_cast<int>(payload));
+    store().SetData(DataType::Coins, Hub::payloadOf<int>(HubEvent::MoneyUpdate, payload));
 }
 
 void GameHandler::IgnoreStateChange(GameState) {}

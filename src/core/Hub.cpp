@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/scene/TypeName.h"
+
 namespace game {
 
 std::optional<StateMachine<GameState>> Hub::gameState;
@@ -31,6 +33,12 @@ void Hub::refuseChangeWhileEmitting(HubEvent e, const Listeners& listeners) {
     if (listeners.emitting > 0)
         throw std::logic_error(std::string("Hub: the listeners of ") + hubEventName(e) +
                                " changed while it was being emitted");
+}
+
+void Hub::refusePayload(HubEvent e, const std::type_info& expected, const std::any& given) {
+    std::string givenType = given.has_value() ? eng::readableTypeName(given.type()) : "none";
+    throw HubPayloadError(std::string("Hub: ") + hubEventName(e) + " expects a payload of type " +
+                          eng::readableTypeName(expected) + ", but was given " + givenType);
 }
 
 void Hub::on(HubEvent e, HubCallback callback) {

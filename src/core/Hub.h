@@ -7,10 +7,12 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 #include "core/GameState.h"
 #include "core/HubEvent.h"
+#include "core/HubPayloadError.h"
 #include "core/StateMachine.h"
 #include "engine/scene/Callback.h"
 #include "engine/scene/Component.h"
@@ -34,6 +36,15 @@ class Hub : public eng::ComponentOf<Hub> {
     // Forgets the game state. Shaped like a hub callback, but the hub calls it directly.
     static void Clean(const std::any& o);
 
+    // A listener's payload as the type its event carries. Throws HubPayloadError, naming the event, the
+    // expected and the given type, for a payload of any other type (or none).
+    template <class T>
+    static const T& payloadOf(HubEvent e, const std::any& payload) {
+        if (const T* value = std::any_cast<T>(&payload))
+            return *value;
+        refusePayload(e, typeid(T), payload);
+    }
+
     static size_t listenerCount(HubEvent e);
 
     // None until the game flow controller creates it.
@@ -50,6 +61,7 @@ class Hub : public eng::ComponentOf<Hub> {
 
     static Listeners& listenersOf(Table& table, HubEvent e);
     static void refuseChangeWhileEmitting(HubEvent e, const Listeners& listeners);
+    [[noreturn]] static void refusePayload(HubEvent e, const std::type_info& expected, const std::any& given);
 
     // Shared so that an emission in progress keeps walking its table even if a new hub replaces it.
     static std::shared_ptr<Table> callbacks;

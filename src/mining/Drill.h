@@ -1,7 +1,8 @@
 #pragma once
 // A drill fixed to a block. It bores for a time set by the block's strength and its own speed, then takes
 // the block and itself away together. The block is removed outright, without its destroy sequence, so a
-// drilled block pays nothing, shows no destroy effect and never sets off the core explosion.
+// drilled block pays nothing and shows no destroy effect; only a drilled core breaks as if dug, and sets
+// off the core explosion, since a planet whose core vanished could never be won.
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Refs.h"

@@ -18,7 +18,7 @@ void DrillManager::start() {
 }
 
 void DrillManager::onCreateDrill(const std::any& payload) {
-    CreateDrill(std::any_cast<const DrillOrder&>(payload));
+    CreateDrill(Hub::payloadOf<DrillOrder>(HubEvent::CreateDrill, payload));
 }
 
 Drill& DrillManager::CreateDrill(const DrillOrder& order) {

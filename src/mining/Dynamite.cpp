@@ -32,8 +32,6 @@ eng::Vec3 cubicBezier(const eng::Vec3& p0, const eng::Vec3& p1, const eng::Vec3&
     return u * u * u * p0 + 3.0f * u * u * t * p1 + 3.0f * u * t * t * p2 + t * t * t * p3;
 }
 
-// A block's shapes sit two levels below the block's own node.
-
 }  // namespace
 
 void Dynamite::describe(eng::Fields& f) {

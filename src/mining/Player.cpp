@@ -41,8 +41,6 @@ eng::Vec3 normalizedOrZero(const eng::Vec3& v) {
     return length > 1e-5f ? v / length : eng::Vec3(0.0f);
 }
 
-// A block's shapes sit two levels below the block's own node.
-
 const char* animatorStateName(AnimationState state) {
     switch (state) {
         case AnimationState::Run:
@@ -153,8 +151,6 @@ Block* Player::CanDig() {
         if (Block* under = exposedBlockAlong(digRay->position(), bodyDown(), downReach))
             return under;
     float forwardReach = capsule.radius * 0.5f + forwardDigDistance;
-    gp1_ = body->position();
-    gp2_ = bodyForward() * forwardReach;
     return exposedBlockAlong(body->position(), bodyForward(), forwardReach);
 }
 
@@ -203,14 +199,14 @@ void Player::PutDynamiteToPack(const eng::Vec3& fromPoint) {
 }
 
 void Player::OnBuy(const std::any& payload) {
-    const auto& order = std::any_cast<const BuyOrder&>(payload);
+    const auto& order = Hub::payloadOf<BuyOrder>(HubEvent::Buy, payload);
     if (order.itemType == ItemType::Dynamite)
         PutDynamiteToPack(order.itemSpawnPoint);
 }
 
 // The new pickaxe takes the old one's place in the hand, so the designer's grip is kept.
 void Player::OnEquipPickaxe(const std::any& payload) {
-    const auto& id = std::any_cast<const std::string&>(payload);
+    const auto& id = Hub::payloadOf<std::string>(HubEvent::EquipPickaxe, payload);
     auto catalogue = ItemHandler::Instance();
     if (!catalogue)
         throw std::logic_error("Player: there is no ItemHandler to equip " + id + " from");
@@ -231,7 +227,7 @@ void Player::OnEquipPickaxe(const std::any& payload) {
 }
 
 void Player::StartThrowingDynamite(const std::any& payload) {
-    const auto& order = std::any_cast<const DynamiteOrder&>(payload);
+    const auto& order = Hub::payloadOf<DynamiteOrder>(HubEvent::ThrowDynamite, payload);
     if (throwing_ || dynamitePackContent_.empty())
         return;
     throwing_ = true;

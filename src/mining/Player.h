@@ -135,8 +135,6 @@ class Player : public eng::ComponentOf<Player> {
     void End();
     // A blast flings the miner off the planet along `dir` (a unit vector), which fails the level.
     void ThrowAway(const eng::Vec3& dir, float speed);
-    // Pickaxes change only through the EquipPickaxe listener.
-    void UpgradePickaxe() {}
 
     // Run-time state, for the camera, the actions and tests.
     float fallSpeed() const { return fallSpeed_; }
@@ -180,9 +178,6 @@ class Player : public eng::ComponentOf<Player> {
     DynamiteOrder dynamiteOrder_;
     eng::Ref<Dynamite> dynamite_;
     StateMachine<AnimationState> animationState_{AnimationState::Idle};
-    // The last forward dig ray (origin; direction times length), for debug drawing.
-    eng::Vec3 gp1_{0.0f};
-    eng::Vec3 gp2_{0.0f};
     bool moved_ = false;
 };
 

@@ -36,7 +36,7 @@ void Ufo::ThrowDynamite(const std::any& payload) {
     if (ended_)
         return;
     // The order's outward direction is the miner's concern; the saucer throws along its own forward.
-    const auto& order = std::any_cast<const DynamiteOrder&>(payload);
+    const auto& order = Hub::payloadOf<DynamiteOrder>(HubEvent::ThrowDynamite, payload);
     if (!dynamiteTemplate)
         throw std::logic_error("Ufo: no dynamite template is set");
     auto stickNode = scene().instantiate(dynamiteTemplate, &node());

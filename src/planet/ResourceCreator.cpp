@@ -23,8 +23,6 @@ std::string describePoint(const eng::Vec3& p) {
     return text;
 }
 
-// A block's shapes sit two levels below its node: block -> child -> shape.
-
 // The sibling indices from the top of the scene down to `node`: sorting by them puts nodes in the order
 // of the scene tree.
 std::vector<int> treeOrder(const eng::Node& node) {

@@ -23,7 +23,7 @@ void Price::start() {
 }
 
 void Price::OnMoneyUpdate(const std::any& payload) {
-    currentMoney = std::any_cast<int>(payload);
+    currentMoney = Hub::payloadOf<int>(HubEvent::MoneyUpdate, payload);
 }
 
 // Paid relative to the hub's last announcement, which already holds everything earned in the level.

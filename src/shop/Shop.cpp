@@ -149,7 +149,7 @@ void Shop::SetPrice() {
 }
 
 void Shop::OnMoneyUpdate(const std::any& payload) {
-    currentMoney_ = std::any_cast<int>(payload);
+    currentMoney_ = Hub::payloadOf<int>(HubEvent::MoneyUpdate, payload);
 }
 
 void Shop::CoreExplosionBegin(const std::any&) {

@@ -169,7 +169,7 @@ void Ui::MoveJoystick(eng::Vec2 startPosition, eng::Vec2 delta) {
 }
 
 void Ui::OnMoneyUpdate(const std::any& payload) {
-    moneyLabel->setText(std::to_string(std::any_cast<int>(payload)));
+    moneyLabel->setText(std::to_string(Hub::payloadOf<int>(HubEvent::MoneyUpdate, payload)));
 }
 
 // A flash during a flash starts again from red; the older fade must not pull the colour back.

@@ -42,8 +42,7 @@ TEST(MinerRun, DigsThrowsAndThePlanetPaysIntoTheSaveFile) {
         "4.0 tap-world 0.72 0.23 -0.99\n";
     nlohmann::json start = runFirstLevel(eng::TestEngine::makeTempDir(), 2, "");
     nlohmann::json dump = runFirstLevel(dir, 420, script);
-    if (!findNode(dump["nodes"], "Miner/Body"))
-        GTEST_SKIP() << "the main scene has no miner";
+    ASSERT_NE(findNode(dump["nodes"], "Miner/Body"), nullptr) << "the main scene has a miner";
 
     EXPECT_LT(countActive(dump["nodes"], "Block"), countActive(start["nodes"], "Block"));
     nlohmann::json ints = readJsonFile(dir + "/data/dataInt1.dat");

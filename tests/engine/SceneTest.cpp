@@ -2,6 +2,8 @@
 
 #include "TestEngine.h"
 #include "engine/scene/Callback.h"
+#include "engine/scene/ComponentFault.h"
+#include "engine/scene/JsonFields.h"
 
 namespace eng {
 namespace {
@@ -146,6 +148,86 @@ TEST(Scene, CloneRemapsReferencesInsideTheClone) {
     EXPECT_EQ(copyInner->target.get(), outside.get());
     EXPECT_EQ(copyInner->value, 7);
     EXPECT_EQ(root.target.get(), child.get()) << "the prototype keeps its own references";
+}
+
+// Throws in the one phase it is told to; a routine of its own when the phase is a routine's.
+class Faulty : public ComponentOf<Faulty> {
+  public:
+    static constexpr const char* kTypeName = "Faulty";
+    std::string phase;
+    bool contentFault = false;
+
+    void created() override { failIf("created"); }
+    void start() override {
+        failIf("start");
+        if (phase == "routine")
+            startRoutine(Routine::nextFrame([this] { fail(); }));
+        if (phase == "end of frame")
+            startRoutine(Routine::endOfFrame([this] { fail(); }));
+    }
+    void update() override { failIf("update"); }
+
+  private:
+    void failIf(const std::string& now) {
+        if (phase == now)
+            fail();
+    }
+    void fail() {
+        if (contentFault)
+            throw ContentError("faulty.json: broken");
+        throw std::logic_error("no drill template");
+    }
+};
+
+bool causedByLogicError(const ComponentFault& fault) {
+    try {
+        std::rethrow_exception(fault.cause());
+    } catch (const std::logic_error&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string faultOf(TestEngine& t, std::shared_ptr<Node> node) {
+    try {
+        t.scene().add(node, t.scene().find("Level"));
+        t.step(3);
+    } catch (const ComponentFault& fault) {
+        EXPECT_TRUE(causedByLogicError(fault));
+        return fault.what();
+    }
+    return "no fault";
+}
+
+TEST(Scene, AnExceptionEscapingAComponentNamesItsTypeItsNodeAndThePhase) {
+    struct Case {
+        std::string phase;
+        std::string doing;
+    };
+    const Case cases[] = {{"created", "while being created"},
+                          {"start", "in start"},
+                          {"update", "in update"},
+                          {"routine", "in a deferred routine"},
+                          {"end of frame", "in an end-of-frame routine"}};
+    for (const Case& c : cases) {
+        TestEngine t;
+        t.scene().createNode("Level");
+        auto node = std::make_shared<Node>("Drill");
+        node->addComponent<Faulty>().phase = c.phase;
+        EXPECT_EQ(faultOf(t, node), "Faulty on \"Level/Drill\" failed " + c.doing + ": no drill template")
+            << c.phase;
+    }
+}
+
+TEST(Scene, AContentErrorPassesTheFrameEdgeAsItIs) {
+    TestEngine t;
+    auto node = std::make_shared<Node>("Drill");
+    auto& faulty = node->addComponent<Faulty>();
+    faulty.phase = "update";
+    faulty.contentFault = true;
+    t.scene().add(node);
+    EXPECT_THROW(t.step(), ContentError);
 }
 
 TEST(Node, ReparentKeepsWorldPose) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "BlockGame.h"
 #include "core/GameHandler.h"
@@ -59,6 +60,23 @@ TEST(Block, TemplatesHaveTheirShapesTwoLevelsDownAndRayPointsThatMissThemselves)
         EXPECT_FALSE(block.IsBlocked());
         game.spawnBlock("blocks/HexGrass", 7.5f);
         EXPECT_EQ(block.IsBlocked(), !block.isCore) << "the core has no ray points and is never blocked";
+    }
+}
+
+// Every ray point looks for a cover, not only the first: a pebble over any one of them blocks the block,
+// and one beside them all does not.
+TEST(Block, APebbleOverAnyOneRayPointBlocksIt) {
+    for (int covered = -1; covered < 4; ++covered) {
+        SCOPED_TRACE(covered < 0 ? std::string("beside every ray") : "over ray " + std::to_string(covered));
+        BlockGame game;
+        Block& block = game.spawnBlock("blocks/HexGrass");
+        ASSERT_EQ(block.rayPoints.size(), 4u);
+        Vec3 under = covered < 0 ? Vec3(2.0f, 2.0f, 0.0f) : block.rayPoints[covered]->position();
+        auto pebble = game.scene().createNode("Pebble");
+        pebble->setPosition(under + block.node().forward() * 2.0f);
+        pebble->attach(eng::Collider::box(Vec3(0.05f), "Target"));
+        game.step();
+        EXPECT_EQ(block.IsBlocked(), covered >= 0);
     }
 }
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "TestEngine.h"
+#include "app/GameComponents.h"
 #include "camera/CameraHandler.h"
 #include "core/DataHandler.h"
-#include "core/GameComponents.h"
 #include "core/Hub.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -303,9 +303,10 @@ TEST_F(CameraHandlerTest, WithoutFastBootTheCameraHoldsTheUniversePoseThenDivesI
     seconds(0.4);  // 0.45 s in
     EXPECT_LT(glm::distance(camera->position(), kUniversePosition), 1e-3f) << "held for 0.5 s";
 
-    seconds(0.55);  // 1.0 s in: halfway through the dive
-    EXPECT_GT(glm::distance(camera->position(), kUniversePosition), 1.0f);
-    EXPECT_GT(glm::distance(camera->position(), levelPosition), 1.0f);
+    seconds(0.55);  // 1.0 s in: halfway through the dive, which eases in: 1 - cos(45°) of the way
+    const Vec3 dive = levelPosition - kUniversePosition;
+    EXPECT_NEAR(glm::dot(camera->position() - kUniversePosition, dive) / glm::dot(dive, dive),
+                1.0f - std::cos(eng::kPi / 4.0f), 0.01f);
     EXPECT_FALSE(handler->isStarted());
     EXPECT_LT(eng::angleBetween(pivot->rotation(), eng::kIdentity), 1e-3f) << "following waits for the dive";
 
@@ -329,11 +330,26 @@ TEST_F(CameraHandlerTest, AfterAWinItTurnsToTheCentreInThreeSecondsAndFliesOutOn
     const Quat lookingAtCentre = eng::lookRotation(-where, pivot->up());
 
     Hub::emit(HubEvent::CoreExplosionBegin);
-    seconds(1.45);
-    float partWay = eng::angleBetween(camera->rotation(), lookingAtCentre);
-    EXPECT_GT(partWay, 0.5f) << "still turning";
-    EXPECT_LT(partWay, eng::angleBetween(turnedFrom, lookingAtCentre));
-    seconds(1.6);  // the turn is over at 3 s, the shake (1.5 s to 2.0 s) long before
+    // How far the camera strays from the arc of its turn: nothing but the shake moves it off it.
+    const float turn = eng::angleBetween(turnedFrom, lookingAtCentre);
+    auto offTheTurn = [&] {
+        float share = eng::angleBetween(turnedFrom, camera->rotation()) / turn;
+        return eng::angleBetween(camera->rotation(), glm::slerp(turnedFrom, lookingAtCentre, share));
+    };
+    float strayBefore = 0.0f, strayDuring = 0.0f;
+    for (int frame = 1; frame <= 40; ++frame) {  // to 2.0 s; the shake comes at 1.5 s, for 0.5 s
+        t.step();
+        float& stray = frame < 30 ? strayBefore : strayDuring;
+        stray = std::max(stray, offTheTurn());
+        if (frame == 29) {
+            float partWay = eng::angleBetween(camera->rotation(), lookingAtCentre);
+            EXPECT_GT(partWay, 0.5f) << "still turning";
+            EXPECT_LT(partWay, turn);
+        }
+    }
+    EXPECT_LT(strayBefore, 0.05f) << "no shake before 1.5 s";
+    EXPECT_GT(strayDuring, 2.0f) << "the win shakes the camera at 1.5 s";
+    seconds(1.05);  // the turn is over at 3 s, the shake long before
     EXPECT_LT(eng::angleBetween(camera->rotation(), lookingAtCentre), 1e-2f);
     EXPECT_LT(glm::distance(camera->position(), where), 1e-4f) << "it turns without moving";
 
@@ -344,7 +360,11 @@ TEST_F(CameraHandlerTest, AfterAWinItTurnsToTheCentreInThreeSecondsAndFliesOutOn
     t.step();
     EXPECT_LT(eng::angleBetween(pivot->rotation(), eng::kIdentity), 1e-4f)
         << "the pivot jumps back to the identity";
-    seconds(1.4);
+    const Vec3 flight = kUniversePosition - kCameraLocal;
+    seconds(0.7);  // halfway through the 1.5 s flight, which eases out: sin(45°) of the way
+    EXPECT_NEAR(glm::dot(camera->position() - kCameraLocal, flight) / glm::dot(flight, flight),
+                std::sin(eng::kPi / 4.0f), 0.01f);
+    seconds(0.7);
     EXPECT_GT(glm::distance(camera->position(), kUniversePosition), 1e-2f) << "still flying";
     seconds(0.1);
     EXPECT_LT(glm::distance(camera->position(), kUniversePosition), 1e-3f);

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "TestEngine.h"
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 
 namespace game {
 namespace {

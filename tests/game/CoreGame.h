@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestEngine.h"
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "core/Hub.h"
 #include "engine/platform/DataDirectory.h"
 

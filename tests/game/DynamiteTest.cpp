@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "TestEngine.h"
+#include "app/GameComponents.h"
 #include "core/DataHandler.h"
-#include "core/GameComponents.h"
 #include "core/Hub.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Scene.h"
@@ -19,12 +20,6 @@ namespace game {
 namespace {
 
 constexpr double kDt = 0.05;
-
-// Whether the miner can be flung off the planet, or only have its play ended by a blast.
-template <class Miner>
-constexpr bool kMinerFlies = requires(Miner& miner) {
-    miner.ThrowAway(eng::Vec3(1, 0, 0), 12.0f);
-};
 
 // Small worlds of flat blocks stacked along world y (their forward axis), each with one convex hull on
 // "Target" two levels below the block and a ray point at its centre, so a block is covered exactly when
@@ -139,6 +134,26 @@ TEST_F(DynamiteTest, FlightEndsOnTheTargetFacingItThenRestsAndBlows) {
     }
 }
 
+// Both control points hang off the start: 2 along the thrower's up, 4 along the target's up. Every frame
+// the curve is taken again from where the stick stands, at the eased progress of the flight.
+TEST_F(DynamiteTest, TheFlightBendsThroughControlPointsTakenFromTheStart) {
+    const eng::Vec3 start(0, 5, 0), up(0, 1, 0), target(3, 2, 1), targetUp(1, 0, 0);
+    eng::Tweens::setDefaultEase(eng::Ease::InOutSine);  // as the game flow controller sets it
+    Dynamite& stick = addStick(start, 0.1f);
+    t.step();
+    stick.Throw(up, target, targetUp);
+    const eng::Vec3 launch = start + 2.0f * up, arrival = start + 4.0f * targetUp;
+    eng::Vec3 expected = start;
+    for (int frame = 1; frame <= 10; ++frame) {
+        t.step();
+        float v = 0.5f - 0.5f * std::cos(eng::kPi * static_cast<float>(frame * kDt));
+        float u = 1.0f - v;
+        expected = u * u * u * expected + 3.0f * u * u * v * launch + 3.0f * u * v * v * arrival +
+                   v * v * v * target;
+        EXPECT_LT(glm::distance(stick.node().position(), expected), 1e-3f) << "frame " << frame;
+    }
+}
+
 TEST_F(DynamiteTest, StickIsRemovedOnceTheExplosionHasRun) {
     Dynamite& stick = addStick({0, 0, 0}, 0.1f);
     std::weak_ptr<eng::Node> node = stick.node().shared_from_this();
@@ -232,15 +247,12 @@ TEST_F(DynamiteTest, MinerWithinReachIsThrownAwayAndTheLevelFails) {
         EXPECT_EQ(miner.gameEnded(), c.thrown) << c.offset;
         EXPECT_EQ(heard[HubEvent::LevelFailed], c.thrown ? 1 : 0);
         t.step(6);
-        if constexpr (kMinerFlies<Player>) {
-            if (!c.thrown)
-                continue;
-            eng::Vec3 flight = miner.body->position() - before;
-            EXPECT_GT(glm::length(flight), 3.0f);
-            EXPECT_GT(glm::dot(glm::normalize(flight), glm::normalize(before - stick.node().position())),
-                      0.999f)
-                << "flung straight away from the stick";
-        }
+        if (!c.thrown)
+            continue;
+        eng::Vec3 flight = miner.body->position() - before;
+        EXPECT_GT(glm::length(flight), 3.0f);
+        EXPECT_GT(glm::dot(glm::normalize(flight), glm::normalize(before - stick.node().position())), 0.999f)
+            << "flung straight away from the stick";
     }
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestEngine.h"
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "ui/AudioHandler.h"
 #include "ui/EffectHandler.h"
 

@@ -56,7 +56,7 @@ TEST(GameHandler, MoneyUpdateIsStoredAndSavedAtOnce) {
     Hub::emit(HubEvent::MoneyUpdate, 250);
     EXPECT_EQ(DataHandler::Instance()->GetInt(DataType::Coins), 250);
     EXPECT_EQ(game.saveFile(DataHandler::kIntFile), R"({"keys":[3,0,6,1],"values":[6,0,0,250]})");
-    EXPECT_THROW(Hub::emit(HubEvent::MoneyUpdate, 2.5f), std::bad_any_cast);
+    EXPECT_THROW(Hub::emit(HubEvent::MoneyUpdate, 2.5f), HubPayloadError);
 }
 
 TEST(GameHandler, PlayAndRetryStoreFastBootAndReloadTheMainScene) {

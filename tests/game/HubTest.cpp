@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "TestEngine.h"
 #include "core/Hub.h"
+#include "mining/DynamiteOrder.h"
 
 namespace game {
 namespace {
@@ -142,6 +144,33 @@ TEST_F(HubTest, ANewHubForgetsTheOldListenersAndTheGameState) {
     Hub::emit(HubEvent::ContinueClick);
     EXPECT_EQ(heard, (std::vector<std::string>{"fresh"}));
     EXPECT_EQ(oldSceneCalls, 0);
+}
+
+// A listener that unboxes the wrong type is told which event, which type it wanted and which it got.
+TEST(HubPayload, AWrongPayloadTypeNamesTheEventTheExpectedAndTheGivenType) {
+    EXPECT_EQ(Hub::payloadOf<int>(HubEvent::MoneyUpdate, std::any(250)), 250);
+    EXPECT_EQ(Hub::payloadOf<std::string>(HubEvent::EquipPickaxe, std::any(std::string("pick2"))), "pick2");
+
+    struct Case {
+        std::function<void()> unbox;
+        std::string message;
+    };
+    const Case cases[] = {
+        {[] { Hub::payloadOf<int>(HubEvent::MoneyUpdate, std::any(2.5f)); },
+         "Hub: MoneyUpdate expects a payload of type int, but was given float"},
+        {[] { Hub::payloadOf<DynamiteOrder>(HubEvent::ThrowDynamite, std::any()); },
+         "Hub: ThrowDynamite expects a payload of type game::DynamiteOrder, but was given none"},
+        {[] { Hub::payloadOf<std::string>(HubEvent::EquipPickaxe, std::any("pick2")); },
+         "Hub: EquipPickaxe expects a payload of type std::string, but was given char const*"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.unbox();
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const HubPayloadError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
 }
 
 TEST(StateMachine, SetStateCallsOnChangeEveryTimeEvenWithTheSameValue) {

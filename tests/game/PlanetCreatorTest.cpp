@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -27,13 +28,15 @@ struct Planet {
     PlanetGame game;
     PlanetCreator* creator = nullptr;
 
-    explicit Planet(const char* layerDatas = nullptr, float defaultAngle = 0.0f) {
+    explicit Planet(const char* layerDatas = nullptr, float defaultAngle = 0.0f,
+                    const eng::Quat& layer0Rotation = eng::kIdentity) {
         auto& content = game.engine().content();
         if (layerDatas)
             content.overrideField("PlanetCreator", "layerDatas", nlohmann::json::parse(layerDatas), true);
         content.overrideField("PlanetCreator", "defaultAngle", defaultAngle, true);
         content.overrideField("PlanetCreator", "defaultAnglePenta", defaultAngle, true);
         game.load("Planet");
+        game.scene().find("Small/Layer0")->setLocalRotation(layer0Rotation);
         game.step();
         creator = game.scene().find("Small")->getComponent<PlanetCreator>();
     }
@@ -78,6 +81,22 @@ TEST(PlanetCreator, EveryPatternValueSelectsItsLayoutAndOthersTheSmallest) {
             << value;
 }
 
+// The factor on a hexagon's model: 0.8 beside a pentagon, growing with the distance d to the nearest one
+// over the largest distance A from a pentagon's placed centre to any cell's unscaled centre.
+float hexagonFactor(const std::vector<BlockData>& cells, size_t index, float sizeScale) {
+    float nearest = std::numeric_limits<float>::infinity();
+    float largest = 0.0f;
+    for (const BlockData& pentagon : cells) {
+        if (!pentagon.isPenta)
+            continue;
+        const eng::Vec3 placed = pentagon.position * sizeScale;
+        nearest = std::min(nearest, glm::distance(cells[index].position * sizeScale, placed));
+        for (const BlockData& cell : cells)
+            largest = std::max(largest, glm::distance(cell.position, placed));
+    }
+    return 0.8f + 0.2f * nearest / largest;
+}
+
 TEST(PlanetCreator, BlocksSitOnTheirShellFacingOutwardsWithTheirModelsScaled) {
     Planet planet;
     std::vector<BlockData> cells = PlanetCreator::StrToCoordinates(layoutTable("class1x1"));
@@ -97,8 +116,7 @@ TEST(PlanetCreator, BlocksSitOnTheirShellFacingOutwardsWithTheirModelsScaled) {
             EXPECT_NEAR(model, 0.8f * kPentaScale, 1e-5f) << i;
             EXPECT_NEAR(second, kPentaScale, 1e-6f) << i;
         } else {
-            EXPECT_GT(model, 0.8f * kBlockScale) << i;
-            EXPECT_LT(model, kBlockScale) << i;
+            EXPECT_NEAR(model, kBlockScale * hexagonFactor(cells, i, kSurfaceScale), 1e-5f) << i;
             EXPECT_NEAR(second, kBlockScale, 1e-6f) << i;
         }
         EXPECT_EQ(node.child(0)->localRotation(), node.child(1)->localRotation()) << i;
@@ -127,18 +145,21 @@ TEST(PlanetCreator, TheSpinPutsAModelCornerOnACellCornerPlusTheDefaultAngle) {
     }
 }
 
+// Each shell turns about its own axes: layer0's starting turn comes first, the shell's rotation after it.
 TEST(PlanetCreator, ShellsAreTurnedCopiesOfLayer0AtTheirOwnRadius) {
+    const eng::Quat start = eng::euler(0.0f, 0.0f, 30.0f);
     Planet planet(R"([
         {"pattern": 5, "blockScale": 0.45, "pentaScale": 0.35, "surfaceScale": 5,
          "hexa": "blocks/Hex", "penta": "blocks/Penta", "rotation": [20, 40, 60]},
         {"pattern": 0, "blockScale": 0.9, "pentaScale": 0.8, "surfaceScale": 3,
-         "hexa": "blocks/Hex", "penta": "blocks/Penta", "rotation": [0, 90, 0]}])");
+         "hexa": "blocks/Hex", "penta": "blocks/Penta", "rotation": [0, 90, 0]}])",
+                  0.0f, start);
     eng::Node& outer = planet.shell(0);
     eng::Node& inner = planet.shell(1);
     EXPECT_EQ(&outer, planet.game.scene().find("Small/Layer0"));
     EXPECT_EQ(inner.parent(), outer.parent());
-    EXPECT_LT(eng::angleBetween(outer.localRotation(), eng::euler(20.0f, 40.0f, 60.0f)), 0.01f);
-    EXPECT_LT(eng::angleBetween(inner.localRotation(), eng::euler(0.0f, 90.0f, 0.0f)), 0.01f);
+    EXPECT_LT(eng::angleBetween(outer.localRotation(), start * eng::euler(20.0f, 40.0f, 60.0f)), 0.01f);
+    EXPECT_LT(eng::angleBetween(inner.localRotation(), start * eng::euler(0.0f, 90.0f, 0.0f)), 0.01f);
 
     ASSERT_EQ(outer.childCount(), 812u);
     for (const auto& block : outer.children()) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "TestEngine.h"
+#include "app/GameComponents.h"
 #include "core/DataHandler.h"
-#include "core/GameComponents.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/scene/Node.h"
 #include "mining/Block.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "TestEngine.h"
+#include "app/GameComponents.h"
 #include "core/Constants.h"
 #include "core/DataHandler.h"
-#include "core/GameComponents.h"
 #include "core/Hub.h"
 #include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
@@ -181,6 +181,50 @@ TEST_F(PlayerActionsTest, DigsTheExposedBlockUnderItsFeetFirstThenTheOneInFront)
     }
 }
 
+// The game's own miner (capsule radius 0.24, height 0.84) reaches 0.25 below its feet with the dig ray
+// (half the height plus five grounded distances, from the dig ray 0.42 up), 0.47 ahead of its feet with
+// the forward dig ray (half the radius plus forwardDigDistance 0.35), and 0.34 ahead with its step rays
+// (the radius plus 0.1). A block just within each reach counts, one just beyond does not.
+TEST_F(PlayerActionsTest, TheMinersDigAndStepRaysReachAsFarAsItsTemplateSays) {
+    enum Kind { DigDown, DigAhead, StepUp, ClimbWall };
+    struct Case {
+        Kind kind;
+        float distance;  // below the feet, or ahead of them
+        bool reached;
+    };
+    const Case cases[] = {{DigDown, 0.22f, true},   {DigDown, 0.28f, false},  {DigAhead, 0.44f, true},
+                          {DigAhead, 0.50f, false}, {StepUp, 0.31f, true},    {StepUp, 0.37f, false},
+                          {ClimbWall, 0.31f, true}, {ClimbWall, 0.37f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << c.distance);
+        t.engine().resetScene();
+        SetUp();
+        Player& miner = addMiner();  // standing over nothing, facing +z, its feet at kGround + 0.01
+        const float feet = kGround + 0.01f;
+        const Vec2 uncovered(3.0f, 3.0f);
+        Block* block = nullptr;
+        if (c.kind == DigDown)
+            block = &addBlock(0.0f, 0.0f, feet - c.distance, Vec2(1.0f), 0.5f, 10.0f, uncovered);
+        else if (c.kind == DigAhead)
+            block =
+                &addBlock(0.0f, c.distance + 0.25f, feet + 0.3f, Vec2(1.0f, 0.5f), 0.8f, 10.0f, uncovered);
+        else
+            addBlock(0.0f, c.distance + 0.25f, feet + (c.kind == StepUp ? 0.3f : 1.5f), Vec2(1.0f, 0.5f),
+                     2.0f, 10.0f, uncovered);
+        const float height = miner.body->localPosition().y;
+
+        if (c.kind == DigDown || c.kind == DigAhead) {
+            EXPECT_EQ(miner.CanDig(), c.reached ? block : nullptr);
+            continue;
+        }
+        miner.StepHandling();
+        const bool stepped = miner.body->localPosition().y > height;
+        const bool climbed = miner.fallSpeed() > 0.0f;
+        EXPECT_EQ(stepped, c.reached && c.kind == StepUp);
+        EXPECT_EQ(climbed, c.reached && c.kind == ClimbWall);
+    }
+}
+
 TEST_F(PlayerActionsTest, APickaxeHitAfterTheDigEndedDoesNothing) {
     Block& ground = addGround();
     Player& miner = addThinMiner();
@@ -235,6 +279,11 @@ TEST_F(PlayerActionsTest, AThrowTakesTheLastStickDropsOrdersUntilItEndsAndFacesT
     Hub::emit(HubEvent::ThrowDynamite, DynamiteOrder{Vec3(3.0f, kGround, 0.0f), eng::kUp});
     EXPECT_EQ(miner.dynamitePackContent().size(), 2u) << "an order during a throw is dropped";
     EXPECT_EQ(miner.dynamiteInHand(), third);
+    const eng::Quat pivotBefore = miner.node().rotation();
+    const eng::Quat bodyBefore = miner.body->localRotation();
+    miner.Move(Vec2(1.0f, 0.0f));
+    EXPECT_EQ(miner.node().rotation(), pivotBefore) << "a drag during a throw does not walk";
+    EXPECT_EQ(miner.body->localRotation(), bodyBefore) << "nor turn the miner";
 
     stepFor(0.5f);  // the release
     EXPECT_EQ(third->node().parent(), nullptr) << "the stick has left the miner";

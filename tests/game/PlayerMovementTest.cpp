@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "TestEngine.h"
+#include "app/GameComponents.h"
 #include "core/DataHandler.h"
-#include "core/GameComponents.h"
 #include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Log.h"
@@ -380,6 +380,39 @@ TEST_F(PlayerMovementTest, LowStepLiftsTheBodyBySmoothStepPerAttempt) {
     player->StepHandling();
     EXPECT_FLOAT_EQ(body->localPosition().y, before + player->smoothStep);
     EXPECT_LE(player->fallSpeed(), 0.0f);
+}
+
+// A move makes up to three attempts, and stops at the first whose resolution meets a block: beside a
+// low ledge in the air every attempt lifts the body by smoothStep, standing on the ground only the first.
+TEST_F(PlayerMovementTest, AMoveTriesThreeTimesUntilItMeetsABlock) {
+    for (bool onGround : {false, true}) {
+        SCOPED_TRACE(onGround ? "on the ground" : "in the air");
+        t.engine().resetScene();
+        SetUp();
+        if (onGround)
+            addSmoothGround();
+        const float gap = kCapsuleRadius + 0.05f;  // within the lower step ray's reach, beyond the capsule
+        addHull(
+            boxPoints(Vec3(gap, kPlanetRadius - 1.0f, -1.0f), Vec3(gap + 1.0f, kPlanetRadius + 0.3f, 1.0f)));
+        addMiner(kPlanetRadius + 0.01f);
+        player->moveSpeed = 1.0f;  // the move itself barely shifts the miner
+        t.step();
+        body->setLocalPosition(Vec3(0.0f, kPlanetRadius + 0.01f, 0.0f));
+        body->setLocalRotation(eng::angleAxis(90.0f, eng::kUp));  // facing the ledge
+        float before = body->localPosition().y;
+
+        player->Move(Vec2(1.0f, 0.0f));
+        EXPECT_NEAR(body->localPosition().y - before, (onGround ? 1 : 3) * player->smoothStep, 1e-4f);
+    }
+}
+
+// Falling into a block resolves once: the deep push is logged once, not for every attempt.
+TEST_F(PlayerMovementTest, AFallStopsAtTheFirstAttemptThatMeetsABlock) {
+    addHull(boxPoints(Vec3(-3.0f, 3.0f, -3.0f), Vec3(3.0f, 9.0f, 3.0f)));
+    addMiner(5.0f);
+    eng::Log::clear();
+    player->Fall();
+    EXPECT_EQ(fixLines().size(), 1u);
 }
 
 TEST_F(PlayerMovementTest, AWallMakesTheMinerHopAndClimbWhileWalkingIntoIt) {

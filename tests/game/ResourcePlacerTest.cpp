@@ -66,12 +66,15 @@ TEST(ResourcePlacer, ResourcesWaitATenthOfASecondAfterTheBuild) {
     game.step();
     eng::Node* layer = game.scene().find("Small/Layer0");
     ASSERT_EQ(layer->childCount(), 32u);
-    std::vector<Resource*> resources;
-    layer->getComponentsInChildren(resources);
-    EXPECT_TRUE(resources.empty());
-    game.stepPastResources();
-    layer->getComponentsInChildren(resources);
-    EXPECT_FALSE(resources.empty());
+    auto resourcesPlaced = [layer] {
+        std::vector<Resource*> resources;
+        layer->getComponentsInChildren(resources);
+        return !resources.empty();
+    };
+    game.step(5);  // 1/60 s frames: 0.083 s after the build
+    EXPECT_FALSE(resourcesPlaced());
+    game.step();
+    EXPECT_TRUE(resourcesPlaced());
 }
 
 TEST(ResourcePlacer, APileThatReachesEveryShapeFillsEveryBlockButTheCore) {
@@ -133,6 +136,40 @@ TEST(ResourcePlacer, APileOutOfReachOrOfNoSizePlacesNothing) {
                   c.logged)
             << c.amount;
     }
+}
+
+// A pile looks for blocks within 0.2 units per resource: a centre 0.3 above a block's face reaches it with
+// two resources (0.4), one 0.55 above does not.
+TEST(ResourcePlacer, APileReachesAFifthOfAUnitPerResource) {
+    for (float gap : {0.3f, 0.55f}) {
+        BuiltPlanet planet(&kNoPiles);
+        const eng::Vec3 outwards = glm::normalize(planet.blocks()[0]->node().position());
+        auto face = planet.game.scene().service<eng::PhysicsWorld>().raycast(
+            outwards * 10.0f, -outwards, 20.0f, eng::layerMask({"Target"}));
+        ASSERT_TRUE(face.has_value());
+        eng::Log::clear();
+        planet.creator->PlaceResourcePile(face->point + outwards * gap, ResourceType::Gold, 2);
+        EXPECT_EQ(planet.blocksWithResources().empty(), gap > 0.4f) << gap;
+        EXPECT_EQ(eng::Log::lines().empty(), gap < 0.4f) << gap;
+    }
+}
+
+// Every one of the first pileSize shapes is a try, whether it takes a resource or not: on a planet whose
+// blocks all hold one but the last, twelve tries among its 33 shapes find that one about a third of the
+// time, not every time.
+TEST(ResourcePlacer, ATryOnAFilledBlockOrTheCoreIsSpent) {
+    BuiltPlanet planet(&kNoPiles);
+    planet.creator->PlaceResourcePile(eng::Vec3(0.0f), ResourceType::Gold, 33);
+    Block& empty = *planet.blocks().back();
+    int filled = 0;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        empty.resource.reset();
+        eng::Random::shared().seed(seed);
+        planet.creator->PlaceResourcePile(eng::Vec3(0.0f), ResourceType::Blue, 12);
+        filled += empty.resource ? 1 : 0;
+    }
+    EXPECT_GT(filled, 0);
+    EXPECT_LT(filled, 12) << "the tries went on past the filled blocks";
 }
 
 TEST(ResourcePlacer, AResourceSitsAtItsBlocksAnchorAndShrinksInPentagons) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestEngine.h"
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "core/Hub.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"

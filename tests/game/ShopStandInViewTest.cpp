@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestEngine.h"
+#include "app/GameComponents.h"
 #include "core/DataHandler.h"
-#include "core/GameComponents.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "TestEngine.h"
+#include "app/GameComponents.h"
 #include "core/DataHandler.h"
-#include "core/GameComponents.h"
 #include "core/Hub.h"
 #include "engine/scene/JsonFields.h"
 #include "engine/scene/Node.h"

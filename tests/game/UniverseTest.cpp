@@ -8,10 +8,10 @@
 
 #include "PlanetGame.h"
 #include "TestEngine.h"
+#include "app/GameComponents.h"
 #include "camera/PlanetU.h"
 #include "camera/Universe.h"
 #include "core/DataHandler.h"
-#include "core/GameComponents.h"
 #include "core/Hub.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ScreenImage.h"
@@ -284,14 +284,15 @@ TEST(UniverseContinue, TheStoredOffsetNamesThePlanetTheLevelLoaderMovedTo) {
     EXPECT_EQ(marks.arrow, (std::vector<bool>{false, false, true, false, false}));
 }
 
-// The same in the game's own scene, once it carries both the level loader and the map.
+// The same in the game's own scene, which carries both the level loader and the map.
 TEST(UniverseContinue, InTheMainSceneTheLevelLoaderMovesOnBeforeTheMapReads) {
     eng::TestEngine t(1.0 / 60.0, gameComponentRegistry());
     t.engine().loadSceneNow("Main");
     auto* loader = t.scene().root().getComponentInChildren<LevelLoader>(true);
     auto* universe = t.scene().root().getComponentInChildren<Universe>(true);
-    if (!loader || !universe || !loader->generate)
-        GTEST_SKIP() << "the main scene has no generating level loader or no universe map yet";
+    ASSERT_NE(loader, nullptr);
+    ASSERT_NE(universe, nullptr);
+    ASSERT_TRUE(loader->generate) << "the main scene's level loader picks the level's planet";
     t.step();
     DataHandler& store = *DataHandler::Instance();
     const int size = store.GetInt(DataType::UniverseSize);

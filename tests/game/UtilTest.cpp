@@ -118,6 +118,20 @@ TEST(Util, SuffleInPlaceDrawsOncePerElementAndIsReproducible) {
     EXPECT_EQ(&Util::SuffleInPlace(many), &many);
 }
 
+// Place i swaps with a place drawn from i to the end, never from the places already settled: the order
+// a seed gives is the order those draws make, so a planet's resources land in the same blocks for good.
+TEST(Util, SuffleInPlaceSwapsEachPlaceWithOneDrawnFromTheRest) {
+    std::vector<int> expected(12);
+    std::iota(expected.begin(), expected.end(), 0);
+    std::vector<int> shuffled = expected;
+    eng::Random::shared().seed(11);
+    for (int i = 0; i < 12; ++i)
+        std::swap(expected[i], expected[eng::Random::shared().range(i, 12)]);
+    eng::Random::shared().seed(11);
+    Util::SuffleInPlace(shuffled);
+    EXPECT_EQ(shuffled, expected);
+}
+
 TEST(Util, SignedMaxKeepsTheSignAndV3LaysAVectorFlat) {
     const std::pair<float, float> cases[] = {{-0.5f, -1.0f}, {3.0f, 3.0f}, {0.0f, 1.0f}, {-2.0f, -2.0f}};
     for (const auto& [value, expected] : cases)

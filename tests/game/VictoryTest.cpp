@@ -104,6 +104,33 @@ TEST(Victory, NuggetsOpenAt1_8SecondsConfettiAndBackgroundFollowAt2_4AndTheTagGr
     EXPECT_LT(glm::distance(tag.localScale(), Vec3(3.0f)), 1e-4f);
 }
 
+// The nuggets swing open with a bounce-in: hardly moving at first, most of the way in the last tenth.
+TEST(Victory, TheNuggetsSwingWithABounceIn) {
+    BlockGame game;
+    VictoryScene level(game);
+    game.step();
+    struct Swing {
+        eng::Node& nugget;
+        eng::Quat rest, open;
+    };
+    const Swing swings[] = {
+        {*level.planet->nugget1, level.planet->nugget1->localRotation(), eng::euler(0.0f, 0.0f, 90.0f)},
+        {*level.planet->nugget2, level.planet->nugget2->localRotation(), eng::euler(0.0f, 0.0f, -90.0f)}};
+
+    Hub::emit(HubEvent::CoreExplosionBegin);
+    double boomAt = game.time();
+    // The one-second swing starts at 1.8 s. Bounce-in rests on a share of 1/16 at 2/11 of it and of 1/4
+    // at 5/11 (the tops of its two small bounces), where a frame more or less changes nothing.
+    for (auto [into, share] : {std::pair{2.0 / 11.0, 0.0625f}, std::pair{5.0 / 11.0, 0.25f}}) {
+        game.stepUntil(boomAt, 1.8 + into);
+        for (const Swing& s : swings)
+            EXPECT_NEAR(
+                eng::angleBetween(s.rest, s.nugget.localRotation()) / eng::angleBetween(s.rest, s.open),
+                share, 0.01f)
+                << s.nugget.name() << " at " << into;
+    }
+}
+
 }  // namespace
 }  // namespace game
 

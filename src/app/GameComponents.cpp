@@ -1,4 +1,4 @@
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 
 #include "camera/CameraHandler.h"
 #include "camera/Planet.h"
