@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ScreenFootprint.h"
 #include "TestEngine.h"
 #include "core/DataHandler.h"
 #include "core/GameComponents.h"
@@ -9,35 +10,43 @@
 namespace game {
 namespace {
 
-// On a phone held upright the stand must show its button once the miner has landed and the stand has
-// opened, and its sign must read upright: a stand placed off to the side is cut off by the narrow screen,
-// and one placed towards the bottom shows its sign upside down. The levels' planets differ in size
-// (radius 1.1 on the first, 5.5 on the last), and the stand must stand in view on each.
-TEST(ShopStandInMainScene, ButtonIsOnScreenAndUprightOnSmallAndLargePlanets) {
-    const eng::Vec2 screen{540.0f, 960.0f};
+// Once the miner has landed and the stand has opened, the whole stand with its sign stands in view on
+// every phone the game is framed for, clear of the screen's edges, and its sign reads upright: a stand
+// placed off to the side is cut by a narrow screen, one placed towards the bottom shows its sign upside
+// down. The levels' planets differ in size (radius 1.1 on the first, 5.5 on the last), so each is tried.
+// The miner stands in view too, its face not hidden behind the stand.
+TEST(ShopStandInMainScene, TheWholeStandAndTheMinerAreInViewAndTheSignUprightOnEveryPhone) {
     for (int level : {0, 5, 11}) {
         eng::TestEngine t(1.0 / 60.0, gameComponentRegistry());
-        t.engine().setScreenSize(screen);
         t.engine().loadSceneNow("Main");
         DataHandler::Instance()->SetData(DataType::Level, level);
         t.engine().loadSceneNow("Main");  // the level loader reads the stored level when it is created
         t.step(180);
+        eng::Node* stand = t.scene().find("ShopPivot/Shop");
         eng::Node* button = t.scene().find("ShopPivot/Shop/ButtonPivot/Button");
-        ASSERT_NE(button, nullptr);
+        eng::Node* miner = t.scene().find("Miner/Body");
+        ASSERT_TRUE(stand && button && miner);
         eng::Camera* camera = eng::Camera::main(t.scene());
         ASSERT_NE(camera, nullptr);
 
-        eng::Vec3 centre = camera->worldToScreenPoint(button->position(), screen);
-        EXPECT_GT(centre.z, 0.0f) << "level " << level;
-        EXPECT_GT(centre.x, 0.1f * screen.x) << "level " << level;
-        EXPECT_LT(centre.x, 0.9f * screen.x) << "level " << level;
-        EXPECT_GT(centre.y, 0.1f * screen.y) << "level " << level;
-        EXPECT_LT(centre.y, 0.9f * screen.y) << "level " << level;
+        for (eng::Vec2 screen : phoneScreens()) {
+            SCOPED_TRACE(::testing::Message() << "level " << level << ", " << screen.x << "x" << screen.y);
+            float margin = 0.02f * std::min(screen.x, screen.y);
+            ScreenBox standBox = screenFootprint(*stand, *camera, screen);
+            EXPECT_TRUE(standBox.insideScreen(screen, margin))
+                << "stand from (" << standBox.min.x << ", " << standBox.min.y << ") to (" << standBox.max.x
+                << ", " << standBox.max.y << ")";
+            ScreenBox minerBox = screenFootprint(*miner, *camera, screen);
+            EXPECT_TRUE(minerBox.insideScreen(screen, margin));
+            ScreenBox signBox = screenFootprint(*button, *camera, screen);
+            EXPECT_FALSE(signBox.overlaps(minerBox)) << "the sign hides the miner";
 
-        eng::Vec3 top =
-            camera->worldToScreenPoint(button->position() + button->rotation() * eng::kUp * 0.3f, screen);
-        eng::Vec2 up{top.x - centre.x, top.y - centre.y};
-        EXPECT_GT(up.y, 2.0f * std::abs(up.x)) << "level " << level << ": the sign is tilted or upside down";
+            eng::Vec3 centre = camera->worldToScreenPoint(button->position(), screen);
+            eng::Vec3 top =
+                camera->worldToScreenPoint(button->position() + button->rotation() * eng::kUp * 0.3f, screen);
+            eng::Vec2 up{top.x - centre.x, top.y - centre.y};
+            EXPECT_GT(up.y, 2.0f * std::abs(up.x)) << "the sign is tilted or upside down";
+        }
     }
 }
 

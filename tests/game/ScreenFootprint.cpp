@@ -1,0 +1,69 @@
+#include "ScreenFootprint.h"
+
+#include <string>
+
+#include "engine/render/Font.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderLibrary.h"
+#include "engine/render/TextMesh.h"
+
+namespace game {
+namespace {
+
+// The world text's layout as the renderer does it, to the size of a glyph box: a line `size` high,
+// centred vertically on the node, aligned about the node's x = 0.
+void addText(eng::TextMesh& text, const eng::Camera& camera, eng::Vec2 screen, ScreenBox& box) {
+    static eng::Font font(std::string(COREBREAKER_CONTENT_DIR) + "/fonts");
+    constexpr int kPixels = 64;
+    eng::Vec2 measured = font.measure(text.text, kPixels, text.bold);
+    float unitsPerPixel = text.size / font.lineHeight(kPixels, text.bold);
+    float width = measured.x * unitsPerPixel + 2.0f * text.outlineWidth;
+    float height = measured.y * unitsPerPixel + 2.0f * text.outlineWidth;
+    float left = text.alignment == eng::TextAlign::Left    ? 0.0f
+                 : text.alignment == eng::TextAlign::Right ? -width
+                                                           : -0.5f * width;
+    const glm::mat4& toWorld = text.node().localToWorld();
+    for (eng::Vec2 corner : {eng::Vec2(left, -0.5f * height), eng::Vec2(left + width, -0.5f * height),
+                             eng::Vec2(left, 0.5f * height), eng::Vec2(left + width, 0.5f * height)}) {
+        eng::Vec3 seen =
+            camera.worldToScreenPoint(eng::Vec3(toWorld * eng::Vec4(corner, 0.0f, 1.0f)), screen);
+        box.behindCamera = box.behindCamera || seen.z <= 0.0f;
+        box.add(eng::Vec2(seen));
+    }
+}
+
+void addMesh(eng::MeshRenderer& renderer, const eng::Camera& camera, eng::Vec2 screen, ScreenBox& box) {
+    const eng::MeshData& mesh = eng::RenderLibrary::shared().mesh(renderer.meshId());
+    const glm::mat4& toWorld = renderer.node().localToWorld();
+    for (const eng::MeshVertex& vertex : mesh.vertices) {
+        eng::Vec3 seen =
+            camera.worldToScreenPoint(eng::Vec3(toWorld * eng::Vec4(vertex.position, 1.0f)), screen);
+        box.behindCamera = box.behindCamera || seen.z <= 0.0f;
+        box.add(eng::Vec2(seen));
+    }
+}
+
+}  // namespace
+
+ScreenBox screenFootprint(const eng::Node& root, const eng::Camera& camera, eng::Vec2 screen) {
+    ScreenBox box;
+    std::vector<eng::MeshRenderer*> meshes;
+    root.getComponentsInChildren(meshes);
+    for (eng::MeshRenderer* mesh : meshes)
+        if (mesh->enabled())
+            addMesh(*mesh, camera, screen, box);
+    std::vector<eng::TextMesh*> texts;
+    root.getComponentsInChildren(texts);
+    for (eng::TextMesh* text : texts)
+        if (text->enabled() && !text->text.empty())
+            addText(*text, camera, screen, box);
+    return box;
+}
+
+const std::vector<eng::Vec2>& phoneScreens() {
+    static const std::vector<eng::Vec2> screens{
+        {360, 640}, {540, 960}, {1080, 2400}, {768, 1024}, {960, 540}};
+    return screens;
+}
+
+}  // namespace game
