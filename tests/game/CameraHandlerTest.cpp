@@ -319,13 +319,18 @@ TEST_F(CameraHandlerTest, WithoutFastBootTheCameraHoldsTheUniversePoseThenDivesI
     EXPECT_LT(eng::angleBetween(pivot->rotation(), player->rotation()), 1e-3f) << "then it follows";
 }
 
-TEST_F(CameraHandlerTest, AfterAWinItTurnsToTheCentreInThreeSecondsAndFliesOutOnContinue) {
+// The miner has dug 0.8 units down, and the camera with it; the celebration is seen from the rig's height.
+TEST_F(CameraHandlerTest, AfterAWinItRisesToTheRigAndTurnsToTheCentreInThreeSecondsAndFliesOutOnContinue) {
     ClickRecorder& block = addBlock();
     addRig();
     player->setRotation(eng::euler(0.0f, 0.0f, 25.0f));
     t.step();
+    body->setLocalPosition(Vec3(0.0f, kBodyHeight - 0.8f, 0.0f));
+    t.step();
     const Quat turnedFrom = camera->rotation();
-    const Vec3 where = camera->position();
+    const Vec3 sunk = camera->position();
+    const Vec3 where = pivot->rotation() * kCameraLocal;
+    ASSERT_GT(glm::distance(sunk, where), 0.7f);
     const Quat lookingAtCentre = eng::lookRotation(-where, pivot->up());
 
     Hub::emit(HubEvent::CoreExplosionBegin);
@@ -333,9 +338,10 @@ TEST_F(CameraHandlerTest, AfterAWinItTurnsToTheCentreInThreeSecondsAndFliesOutOn
     float partWay = eng::angleBetween(camera->rotation(), lookingAtCentre);
     EXPECT_GT(partWay, 0.5f) << "still turning";
     EXPECT_LT(partWay, eng::angleBetween(turnedFrom, lookingAtCentre));
+    EXPECT_GT(glm::distance(camera->position(), where), 0.05f) << "still rising";
     seconds(1.6);  // the turn is over at 3 s, the shake (1.5 s to 2.0 s) long before
     EXPECT_LT(eng::angleBetween(camera->rotation(), lookingAtCentre), 1e-2f);
-    EXPECT_LT(glm::distance(camera->position(), where), 1e-4f) << "it turns without moving";
+    EXPECT_LT(glm::distance(camera->position(), where), 1e-4f) << "back at the rig's height";
 
     tapAt(screenPointOf(kBlockCentre));
     EXPECT_TRUE(block.clicks.empty()) << "touches ended with the win";

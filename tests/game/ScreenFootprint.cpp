@@ -45,6 +45,10 @@ void addMesh(eng::MeshRenderer& renderer, const eng::Camera& camera, eng::Vec2 s
 
 }  // namespace
 
+std::ostream& operator<<(std::ostream& out, const ScreenBox& box) {
+    return out << "(" << box.min.x << ", " << box.min.y << ")-(" << box.max.x << ", " << box.max.y << ")";
+}
+
 ScreenBox screenFootprint(const eng::Node& root, const eng::Camera& camera, eng::Vec2 screen) {
     ScreenBox box;
     std::vector<eng::MeshRenderer*> meshes;

@@ -3,6 +3,7 @@
 // active world texts, projected through a camera. Framing tests ask whether a whole thing is in view,
 // clear of the overlay, or clear of another thing, without a GL context.
 
+#include <ostream>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -31,6 +32,8 @@ struct ScreenBox {
                max.x <= screen.x - margin && max.y <= screen.y - margin;
     }
 };
+
+std::ostream& operator<<(std::ostream& out, const ScreenBox& box);
 
 ScreenBox screenFootprint(const eng::Node& root, const eng::Camera& camera, eng::Vec2 screen);
 

@@ -33,9 +33,7 @@ TEST(ShopStandInMainScene, TheWholeStandAndTheMinerAreInViewAndTheSignUprightOnE
             SCOPED_TRACE(::testing::Message() << "level " << level << ", " << screen.x << "x" << screen.y);
             float margin = 0.02f * std::min(screen.x, screen.y);
             ScreenBox standBox = screenFootprint(*stand, *camera, screen);
-            EXPECT_TRUE(standBox.insideScreen(screen, margin))
-                << "stand from (" << standBox.min.x << ", " << standBox.min.y << ") to (" << standBox.max.x
-                << ", " << standBox.max.y << ")";
+            EXPECT_TRUE(standBox.insideScreen(screen, margin)) << standBox;
             ScreenBox minerBox = screenFootprint(*miner, *camera, screen);
             EXPECT_TRUE(minerBox.insideScreen(screen, margin));
             ScreenBox signBox = screenFootprint(*button, *camera, screen);
