@@ -49,19 +49,31 @@ std::ostream& operator<<(std::ostream& out, const ScreenBox& box) {
     return out << "(" << box.min.x << ", " << box.min.y << ")-(" << box.max.x << ", " << box.max.y << ")";
 }
 
-ScreenBox screenFootprint(const eng::Node& root, const eng::Camera& camera, eng::Vec2 screen) {
-    ScreenBox box;
+std::vector<ScreenBox> partFootprints(const eng::Node& root, const eng::Camera& camera, eng::Vec2 screen) {
+    std::vector<ScreenBox> parts;
     std::vector<eng::MeshRenderer*> meshes;
     root.getComponentsInChildren(meshes);
     for (eng::MeshRenderer* mesh : meshes)
         if (mesh->enabled())
-            addMesh(*mesh, camera, screen, box);
+            addMesh(*mesh, camera, screen, parts.emplace_back());
     std::vector<eng::TextMesh*> texts;
     root.getComponentsInChildren(texts);
     for (eng::TextMesh* text : texts)
         if (text->enabled() && !text->text.empty())
-            addText(*text, camera, screen, box);
-    return box;
+            addText(*text, camera, screen, parts.emplace_back());
+    return parts;
+}
+
+ScreenBox screenFootprint(const eng::Node& root, const eng::Camera& camera, eng::Vec2 screen) {
+    ScreenBox whole;
+    for (const ScreenBox& part : partFootprints(root, camera, screen)) {
+        if (part.empty())
+            continue;
+        whole.add(part.min);
+        whole.add(part.max);
+        whole.behindCamera = whole.behindCamera || part.behindCamera;
+    }
+    return whole;
 }
 
 const std::vector<eng::Vec2>& phoneScreens() {

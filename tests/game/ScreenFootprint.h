@@ -36,6 +36,9 @@ struct ScreenBox {
 std::ostream& operator<<(std::ostream& out, const ScreenBox& box);
 
 ScreenBox screenFootprint(const eng::Node& root, const eng::Camera& camera, eng::Vec2 screen);
+// One box per drawn part (mesh or text) under `root`: finer than the whole footprint where the parts stand
+// apart, as a planet and the arrow above it do.
+std::vector<ScreenBox> partFootprints(const eng::Node& root, const eng::Camera& camera, eng::Vec2 screen);
 
 // The screen sizes the game is framed for: small, 9:16, tall, tablet, landscape.
 const std::vector<eng::Vec2>& phoneScreens();

@@ -6,6 +6,8 @@
 #include "core/GameComponents.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/UIDocument.h"
+#include "engine/ui/UILayout.h"
 
 namespace game {
 namespace {
@@ -45,6 +47,36 @@ TEST(ShopStandInMainScene, TheWholeStandAndTheMinerAreInViewAndTheSignUprightOnE
             eng::Vec2 up{top.x - centre.x, top.y - centre.y};
             EXPECT_GT(up.y, 2.0f * std::abs(up.x)) << "the sign is tilted or upside down";
         }
+    }
+}
+
+// The tutorial hand invites the first drag from under the miner, who stands at the middle of the screen
+// on a wide screen as on a tall one: its swing passes under the miner on every phone.
+TEST(TutorialHandInMainScene, SwingsUnderTheMinerOnEveryPhone) {
+    eng::TestEngine t(1.0 / 60.0, gameComponentRegistry());
+    t.engine().loadSceneNow("Main");
+    t.step(30);
+    eng::Camera* camera = eng::Camera::main(t.scene());
+    eng::Node* miner = t.scene().find("Miner/Body");
+    eng::Element& hud = t.scene().find("Canvas")->getComponent<eng::UIDocument>()->root();
+    eng::Element* hand = hud.find<eng::Element>("TutorialHand");
+    ASSERT_TRUE(camera && miner && hand);
+    ASSERT_TRUE(hand->visible());
+
+    for (eng::Vec2 screen : phoneScreens()) {
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+        ScreenBox swing;
+        for (int frame = 0; frame < 90; ++frame) {  // one swing there and back
+            t.step();
+            eng::UILayout(screen).apply(hud);
+            const eng::ScreenRect& at = hand->screenRect();
+            swing.add(0.5f * (at.min + at.max));
+        }
+        ScreenBox body = screenFootprint(*miner, *camera, screen);
+        float middle = 0.5f * (body.min.x + body.max.x);
+        EXPECT_LT(swing.min.x, middle) << "swing " << swing << ", miner " << body;
+        EXPECT_GT(swing.max.x, middle) << "swing " << swing << ", miner " << body;
+        EXPECT_LT(swing.max.y, body.min.y) << "below the miner";
     }
 }
 
