@@ -16,7 +16,7 @@ namespace {
 // every phone the game is framed for, clear of the screen's edges, and its sign reads upright: a stand
 // placed off to the side is cut by a narrow screen, one placed towards the bottom shows its sign upside
 // down. The levels' planets differ in size (radius 1.1 on the first, 5.5 on the last), so each is tried.
-// The miner stands in view too, its face not hidden behind the stand.
+// The miner stands in view too, its face not hidden behind the stand, and neither lies under the overlay.
 TEST(ShopStandInMainScene, TheWholeStandAndTheMinerAreInViewAndTheSignUprightOnEveryPhone) {
     for (int level : {0, 5, 11}) {
         eng::TestEngine t(1.0 / 60.0, gameComponentRegistry());
@@ -30,6 +30,7 @@ TEST(ShopStandInMainScene, TheWholeStandAndTheMinerAreInViewAndTheSignUprightOnE
         ASSERT_TRUE(stand && button && miner);
         eng::Camera* camera = eng::Camera::main(t.scene());
         ASSERT_NE(camera, nullptr);
+        eng::Element& hud = t.scene().find("Canvas")->getComponent<eng::UIDocument>()->root();
 
         for (eng::Vec2 screen : phoneScreens()) {
             SCOPED_TRACE(::testing::Message() << "level " << level << ", " << screen.x << "x" << screen.y);
@@ -40,6 +41,13 @@ TEST(ShopStandInMainScene, TheWholeStandAndTheMinerAreInViewAndTheSignUprightOnE
             EXPECT_TRUE(minerBox.insideScreen(screen, margin));
             ScreenBox signBox = screenFootprint(*button, *camera, screen);
             EXPECT_FALSE(signBox.overlaps(minerBox)) << "the sign hides the miner";
+            // The hand swings over the planet below the miner on purpose.
+            for (const OverlayPart& over : paintedOverlay(hud, screen)) {
+                if (over.name == "TutorialHand")
+                    continue;
+                EXPECT_FALSE(standBox.overlaps(over.box)) << "the stand under " << over.name;
+                EXPECT_FALSE(minerBox.overlaps(over.box)) << "the miner under " << over.name;
+            }
 
             eng::Vec3 centre = camera->worldToScreenPoint(button->position(), screen);
             eng::Vec3 top =

@@ -6,6 +6,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderLibrary.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UILayout.h"
 
 namespace game {
 namespace {
@@ -43,7 +45,34 @@ void addMesh(eng::MeshRenderer& renderer, const eng::Camera& camera, eng::Vec2 s
     }
 }
 
+bool paints(const eng::Element& element) {
+    if (!element.backgroundImage().empty() || element.backgroundColor().a > 0.0f)
+        return true;
+    const auto* label = dynamic_cast<const eng::Label*>(&element);
+    return label && !label->text().empty();
+}
+
+void collectPainted(const eng::Element& element, std::vector<OverlayPart>& out) {
+    if (!element.shownOnScreen())
+        return;
+    if (paints(element)) {
+        OverlayPart& part = out.emplace_back();
+        part.name = element.name();
+        part.box.add(element.screenRect().min);
+        part.box.add(element.screenRect().max);
+    }
+    for (size_t i = 0; i < element.childCount(); ++i)
+        collectPainted(element.child(i), out);
+}
+
 }  // namespace
+
+std::vector<OverlayPart> paintedOverlay(eng::Element& root, eng::Vec2 screen) {
+    eng::UILayout(screen).apply(root);
+    std::vector<OverlayPart> painted;
+    collectPainted(root, painted);
+    return painted;
+}
 
 std::ostream& operator<<(std::ostream& out, const ScreenBox& box) {
     return out << "(" << box.min.x << ", " << box.min.y << ")-(" << box.max.x << ", " << box.max.y << ")";

@@ -4,11 +4,13 @@
 // clear of the overlay, or clear of another thing, without a GL context.
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "engine/math/Math.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Element.h"
 
 namespace game {
 
@@ -39,6 +41,15 @@ ScreenBox screenFootprint(const eng::Node& root, const eng::Camera& camera, eng:
 // One box per drawn part (mesh or text) under `root`: finer than the whole footprint where the parts stand
 // apart, as a planet and the arrow above it do.
 std::vector<ScreenBox> partFootprints(const eng::Node& root, const eng::Camera& camera, eng::Vec2 screen);
+
+// An element of a UI document that paints something (a picture, a colour or a text) where it lies.
+struct OverlayPart {
+    std::string name;
+    ScreenBox box;
+};
+// The painted elements shown on this screen, after laying the document out for it: what a thing in the
+// world must stay clear of to be seen whole.
+std::vector<OverlayPart> paintedOverlay(eng::Element& root, eng::Vec2 screen);
 
 // The screen sizes the game is framed for: small, 9:16, tall, tablet, landscape.
 const std::vector<eng::Vec2>& phoneScreens();

@@ -1,6 +1,6 @@
 // The universe map as a player sees it once the play button shows: every planet of the stage and the sun
-// whole in view on every phone, none of them under the play button or the coin count, whichever planet
-// carries the bouncing arrow and however many are marked as won.
+// whole in view on every phone, none of them under the play button, the coin count or anything else the
+// overlay paints, whichever planet carries the bouncing arrow and however many are marked as won.
 
 #include <gtest/gtest.h>
 
@@ -14,21 +14,13 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UIDocument.h"
-#include "engine/ui/UILayout.h"
 
 namespace game {
 namespace {
 
 constexpr int kIcons = 6;
 
-ScreenBox boxOf(const eng::Element& element) {
-    ScreenBox box;
-    box.add(element.screenRect().min);
-    box.add(element.screenRect().max);
-    return box;
-}
-
-TEST(UniverseFraming, EveryPlanetAndTheSunAreWholeAndClearOfThePlayButtonAndTheCoinsOnEveryPhone) {
+TEST(UniverseFraming, EveryPlanetAndTheSunAreWholeAndClearOfTheOverlayOnEveryPhone) {
     eng::TestEngine t(1.0 / 60.0, gameComponentRegistry());
     t.engine().loadSceneNow("Main");
     t.step(30);
@@ -46,10 +38,7 @@ TEST(UniverseFraming, EveryPlanetAndTheSunAreWholeAndClearOfThePlayButtonAndTheC
         if (child->name().starts_with("Planet") || child->name() == "Sun")
             bodies.push_back(child.get());
     ASSERT_EQ(bodies.size(), kIcons + 1u) << "six planets and the sun";
-    eng::Element* play = hud.find<eng::Element>("PlayButton");
-    eng::Element* coins = hud.find<eng::Element>("MoneyPanel");
-    ASSERT_TRUE(play && coins);
-    ASSERT_EQ(play->display(), eng::Display::Flex);
+    ASSERT_EQ(hud.find<eng::Element>("PlayButton")->display(), eng::Display::Flex);
 
     for (int next = 0; next < kIcons; ++next) {
         DataHandler::Instance()->SetData(DataType::UniverseLevel, next);
@@ -57,16 +46,15 @@ TEST(UniverseFraming, EveryPlanetAndTheSunAreWholeAndClearOfThePlayButtonAndTheC
         for (int bounce : {0, 30}) {  // the arrow at either end of its bounce
             t.step(bounce);
             for (eng::Vec2 screen : phoneScreens()) {
-                eng::UILayout(screen).apply(hud);
+                std::vector<OverlayPart> overlay = paintedOverlay(hud, screen);
                 for (const eng::Node* body : bodies) {
                     SCOPED_TRACE(::testing::Message() << "arrow on " << next << ", " << body->name() << ", "
                                                       << screen.x << "x" << screen.y);
                     ScreenBox seen = screenFootprint(*body, *camera, screen);
                     EXPECT_TRUE(seen.insideScreen(screen, 0.01f * std::min(screen.x, screen.y))) << seen;
-                    for (const ScreenBox& part : partFootprints(*body, *camera, screen)) {
-                        EXPECT_FALSE(part.overlaps(boxOf(*play))) << part << " under " << boxOf(*play);
-                        EXPECT_FALSE(part.overlaps(boxOf(*coins))) << part << " under " << boxOf(*coins);
-                    }
+                    for (const ScreenBox& part : partFootprints(*body, *camera, screen))
+                        for (const OverlayPart& over : overlay)
+                            EXPECT_FALSE(part.overlaps(over.box)) << part << " under " << over.name;
                 }
             }
         }

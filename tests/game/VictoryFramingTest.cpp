@@ -1,6 +1,6 @@
 // The victory as a player sees it on every level and phone, however deep the miner had dug: the reward,
-// a coin beside its "+N", stands whole in view between the victory text and the continue button, with the
-// opened nuggets beside it, and the opening nuggets never cover it.
+// a coin beside its "+N", stands whole in view clear of the overlay (the victory text, the continue button),
+// with the opened nuggets beside it, and the opening nuggets never cover it.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/UIDocument.h"
-#include "engine/ui/UILayout.h"
 #include "planet/LevelLoader.h"
 #include "planet/PlanetCreator.h"
 
@@ -22,13 +21,6 @@ namespace game {
 namespace {
 
 constexpr int kLevels = 12;
-
-ScreenBox asBox(const eng::ScreenRect& rect) {
-    ScreenBox box;
-    box.add(rect.min);
-    box.add(rect.max);
-    return box;
-}
 
 struct VictoryView {
     explicit VictoryView(int level) : t(1.0 / 60.0, gameComponentRegistry()) {
@@ -55,10 +47,8 @@ struct VictoryView {
         return screenFootprint(*planet->price->node().find(part), *camera, screen);
     }
     ScreenBox reward(eng::Vec2 screen) { return screenFootprint(planet->price->node(), *camera, screen); }
-    ScreenBox uiElement(const char* name, eng::Vec2 screen) {
-        eng::Element& root = t.scene().find("Canvas")->getComponent<eng::UIDocument>()->root();
-        eng::UILayout(screen).apply(root);
-        return asBox(root.find<eng::Element>(name)->screenRect());
+    std::vector<OverlayPart> overlay(eng::Vec2 screen) {
+        return paintedOverlay(t.scene().find("Canvas")->getComponent<eng::UIDocument>()->root(), screen);
     }
 
     eng::TestEngine t;
@@ -67,7 +57,7 @@ struct VictoryView {
     double boomAt = 0.0;
 };
 
-TEST(VictoryFraming, TheRewardStandsWholeBesideItsCoinBetweenTheTextAndTheButtonOnEveryLevelAndPhone) {
+TEST(VictoryFraming, TheRewardStandsWholeBesideItsCoinClearOfTheOverlayOnEveryLevelAndPhone) {
     for (int level = 0; level < kLevels; ++level) {
         VictoryView view(level);
         view.stepTo(3.5);
@@ -85,8 +75,8 @@ TEST(VictoryFraming, TheRewardStandsWholeBesideItsCoinBetweenTheTextAndTheButton
             EXPECT_LT(coin.max.x, text.min.x) << "the coin goes before the number";
             EXPECT_GT(reward.max.x - reward.min.x, 0.35f * std::min(screen.x, 0.5625f * screen.y))
                 << "big enough to read as the reward";
-            EXPECT_FALSE(reward.overlaps(view.uiElement("VictoryText", screen)));
-            EXPECT_FALSE(reward.overlaps(view.uiElement("ContinueButton", screen)));
+            for (const OverlayPart& over : view.overlay(screen))
+                EXPECT_FALSE(reward.overlaps(over.box)) << "under " << over.name;
         }
     }
 }
