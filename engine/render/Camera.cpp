@@ -12,6 +12,7 @@ namespace eng {
 
 void Camera::describe(Fields& f) {
     f.field("fieldOfView", fieldOfView);
+    f.field("minAspect", minAspect);
     f.field("nearClip", nearClip);
     f.field("farClip", farClip);
     f.field("clearColor", clearColor);
@@ -45,7 +46,7 @@ Ray Camera::screenPointToRay(Vec2 pixels) const {
 
 Ray Camera::screenPointToRay(Vec2 pixels, Vec2 screenSize) const {
     float aspect = screenSize.x / std::max(screenSize.y, 1.0f);
-    float tanHalf = std::tan(0.5f * fieldOfView * kDegToRad);
+    float tanHalf = tanHalfVerticalView(aspect);
     Vec2 ndc = 2.0f * pixels / glm::max(screenSize, Vec2(1.0f)) - 1.0f;
     Vec3 local(ndc.x * tanHalf * aspect, ndc.y * tanHalf, 1.0f);
     Quat rotation = node().rotation();
@@ -61,7 +62,7 @@ Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
 
 Vec3 Camera::worldToScreenPoint(const Vec3& world, Vec2 screenSize) const {
     float aspect = screenSize.x / std::max(screenSize.y, 1.0f);
-    float tanHalf = std::tan(0.5f * fieldOfView * kDegToRad);
+    float tanHalf = tanHalfVerticalView(aspect);
     Vec3 v = glm::inverse(node().rotation()) * (world - node().position());
     float depth = std::abs(v.z) > 1e-7f ? v.z : 1e-7f;
     Vec2 ndc(v.x / (depth * tanHalf * aspect), v.y / (depth * tanHalf));
@@ -76,7 +77,16 @@ glm::mat4 Camera::worldToView() const {
 
 glm::mat4 Camera::viewToClip(float aspect) const {
     glm::mat4 flipZ = glm::scale(glm::mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f));
-    return glm::perspective(fieldOfView * kDegToRad, aspect, nearClip, farClip) * flipZ;
+    float verticalView = 2.0f * std::atan(tanHalfVerticalView(aspect));
+    return glm::perspective(verticalView, aspect, nearClip, farClip) * flipZ;
+}
+
+// Keeping the horizontal half-width tan(fov / 2) * minAspect on narrower screens.
+float Camera::tanHalfVerticalView(float aspect) const {
+    float tanHalf = std::tan(0.5f * fieldOfView * kDegToRad);
+    if (minAspect > 0.0f && aspect > 0.0f && aspect < minAspect)
+        tanHalf *= minAspect / aspect;
+    return tanHalf;
 }
 
 }  // namespace eng

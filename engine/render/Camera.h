@@ -3,6 +3,11 @@
 // the renderer draws with. Screen points are pixels with the origin at the bottom-left corner; the
 // screen size is the engine's unless given. The ray and projection helpers need no GL, so taps work
 // headless too.
+//
+// `fieldOfView` is vertical. A scene framed for one screen shape sets `minAspect` to that shape's width
+// over height: on a narrower (taller) screen the vertical view then widens until the frame's sides are
+// in view again, instead of cropping them; on a wider screen the vertical view stays and more shows at
+// the sides.
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
@@ -19,6 +24,7 @@ class Camera : public ComponentOf<Camera> {
     static constexpr const char* kTypeName = "Camera";
 
     float fieldOfView = 60.0f;  // vertical, degrees
+    float minAspect = 0.0f;     // width / height; 0 keeps the vertical field of view on every screen
     float nearClip = 0.1f;
     float farClip = 500.0f;
     Vec4 clearColor{0.2f, 0.3f, 0.5f, 1.0f};
@@ -45,6 +51,8 @@ class Camera : public ComponentOf<Camera> {
     glm::mat4 worldToView() const;
     // Left-handed view space straight to GL clip space (flips z for GL's right-handed convention).
     glm::mat4 viewToClip(float aspect) const;
+    // Tangent of half the vertical field of view actually used on a screen of this width / height.
+    float tanHalfVerticalView(float aspect) const;
 
   private:
     Vec2 engineScreenSize() const;

@@ -154,7 +154,9 @@ void RenderCollector::collectMeshes(Scene& scene) {
         if (mesh.indices.empty())
             continue;
         const glm::mat4& model = renderer->node().localToWorld();
-        if (!frustum_.sees(Vec3(model[3]), mesh.boundingRadius * maxScale(model)))
+        // A node scaled to nothing draws nothing (and its normals could not be turned).
+        float radius = mesh.boundingRadius * maxScale(model);
+        if (radius <= 0.0f || !frustum_.sees(Vec3(model[3]), radius))
             continue;
         const Material& material = renderer->material;
         int textureId = renderer->textureId();

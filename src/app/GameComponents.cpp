@@ -24,6 +24,7 @@
 #include "planet/ResourceCreator.h"
 #include "planet/StartAbovePlanet.h"
 #include "shop/FloatButton.h"
+#include "shop/GroundGlow.h"
 #include "shop/Item.h"
 #include "shop/ItemHandler.h"
 #include "shop/Price.h"
@@ -53,6 +54,7 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<Price>();
     registry.add<Shop>();
     registry.add<FloatButton>();
+    registry.add<GroundGlow>();
     registry.add<ItemHandler>();
     registry.add<Item>();
     registry.add<ShopUI>();

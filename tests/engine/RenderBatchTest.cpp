@@ -113,6 +113,7 @@ TEST_F(RenderBatchTest, OnlyWhatTheCameraSeesIsCounted) {
     addPrism({0, 0, 10}).setEnabled(false);
     MeshRenderer& removed = addPrism({0, 0, 10});
     test.scene().removeNow(removed.node());
+    addPrism({0, 0, 10}).node().setLocalScale(Vec3(0.0f));  // shrunk to nothing
     EXPECT_EQ(collect().instances, 5);
 
     camera->node().setActive(false);

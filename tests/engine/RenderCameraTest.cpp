@@ -82,3 +82,46 @@ TEST_F(RenderCameraTest, WorldToScreenKnownValuesAndRoundTrip) {
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+// A point at the right edge of a 9:16 frame, one unit ahead of a camera with a vertical view of 90
+// degrees: tan(45°) * 9 / 16 = 0.5625 to the side.
+TEST_F(RenderCameraTest, ANarrowerScreenWidensTheViewSoTheFramesSidesStayAndAWiderOneKeepsItsHeight) {
+    Camera& camera = makeCamera({0, 0, 0}, kIdentity, 90.0f);
+    camera.minAspect = 9.0f / 16.0f;
+    const Vec3 frameEdge(0.5625f, 0.0f, 1.0f);
+    const Vec3 frameTop(0.0f, 1.0f, 1.0f);
+    struct Case {
+        Vec2 screen;
+        float edgeShare;  // of the screen width, from the left
+        float topShare;   // of the screen height, from the bottom
+    } cases[] = {
+        {{1080, 1920}, 1.0f, 1.0f},    // the frame itself
+        {{1080, 2400}, 1.0f, 0.9f},    // taller: the sides stay, the view grows above and below
+        {{360, 1080}, 1.0f, 0.7963f},  // 1:3
+        {{960, 540}, 0.6582f, 1.0f},   // landscape: the height stays, more shows at the sides
+        {{768, 1024}, 0.875f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.screen.x << "x" << c.screen.y);
+        Vec3 edge = camera.worldToScreenPoint(frameEdge, c.screen);
+        EXPECT_NEAR(edge.x / c.screen.x, c.edgeShare, 1e-3f);
+        Vec3 top = camera.worldToScreenPoint(frameTop, c.screen);
+        EXPECT_NEAR(top.y / c.screen.y, c.topShare, 1e-3f);
+
+        // Taps and drawing agree with the projection.
+        Ray ray = camera.screenPointToRay(Vec2(edge), c.screen);
+        expectNear(ray.direction, glm::normalize(frameEdge), 1e-4f);
+        Vec4 clip =
+            camera.viewToClip(c.screen.x / c.screen.y) * Vec4(frameEdge.x, frameEdge.y, frameEdge.z, 1.0f);
+        EXPECT_NEAR((clip.x / clip.w + 1.0f) * 0.5f, c.edgeShare, 1e-3f);
+    }
+
+    camera.minAspect = 0.0f;  // off: the vertical view is kept and a tall screen crops the sides
+    EXPECT_GT(camera.worldToScreenPoint(frameEdge, {1080, 2400}).x, 1080.0f);
+}
+
+}  // namespace
+}  // namespace eng

@@ -91,6 +91,8 @@ class PlayerActionsTest : public ::testing::Test {
         auto pivot = t.scene().instantiate(t.engine().content().loadTemplate("miner/Miner"));
         player = pivot->getComponent<Player>();
         player->body->setLocalPosition(Vec3(0.0f, kGround + 0.01f, 0.0f));
+        // Facing +z, whichever way the template turns the miner to face the camera at the start.
+        player->body->setLocalRotation(eng::Quat(1.0f, 0.0f, 0.0f, 0.0f));
         return *player;
     }
 

@@ -58,6 +58,7 @@ TEST(Victory, TheLevelsTagTakesThePlaceholdersPlaceAndNothingHappensWithoutAVict
     EXPECT_EQ(tag.node().parent(), level.planet->coreBase.get());
     EXPECT_LT(glm::distance(tag.node().position(), seat), 1e-5f);
     EXPECT_LT(eng::angleBetween(tag.node().rotation(), turn), 1e-2f);
+    EXPECT_EQ(tag.node().localScale(), Vec3(0.0f)) << "hidden in the core until the victory";
     EXPECT_EQ(level.planet->price.get(), &tag);
     auto old = placeholder.shared_from_this();
     game.step();
@@ -67,12 +68,13 @@ TEST(Victory, TheLevelsTagTakesThePlaceholdersPlaceAndNothingHappensWithoutAVict
     game.step(300);
     EXPECT_EQ(level.background->getImage(), "");
     EXPECT_FALSE(level.planet->confetti->isPlaying());
-    EXPECT_EQ(tag.node().localScale(), Vec3(1.0f));
+    EXPECT_EQ(tag.node().localScale(), Vec3(0.0f)) << "a failed level never shows the reward";
 }
 
-TEST(Victory, NuggetsOpenAt1_8SecondsConfettiAndBackgroundFollowAt2_4AndTheTagGrows) {
+TEST(Victory, NuggetsOpenAt1_8SecondsConfettiAndBackgroundFollowAt2_4AndTheTagGrowsFromNothing) {
     BlockGame game;
     VictoryScene level(game);
+    level.planet->SetPrice(*game.spawn("price/Coin", {}).getComponent<Price>());
     game.step();
     eng::Node& base = *level.planet->coreBase;
     eng::Node& nugget1 = *level.planet->nugget1;
@@ -92,10 +94,11 @@ TEST(Victory, NuggetsOpenAt1_8SecondsConfettiAndBackgroundFollowAt2_4AndTheTagGr
     game.stepUntil(boomAt, 2.35);
     EXPECT_EQ(level.background->getImage(), "") << "not at the start of the nuggets' swing";
     EXPECT_FALSE(level.planet->confetti->isPlaying());
-    EXPECT_EQ(tag.localScale(), Vec3(1.0f));
+    EXPECT_EQ(tag.localScale(), Vec3(0.0f)) << "the reward shows with the confetti, not before";
     game.stepUntil(boomAt, 2.45);
     EXPECT_EQ(level.background->getImage(), kPicture);
     EXPECT_TRUE(level.planet->confetti->isPlaying());
+    EXPECT_GT(tag.localScale().x, 0.0f);
 
     game.stepUntil(boomAt, 2.9);
     EXPECT_LT(eng::angleBetween(nugget1.localRotation(), eng::euler(0.0f, 0.0f, 90.0f)), 1e-2f);

@@ -1,0 +1,31 @@
+#pragma once
+// The glow on the ground under the hovering shop stand. It shows only while the ground beneath it is
+// whole: the stand holds its height over the nearest block under any of its ray points, so over a
+// crater the glow would hang in the air. It hides while its centre or any point of its rim has no
+// block within `maxGap` below, and shows again once the ground is back.
+
+#include "engine/scene/Component.h"
+
+namespace game {
+
+class GroundGlow : public eng::ComponentOf<GroundGlow> {
+  public:
+    static constexpr const char* kTypeName = "GroundGlow";
+
+    float radius = 0.5f;  // of the glow, in its node's own units; the rim is probed there
+    float maxGap = 0.5f;  // world units from the glow down to the ground, beyond which it hides
+
+    void describe(eng::Fields& f) override;
+    void update() override;
+
+    // Ground within reach below the centre and four points of the rim, along the node's own down.
+    bool groundBeneath() const;
+    bool isShown() const { return shown_; }
+
+  private:
+    void show(bool shown);
+
+    bool shown_ = true;
+};
+
+}  // namespace game
