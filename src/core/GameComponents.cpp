@@ -33,6 +33,10 @@
 #include "ui/EffectHandler.h"
 #include "ui/HubEventScript.h"
 #include "ui/Menu.h"
+#include "ui/MuteToggle.h"
+#include "ui/PauseMenu.h"
+#include "ui/SoundCues.h"
+#include "ui/StickCounter.h"
 #include "ui/Ui.h"
 
 namespace game {
@@ -71,6 +75,10 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<ArcOverPlanet>();
     registry.add<EffectHandler>();
     registry.add<AudioHandler>();
+    registry.add<SoundCues>();
+    registry.add<MuteToggle>();
+    registry.add<PauseMenu>();
+    registry.add<StickCounter>();
     registry.add<Ui>();
     registry.add<Menu>();
     registry.add<HubEventScript>();
