@@ -14,6 +14,7 @@
 #include "engine/tween/Tweens.h"
 #include "mining/DrillOrder.h"
 #include "mining/DynamiteOrder.h"
+#include "ui/EffectHandler.h"
 
 namespace game {
 
@@ -42,6 +43,7 @@ void Block::describe(eng::Fields& f) {
     f.field("model", model);
     f.field("brokenModel", brokenModel);
     f.field("destoryEffect", destoryEffect);
+    f.field("breakEffect", breakEffect);
 }
 
 void Block::start() {
@@ -117,11 +119,20 @@ void Block::DestroySequence() {
     setActive(inner, false);
     if (eng::ParticleSystem* effect = destoryEffect.get())
         effect->play();
+    throwChunks();
     if (Resource* held = resource.get())
         payOut(*held);
     Hub::off(HubEvent::CoreExplosionBegin, HubCallback::bind(this, &Block::Explode));
     if (!exploded && isCore)
         Hub::emit(HubEvent::CoreExplosionBegin);
+}
+
+// The chunks spray along the block's outward axis, out of the hole it leaves.
+void Block::throwChunks() {
+    if (breakEffect < 0)
+        return;
+    if (auto effects = EffectHandler::Instance())
+        effects->PlayEffect(static_cast<EffectType>(breakEffect), node().position(), node().rotation());
 }
 
 void Block::payOut(Resource& held) {

@@ -7,6 +7,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/scene/Content.h"
+#include "mining/Player.h"
+#include "ui/EffectHandler.h"
 
 namespace game {
 namespace {
@@ -111,6 +114,49 @@ TEST(Block, ADestroyedBlockPlaysItsEffectLeavesEveryQueryAndGoesASecondLater) {
     auto keep = upper.node().shared_from_this();
     game.stepUntil(brokenAt, 1.05);
     EXPECT_TRUE(keep->isRemoved());
+}
+
+// A block the pickaxe needs more than one hit for shows its cracks before the hit that breaks it, so
+// every hit that leaves it standing is seen to do something.
+TEST(Block, EveryTemplateThatTakesMoreThanOneHitCracksBeforeItBreaks) {
+    BlockGame game;
+    const float digDamage =
+        game.engine().content().loadTemplate("miner/Miner").root()->getComponent<Player>()->digDamage;
+    for (const char* name : kBlockTemplates) {
+        SCOPED_TRACE(name);
+        Block& block = game.spawnBlock(name);
+        game.step();
+        int hits = 1;
+        bool cracked = false;
+        while (!block.DoDamage(digDamage) && hits < 20) {
+            ++hits;
+            cracked = cracked || shows(block.brokenModel);
+        }
+        EXPECT_EQ(cracked, hits > 1) << hits << " hits";
+        game.step(70);  // the broken block goes
+    }
+}
+
+// The chunks come from the scene's pool, not from each of the planet's many blocks, and spray out
+// of the hole along the block's outward axis.
+TEST(Block, ABreakingBlockThrowsTheChunksOfItsKindFromTheScenesPool) {
+    BlockGame game;
+    auto effects = game.scene().createNode("Effects");
+    auto& handler = effects->addComponent<EffectHandler>();
+    handler.effects = {
+        {EffectType::StoneChunks, game.engine().content().loadTemplate("effects/StoneChunks"), 2}};
+    eng::Quat tilted = eng::euler(0.0f, 90.0f, 0.0f);
+    Block& block = *game.spawn("blocks/HexStone", {5.0f, 0.0f, 0.0f}, tilted).getComponent<Block>();
+    game.step();
+    ASSERT_EQ(block.breakEffect, static_cast<int>(EffectType::StoneChunks));
+    eng::ParticleSystem* chunks = handler.pool(EffectType::StoneChunks).at(0);
+    EXPECT_FALSE(chunks->isPlaying());
+
+    block.DoDamage(100.0f);
+    EXPECT_TRUE(chunks->isPlaying());
+    EXPECT_GT(chunks->particleCount(), 0u);
+    EXPECT_NEAR(glm::distance(chunks->node().position(), Vec3(5.0f, 0.0f, 0.0f)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::dot(chunks->node().forward(), Vec3(1.0f, 0.0f, 0.0f)), 1.0f, 1e-4f);
 }
 
 TEST(Block, ABlockedBlockIgnoresDamageAndKeepsItsDrillingTime) {

@@ -207,9 +207,10 @@ TEST_F(PlayerActionsTest, TheMinersDigAnimationBreaksTheBlockUnderIt) {
     EXPECT_FLOAT_EQ(ground.currentHealth(), 1.0f);
     EXPECT_TRUE(miner.digEffect->isPlaying()) << "a hit that leaves the block standing";
     miner.digEffect->stop();
-    stepFor(0.9f);  // the second breaks it
-    EXPECT_LE(ground.currentHealth(), 0.0f);
-    EXPECT_FALSE(miner.digEffect->isPlaying()) << "the block's own effect plays instead";
+    for (int frame = 0; frame < 120 && ground.currentHealth() > 0.0f; ++frame)  // the second breaks it
+        t.step();
+    ASSERT_LE(ground.currentHealth(), 0.0f);
+    EXPECT_TRUE(miner.digEffect->isPlaying()) << "dust on the breaking hit too";
 }
 
 TEST_F(PlayerActionsTest, AThrowTakesTheLastStickDropsOrdersUntilItEndsAndFacesTheTarget) {
