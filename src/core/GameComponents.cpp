@@ -30,6 +30,7 @@
 #include "shop/Shop.h"
 #include "shop/ShopUI.h"
 #include "ui/AudioHandler.h"
+#include "ui/CoinPopups.h"
 #include "ui/EffectHandler.h"
 #include "ui/HubEventScript.h"
 #include "ui/Menu.h"
@@ -76,6 +77,7 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<EffectHandler>();
     registry.add<AudioHandler>();
     registry.add<SoundCues>();
+    registry.add<CoinPopups>();
     registry.add<MuteToggle>();
     registry.add<PauseMenu>();
     registry.add<StickCounter>();

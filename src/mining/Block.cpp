@@ -14,6 +14,7 @@
 #include "engine/tween/Tweens.h"
 #include "mining/DrillOrder.h"
 #include "mining/DynamiteOrder.h"
+#include "ui/CoinPopups.h"
 #include "ui/EffectHandler.h"
 
 namespace game {
@@ -140,6 +141,8 @@ void Block::payOut(Resource& held) {
     if (!store)
         throw std::logic_error("Block: a resource pays out, but there is no persistent store");
     Hub::emit(HubEvent::MoneyUpdate, store->GetInt(DataType::Coins) + held.value);
+    if (auto popups = CoinPopups::Instance())
+        popups->Show(node().position(), node().forward(), held.value);
     if (eng::ParticleSystem* effect = held.destroyEffect.get())
         effect->play();
     setActive(held.model, false);

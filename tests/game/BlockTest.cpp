@@ -7,8 +7,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/TextMesh.h"
 #include "engine/scene/Content.h"
 #include "mining/Player.h"
+#include "ui/CoinPopups.h"
 #include "ui/EffectHandler.h"
 
 namespace game {
@@ -232,8 +234,11 @@ TEST(Block, ABlockedBlockTakesDynamiteButNoDrill) {
     EXPECT_EQ(game.count(HubEvent::ThrowDynamite), 1);
 }
 
-TEST(Block, AResourcePaysItsValueOnTopOfTheStoredCoins) {
+// The coins come with a "+N" that rises out of the block, fades and goes.
+TEST(Block, AResourcePaysItsValueOnTopOfTheStoredCoinsAndShowsItRisingFromTheBlock) {
     BlockGame game;
+    auto& popups = game.scene().createNode("Popups")->addComponent<CoinPopups>();
+    popups.labelTemplate = game.engine().content().loadTemplate("effects/CoinLabel");
     Block& block = game.spawnBlock();
     auto gold = game.scene().createNode("Gold", &block.node());
     auto& resource = gold->addComponent<Resource>();
@@ -252,6 +257,23 @@ TEST(Block, AResourcePaysItsValueOnTopOfTheStoredCoins) {
     EXPECT_EQ(std::any_cast<int>(game.last(HubEvent::MoneyUpdate)->payload), 105);
     EXPECT_TRUE(effect.isPlaying());
     EXPECT_FALSE(resource.model->activeSelf());
+
+    auto labels = [&] {
+        std::vector<eng::TextMesh*> found;
+        game.scene().root().getComponentsInChildren(found);
+        return found;
+    };
+    ASSERT_EQ(labels().size(), 1u);
+    eng::TextMesh* label = labels().front();
+    EXPECT_EQ(label->text, "+10");
+    const Vec3 start = label->node().position();
+    EXPECT_NEAR(glm::distance(start, Vec3(0.0f, 0.0f, 5.0f + popups.startHeight)), 0.0f, 1e-4f);
+    double paidAt = game.time();
+    game.stepUntil(paidAt, popups.duration * 0.8);
+    EXPECT_GT(label->node().position().z, start.z + popups.rise * 0.8f) << "it rises out of the block";
+    EXPECT_LT(label->color.a, 0.6f) << "and fades";
+    game.stepUntil(paidAt, popups.duration + 0.05);
+    EXPECT_TRUE(labels().empty());
 }
 
 TEST(Block, BreakingTheCoreStartsTheExplosionOnceAndTheCoreItselfStaysStill) {
