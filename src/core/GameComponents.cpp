@@ -29,7 +29,9 @@
 #include "shop/Price.h"
 #include "shop/Shop.h"
 #include "shop/ShopUI.h"
+#include "ui/AimPreview.h"
 #include "ui/AudioHandler.h"
+#include "ui/BlastReach.h"
 #include "ui/CoinPopups.h"
 #include "ui/EffectHandler.h"
 #include "ui/HubEventScript.h"
@@ -78,6 +80,8 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<AudioHandler>();
     registry.add<SoundCues>();
     registry.add<CoinPopups>();
+    registry.add<BlastReach>();
+    registry.add<AimPreview>();
     registry.add<MuteToggle>();
     registry.add<PauseMenu>();
     registry.add<StickCounter>();

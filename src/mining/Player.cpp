@@ -245,6 +245,7 @@ void Player::StartThrowingDynamite(const std::any& payload) {
         stickNode.setParent(leftHand.get(), true);
         stickNode.setPose(leftHand->position(), leftHand->rotation());
         stick->LightFuse();
+        stick->ShowReach(order.point, order.up);
     }
     faceTowards(dynamiteOrder_.point);
 }
