@@ -39,6 +39,7 @@
 #include "ui/MuteToggle.h"
 #include "ui/PauseMenu.h"
 #include "ui/SoundCues.h"
+#include "ui/StallHint.h"
 #include "ui/StickCounter.h"
 #include "ui/Ui.h"
 
@@ -85,6 +86,7 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<MuteToggle>();
     registry.add<PauseMenu>();
     registry.add<StickCounter>();
+    registry.add<StallHint>();
     registry.add<Ui>();
     registry.add<Menu>();
     registry.add<HubEventScript>();
