@@ -8,6 +8,10 @@
 //   joystick_knob.png   the joystick's knob (44 units)
 //   hand.png            the tutorial hand, a gloved finger pointing up (76 units)
 //   button_*.png        rounded buttons with a darker bottom edge (220 x 64 units): green, orange, blue
+//   pause.png           the round pause button, two bars (44 units)
+//   sound_on.png        the round mute button while sound plays: a speaker with waves (44 units)
+//   sound_off.png       the same while muted: the speaker crossed out (44 units)
+//   stick.png           one stick of dynamite, the stick counter's icon (36 units)
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +170,88 @@ Vec4 button(Vec2 p, Vec2 size, Vec3 colour) {
     return out;
 }
 
+// A round button of dark glass with a light rim, the ground of the small overlay buttons.
+Vec4 roundButton(Vec2 p, float size) {
+    Vec2 c(size / 2.0f);
+    float r = size / 2.0f;
+    Vec4 out = outlined(Vec4(0.0f), circle(p, c, r * 0.97f), r * 0.08f, Vec4(hex(0xc9d6ee), 1.0f));
+    if (circle(p, c, r * 0.8f) < 0.0f) {
+        float lit = std::clamp(0.5f + 0.5f * (p.y - c.y) / r, 0.0f, 1.0f);
+        out = Vec4(glm::mix(hex(0x1b1840), hex(0x3a3670), lit), 1.0f);
+    }
+    return out;
+}
+
+Vec4 pause(Vec2 p, float size) {
+    Vec4 out = roundButton(p, size);
+    Vec2 c(size / 2.0f);
+    for (float side : {-1.0f, 1.0f})
+        if (roundedBox(p, c + Vec2(side * size * 0.11f, 0.0f), Vec2(size * 0.06f, size * 0.2f),
+                       size * 0.03f) < 0.0f)
+            out = Vec4(1.0f);
+    return out;
+}
+
+// A speaker: a small box and a cone opening to the right, left of the button's centre.
+float speaker(Vec2 p, float size) {
+    Vec2 c(size / 2.0f);
+    Vec2 q = (p - c) / size;
+    float box = roundedBox(q, Vec2(-0.17f, 0.0f), Vec2(0.06f, 0.08f), 0.015f);
+    // The cone: between x = -0.13 and 0.03, its half height growing from 0.08 to 0.22.
+    float t = std::clamp((q.x + 0.13f) / 0.16f, 0.0f, 1.0f);
+    float half = 0.08f + 0.14f * t;
+    float cone = std::max(std::max(-0.13f - q.x, q.x - 0.03f), std::abs(q.y) - half);
+    return std::min(box, cone) * size;
+}
+
+Vec4 soundOn(Vec2 p, float size) {
+    Vec4 out = roundButton(p, size);
+    if (speaker(p, size) < 0.0f)
+        return Vec4(1.0f);
+    Vec2 q = (p - Vec2(size / 2.0f)) / size;
+    for (float radius : {0.12f, 0.22f}) {
+        float arc = std::abs(glm::length(q - Vec2(0.01f, 0.0f)) - radius);
+        if (arc < 0.03f && q.x > 0.05f && std::abs(q.y) < q.x * 1.3f)
+            out = Vec4(1.0f);
+    }
+    return out;
+}
+
+Vec4 soundOff(Vec2 p, float size) {
+    Vec4 out = roundButton(p, size);
+    if (speaker(p, size) < 0.0f)
+        out = Vec4(1.0f);
+    Vec2 q = (p - Vec2(size / 2.0f)) / size;
+    Vec3 red = hex(0xff5a4a);
+    for (float slope : {-1.0f, 1.0f})
+        if (capsule(q, Vec2(0.08f, -0.1f * slope), Vec2(0.26f, 0.1f * slope), 0.035f) < 0.0f)
+            out = Vec4(red, 1.0f);
+    return out;
+}
+
+// One red stick lying on a slant, with a white band, a dark fuse and its spark.
+Vec4 stick(Vec2 p, float size) {
+    Vec2 q = p / size;
+    float line = 0.05f;
+    Vec2 a(0.22f, 0.22f);
+    Vec2 b(0.68f, 0.68f);
+    float body = capsule(q, a, b, 0.13f);
+    Vec4 out = outlined(Vec4(0.0f), body, line, Vec4(hex(0xe0382c), 1.0f));
+    if (body < -line) {
+        Vec2 along = glm::normalize(b - a);
+        float t = glm::dot(q - a, along);
+        if (std::abs(t - 0.32f) < 0.045f)
+            out = Vec4(hex(0xf4efe4), 1.0f);
+        float across = along.x * (q.y - a.y) - along.y * (q.x - a.x);
+        if (across > 0.05f)
+            out = Vec4(glm::mix(Vec3(out), Vec3(1.0f), 0.25f), 1.0f);
+    }
+    out = outlined(out, capsule(q, Vec2(0.74f, 0.74f), Vec2(0.82f, 0.86f), 0.03f), 0.0f, Vec4(kInk, 1.0f));
+    if (circle(q, Vec2(0.85f, 0.89f), 0.075f) < 0.0f)
+        out = Vec4(hex(0xffd84d), 1.0f);
+    return out;
+}
+
 struct Picture {
     std::string file;
     Vec2 units;  // drawn size in the reference frame
@@ -190,6 +276,10 @@ int main(int argc, char** argv) {
         {"button_green.png", Vec2(220.0f, 64.0f), coloured(0x3fbf3a)},
         {"button_orange.png", Vec2(220.0f, 64.0f), coloured(0xff8a1f)},
         {"button_blue.png", Vec2(220.0f, 64.0f), coloured(0x2f7cff)},
+        {"pause.png", Vec2(44.0f), square(pause)},
+        {"sound_on.png", Vec2(44.0f), square(soundOn)},
+        {"sound_off.png", Vec2(44.0f), square(soundOff)},
+        {"stick.png", Vec2(36.0f), square(stick)},
     };
     int failures = 0;
     for (const Picture& picture : pictures) {

@@ -10,6 +10,12 @@ namespace eng {
 
 std::unique_ptr<AudioDevice> AudioDevice::shared_;
 bool AudioDevice::chosen_ = false;
+bool AudioDevice::muted_ = false;
+
+void AudioDevice::setMuted(bool muted) {
+    muted_ = muted;
+    shared().applyMute();
+}
 
 AudioDevice& AudioDevice::shared() {
     if (!shared_)
@@ -25,6 +31,7 @@ AudioDevice& AudioDevice::open(bool headless) {
         std::string reason;
         if (auto mixer = MixerAudioDevice::open(reason)) {
             shared_ = std::move(mixer);
+            shared_->applyMute();
             return *shared_;
         }
         Log::info("No sound output (" + reason + "); the game plays silently");

@@ -37,6 +37,11 @@ class AudioDevice {
     // The sound in `file`, decoded on first use. nullptr when it cannot be read (logged once per file).
     std::shared_ptr<const SoundClip> load(const std::string& file);
 
+    // Silences the process's output, the voices playing and the ones to come, without stopping any:
+    // unmuted, they are heard again where they are. Kept across devices, like the player's choice it is.
+    static void setMuted(bool muted);
+    static bool muted() { return muted_; }
+
     // True for the device that makes no sound.
     virtual bool silent() const = 0;
     // Starts `clip` at `volume` (0 to 1). Returns 0 when no voice is free.
@@ -49,6 +54,8 @@ class AudioDevice {
 
   protected:
     AudioDevice() = default;
+    // Called when the mute changes; the device turns its voices down or up.
+    virtual void applyMute() {}
     // Decodes `file`; throws std::runtime_error with the reason.
     virtual std::shared_ptr<const SoundClip> decode(const std::string& file) = 0;
     // Unique over the whole process, so an id from a closed device never names a new voice.
@@ -58,6 +65,7 @@ class AudioDevice {
   private:
     static std::unique_ptr<AudioDevice> shared_;
     static bool chosen_;
+    static bool muted_;
 
     std::map<std::string, std::shared_ptr<const SoundClip>> sounds_;
     std::set<std::string> unreadable_;

@@ -39,7 +39,9 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::open(std::string& reason) {
     return std::unique_ptr<MixerAudioDevice>(new MixerAudioDevice(channels));
 }
 
-MixerAudioDevice::MixerAudioDevice(int channels) : channelVoices_(static_cast<size_t>(channels), 0) {}
+MixerAudioDevice::MixerAudioDevice(int channels)
+    : channelVoices_(static_cast<size_t>(channels), 0),
+      channelVolumes_(static_cast<size_t>(channels), 0.0f) {}
 
 MixerAudioDevice::~MixerAudioDevice() {
     Mix_HaltChannel(-1);
@@ -56,10 +58,21 @@ VoiceId MixerAudioDevice::play(const SoundClip& clip, float volume, bool loop) {
     int channel = Mix_PlayChannel(-1, mixed->chunk(), loop ? -1 : 0);
     if (channel < 0 || channel >= static_cast<int>(channelVoices_.size()))
         return 0;
-    Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    channelVolumes_[static_cast<size_t>(channel)] = std::clamp(volume, 0.0f, 1.0f);
+    setChannelVolume(channel);
     VoiceId id = nextVoiceId();
     channelVoices_[static_cast<size_t>(channel)] = id;
     return id;
+}
+
+void MixerAudioDevice::setChannelVolume(int channel) {
+    float volume = muted() ? 0.0f : channelVolumes_[static_cast<size_t>(channel)];
+    Mix_Volume(channel, static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f));
+}
+
+void MixerAudioDevice::applyMute() {
+    for (size_t channel = 0; channel < channelVolumes_.size(); ++channel)
+        setChannelVolume(static_cast<int>(channel));
 }
 
 int MixerAudioDevice::channelOf(VoiceId voice) const {

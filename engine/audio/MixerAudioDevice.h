@@ -23,13 +23,17 @@ class MixerAudioDevice : public AudioDevice {
 
   protected:
     std::shared_ptr<const SoundClip> decode(const std::string& file) override;
+    void applyMute() override;
 
   private:
     MixerAudioDevice(int channels);
     int channelOf(VoiceId voice) const;
+    void setChannelVolume(int channel);
 
     // The voice that last took each channel; a channel that another voice has taken since is not ours.
     std::vector<VoiceId> channelVoices_;
+    // The volume each channel's voice was started at, heard again when the output is unmuted.
+    std::vector<float> channelVolumes_;
 };
 
 }  // namespace eng

@@ -12,10 +12,11 @@ SoundSource::SoundSource(const SoundSource& other)
       clip(other.clip),
       volume(other.volume),
       loop(other.loop),
-      playOnStart(other.playOnStart) {}
+      playOnStart(other.playOnStart),
+      playsOut(other.playsOut) {}
 
 SoundSource::~SoundSource() {
-    stop();
+    stopUnlessItPlaysOut();
 }
 
 void SoundSource::describe(Fields& f) {
@@ -23,6 +24,7 @@ void SoundSource::describe(Fields& f) {
     f.field("volume", volume);
     f.field("loop", loop);
     f.field("playOnStart", playOnStart);
+    f.field("playsOut", playsOut);
 }
 
 void SoundSource::created() {
@@ -35,7 +37,14 @@ void SoundSource::start() {
 }
 
 void SoundSource::removed() {
-    stop();
+    stopUnlessItPlaysOut();
+}
+
+void SoundSource::stopUnlessItPlaysOut() {
+    if (playsOut && !loop)
+        voice_ = 0;  // the device ends the voice when the sound is over
+    else
+        stop();
 }
 
 void SoundSource::play() {

@@ -1,6 +1,7 @@
 #pragma once
 // A sound on a node: a clip from content, played whole or looped. One voice per source: play() while
-// the sound still plays starts it again from the beginning. The sound stops when its node is removed.
+// the sound still plays starts it again from the beginning. The sound stops when its node is removed,
+// unless it plays out: a click that changes the scene is still heard to its end in the next one.
 
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ class SoundSource : public ComponentOf<SoundSource> {
     float volume = 1.0f;  // 0 to 1, taken when the sound starts
     bool loop = false;
     bool playOnStart = false;
+    // Once started, plays to its end even after the node is gone (never a looping sound).
+    bool playsOut = false;
 
     SoundSource() = default;
     // A clone gets the designer's set-up, not the playing voice.
@@ -37,6 +40,7 @@ class SoundSource : public ComponentOf<SoundSource> {
 
   private:
     const SoundClip* loadedClip();
+    void stopUnlessItPlaysOut();
 
     std::shared_ptr<const SoundClip> loaded_;
     std::string loadedFrom_;

@@ -29,7 +29,11 @@ void ParticleSystem::describe(Fields& f) {
     f.field("endSize", endSize);
     f.field("startColor", startColor);
     f.field("endColor", endColor);
+    f.field("altStartColor", altStartColor);
+    f.field("altShare", altShare);
     f.field("additive", additive);
+    f.field("solid", solid);
+    f.field("spin", spin);
     f.field("maxParticles", maxParticles);
 }
 
@@ -115,9 +119,10 @@ void ParticleSystem::age(float dt) {
         p.age += dt;
         p.velocity = (p.velocity + fall) * keep;
         p.position += p.velocity * dt;
+        p.angle += p.angularSpeed * dt;
         float t = std::clamp(p.age / std::max(p.lifetime, 1e-4f), 0.0f, 1.0f);
         p.size = startSize + (endSize - startSize) * t;
-        p.color = startColor + (endColor - startColor) * t;
+        p.color = p.startColor + (endColor - p.startColor) * t;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 }
@@ -143,7 +148,12 @@ void ParticleSystem::emit(int count) {
         p.velocity = dir * speed * (1.0f - speedVariation * random.value());
         p.lifetime = lifetime * (1.0f - lifetimeVariation * random.value());
         p.size = startSize;
-        p.color = startColor;
+        p.startColor = altShare > 0.0f && random.value() < altShare ? altStartColor : startColor;
+        p.color = p.startColor;
+        if (spin != 0.0f) {
+            p.angle = random.range(0.0f, 2.0f * kPi);
+            p.angularSpeed = random.range(-spin, spin) * kDegToRad;
+        }
         particles_.push_back(p);
     }
 }

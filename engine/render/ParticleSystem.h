@@ -4,6 +4,8 @@
 // times. Particles fly out of the node's position in a cone of half-angle `spread` about `direction`
 // (local), fall with `gravity`, and go from start to end size and colour over their lifetime.
 // Particles live in world space: moving the node later does not drag the flying ones along.
+// Soft particles are round puffs that fade at their rim (dust, smoke, sparks); solid ones are
+// hard-edged tumbling bits (the chunks of a broken block).
 
 #include <vector>
 
@@ -27,8 +29,11 @@ struct Particle {
     Vec3 velocity{0.0f};
     float age = 0.0f;
     float lifetime = 1.0f;
-    float size = 0.0f;  // current
-    Vec4 color{1.0f};   // current
+    float size = 0.0f;          // current
+    Vec4 color{1.0f};           // current
+    Vec4 startColor{1.0f};      // this particle's own, see ParticleSystem::altShare
+    float angle = 0.0f;         // radians, about the line of sight
+    float angularSpeed = 0.0f;  // radians per second
 };
 
 class ParticleSystem : public ComponentOf<ParticleSystem> {
@@ -53,7 +58,15 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
     float endSize = 0.0f;
     Vec4 startColor{1.0f};
     Vec4 endColor{1.0f, 1.0f, 1.0f, 0.0f};
+    // This share of the particles (0..1, drawn at random) starts in altStartColor instead, so one
+    // burst can mix two colours (a grass block's green top and its brown soil).
+    Vec4 altStartColor{1.0f};
+    float altShare = 0.0f;
     bool additive = false;
+    // Hard-edged square bits instead of soft round puffs.
+    bool solid = false;
+    // Each particle turns at up to this many degrees per second, either way.
+    float spin = 0.0f;
     int maxParticles = 1000;
 
     void describe(Fields& f) override;

@@ -376,13 +376,16 @@ void RenderCollector::collectParticles(Scene& scene) {
     for (ParticleSystem* system : scene.service<RenderRegistry>().particles) {
         if (!system->isActiveAndEnabled() || system->particles().empty())
             continue;
-        Vec4 params(system->additive ? 1.0f : 0.0f, 0.0f, 0.0f, kParticleMode);
+        Vec4 params(system->additive ? 1.0f : 0.0f, system->solid ? 1.0f : 0.0f, 0.0f, kParticleMode);
         beginDraw(QuadPass::World, 0);
         for (const Particle& p : system->particles()) {
             if (p.size <= 0.0f || p.color.a <= 0.0f)
                 continue;
-            Vec3 r = cameraRight_ * (0.5f * p.size);
-            Vec3 u = cameraUp_ * (0.5f * p.size);
+            // Turned about the line of sight, so a tumbling bit keeps facing the camera.
+            float c = std::cos(p.angle);
+            float s = std::sin(p.angle);
+            Vec3 r = (cameraRight_ * c + cameraUp_ * s) * (0.5f * p.size);
+            Vec3 u = (cameraUp_ * c - cameraRight_ * s) * (0.5f * p.size);
             Vec3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u,
                                p.position - r + u};
             addQuad(corners, uvs, p.color, params, nullptr);

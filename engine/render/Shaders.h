@@ -124,9 +124,15 @@ void main() {
         return;
     }
     if (mode == 3) {
-        float d = length(vUv);
-        float a = 1.0 - smoothstep(0.35, 1.0, d);
-        c.a *= a;
+        if (vParams.y > 0.5) {
+            // A solid bit: a square with a darker rim, so it reads as a lump and not a spot of colour.
+            float edge = max(abs(vUv.x), abs(vUv.y));
+            c.rgb *= edge > 0.8 ? 0.68 : 1.0 - 0.12 * (vUv.x + vUv.y);
+        } else {
+            float d = length(vUv);
+            float a = 1.0 - smoothstep(0.35, 1.0, d);
+            c.a *= a;
+        }
         additive = vParams.x;
     } else {
         if (mode == 1)

@@ -27,6 +27,8 @@ void Engine::replaceScene(std::unique_ptr<Scene> next) {
     scene_.reset();
     scene_ = std::move(next);
     ++sceneLoads_;
+    // A pause belongs to the scene that asked for it; the next one starts running.
+    clock_.setPaused(false);
 }
 
 void Engine::loadSceneNow(const std::string& name) {

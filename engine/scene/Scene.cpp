@@ -138,7 +138,7 @@ void Scene::componentAttached(Component& component) {
 void Scene::remove(Node& node, float delay) {
     if (node.isRemoved())
         return;
-    double due = delay < 0.0f ? -1.0 : engine_.clock().time() + delay;
+    double due = delay < 0.0f ? -1.0 : engine_.clock().worldTime() + delay;
     removals_.push_back({node.weak_from_this(), due});
 }
 
@@ -168,10 +168,10 @@ void Scene::removeNow(Node& node) {
 
 void Scene::startRoutine(Component& owner, Routine routine) {
     const Clock& clock = engine_.clock();
-    PendingRoutine pending{owner.weak_from_this(), routine.wait, clock.time() + 0.0, clock.frameCount(),
+    PendingRoutine pending{owner.weak_from_this(), routine.wait, 0.0, clock.frameCount(),
                            std::move(routine.action)};
     pending.dueTime = routine.seconds;
-    pending.startTime = clock.time();
+    pending.startTime = clock.worldTime();
     if (pending.wait == RoutineWait::EndOfFrame)
         endOfFrame_.push_back(std::move(pending));
     else
@@ -228,8 +228,12 @@ void Scene::updatePhase() {
     }
 }
 
+// A paused world resumes nothing, not even a wait for the next frame: a blast's passes go on where they
+// stopped once the game does.
 void Scene::resumeRoutines() {
     const Clock& clock = engine_.clock();
+    if (clock.paused())
+        return;
     std::vector<PendingRoutine> current = std::move(routines_);
     routines_.clear();
     std::vector<PendingRoutine> kept;
@@ -238,7 +242,7 @@ void Scene::resumeRoutines() {
             continue;
         bool due = routine.startFrame < clock.frameCount() &&
                    (routine.wait == RoutineWait::NextFrame ||
-                    clock.time() - routine.startTime + kTimeEpsilon >= routine.dueTime);
+                    clock.worldTime() - routine.startTime + kTimeEpsilon >= routine.dueTime);
         if (!due) {
             kept.push_back(std::move(routine));
             continue;
@@ -269,7 +273,7 @@ void Scene::endOfFrame() {
 }
 
 void Scene::applyRemovals() {
-    double now = engine_.clock().time();
+    double now = engine_.clock().worldTime();
     std::vector<PendingRemoval> later;
     std::vector<PendingRemoval> current = std::move(removals_);
     removals_.clear();

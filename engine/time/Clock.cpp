@@ -14,19 +14,22 @@ Clock::Clock(double fixedDelta) : fixedDelta_(fixedDelta), start_(WallClock::now
 
 void Clock::advance() {
     ++frame_;
+    if (paused_)
+        ++pausedFrames_;
     if (fixedDelta_ > 0.0) {
         // Multiplied, not summed, so that ten frames of 0.1 s are exactly 1 s.
-        delta_ = fixedDelta_;
         gameTime_ = static_cast<double>(frame_) * fixedDelta_;
-        realTime_ = gameTime_;
+        worldTime_ = static_cast<double>(frame_ - pausedFrames_) * fixedDelta_;
+        delta_ = paused_ ? 0.0 : fixedDelta_;
         return;
     }
     auto now = WallClock::now();
     double elapsed = std::chrono::duration<double>(now - last_).count();
     last_ = now;
-    delta_ = frame_ == 1 ? 1.0 / 60.0 : std::min(elapsed, kMaxRealDelta);
-    gameTime_ += delta_;
-    realTime_ += delta_;
+    double frame = frame_ == 1 ? 1.0 / 60.0 : std::min(elapsed, kMaxRealDelta);
+    gameTime_ += frame;
+    delta_ = paused_ ? 0.0 : frame;
+    worldTime_ += delta_;
 }
 
 void Clock::resync() {

@@ -138,8 +138,20 @@ bool UIScreen::release(int pointer, Vec2 at) {
     auto document = pressed.document.lock();
     if (!document || isRemovedComponent(document.get()) || buttonAt(at) != pressed.button)
         return false;
-    pressed.button->click();
+    clickButton(*pressed.button);
     return true;
+}
+
+void UIScreen::onClick(Callback<> listener) {
+    clickListeners_.push_back(std::move(listener));
+}
+
+void UIScreen::clickButton(Button& button) {
+    std::erase_if(clickListeners_, [](const Callback<>& l) { return !l.alive(); });
+    std::vector<Callback<>> listening = clickListeners_;
+    for (const Callback<>& listener : listening)
+        listener();
+    button.click();
 }
 
 Button* UIScreen::shownButton(std::string_view name) {
@@ -155,7 +167,7 @@ bool UIScreen::click(std::string_view name) {
         Log::error("No shown button named \"" + std::string(name) + "\" to click");
         return false;
     }
-    button->click();
+    clickButton(*button);
     return true;
 }
 

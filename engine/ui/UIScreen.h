@@ -6,7 +6,8 @@
 //
 // A click is a press and a release on the same shown button (laid out and visible, not display none),
 // by the same finger or the mouse's primary button; the release may come frames later. A press that
-// starts on no button, or ends on another, clicks nothing.
+// starts on no button, or ends on another, clicks nothing. Click listeners hear every click the screen
+// makes, before the button's own handlers run (a click sound for every button, whatever it does).
 
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/scene/Callback.h"
 #include "engine/scene/SceneService.h"
 #include "engine/ui/Element.h"
 #include "engine/ui/UILayout.h"
@@ -45,6 +47,8 @@ class UIScreen : public SceneService {
     // Where the shown button named `name` lies on the screen (topmost document first), as of the last
     // layout; nullopt when no such button is shown. A player, or a bot, presses there.
     std::optional<ScreenRect> shownButtonRect(std::string_view name);
+    // Adds a listener of every click (see above); listeners whose owner is gone are skipped.
+    void onClick(Callback<> listener);
 
   private:
     static constexpr int kMousePointer = -1;
@@ -64,10 +68,12 @@ class UIScreen : public SceneService {
     void press(int pointer, Vec2 at);
     bool release(int pointer, Vec2 at);
     void paintAll(const std::vector<UIDocument*>& documents);
+    void clickButton(Button& button);
 
     Scene& scene_;
     std::vector<std::weak_ptr<UIDocument>> documents_;
     std::vector<Press> presses_;
+    std::vector<Callback<>> clickListeners_;
 };
 
 }  // namespace eng

@@ -30,10 +30,18 @@
 #include "shop/Price.h"
 #include "shop/Shop.h"
 #include "shop/ShopUI.h"
+#include "ui/AimPreview.h"
 #include "ui/AudioHandler.h"
+#include "ui/BlastReach.h"
+#include "ui/CoinPopups.h"
 #include "ui/EffectHandler.h"
 #include "ui/HubEventScript.h"
 #include "ui/Menu.h"
+#include "ui/MuteToggle.h"
+#include "ui/PauseMenu.h"
+#include "ui/SoundCues.h"
+#include "ui/StallHint.h"
+#include "ui/StickCounter.h"
 #include "ui/Ui.h"
 
 namespace game {
@@ -73,6 +81,14 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<ArcOverPlanet>();
     registry.add<EffectHandler>();
     registry.add<AudioHandler>();
+    registry.add<SoundCues>();
+    registry.add<CoinPopups>();
+    registry.add<BlastReach>();
+    registry.add<AimPreview>();
+    registry.add<MuteToggle>();
+    registry.add<PauseMenu>();
+    registry.add<StickCounter>();
+    registry.add<StallHint>();
     registry.add<Ui>();
     registry.add<Menu>();
     registry.add<HubEventScript>();

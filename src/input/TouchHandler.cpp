@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/scene/Engine.h"
+#include "engine/ui/UIScreen.h"
 
 namespace game {
 
@@ -34,6 +35,11 @@ void TouchHandler::created() {
 
 void TouchHandler::update() {
     const eng::Input& input = engine().input();
+    if (engine().clock().paused()) {
+        // Dropped without an end: an end of a touch that never moved would count as a tap.
+        fingerId = -1;
+        return;
+    }
     if (simulateTouch)
         readMouse(input);
     else
@@ -88,6 +94,8 @@ eng::Touch TouchHandler::Simulate(const eng::Input& input) {
 // A finger that comes down while another is followed takes over, but the drag keeps measuring from where
 // the first finger began.
 void TouchHandler::handleBegan(const eng::Touch& touch) {
+    if (onOverlayButton(touch))
+        return;
     if (fingerId < 0)
         startPoint = touch.position;
     fingerId = touch.fingerId;
@@ -95,6 +103,12 @@ void TouchHandler::handleBegan(const eng::Touch& touch) {
     td.startPosition = startPoint;
     td.currentPosition = startPoint;
     sendEvent(TouchEventType::Began, td);
+}
+
+// As of the screen's last layout, which is what the player saw when the finger came down.
+bool TouchHandler::onOverlayButton(const eng::Touch& touch) const {
+    auto* screen = scene().findService<eng::UIScreen>();
+    return screen && screen->buttonAt(touch.position) != nullptr;
 }
 
 void TouchHandler::handleMoved(const eng::Touch& touch) {

@@ -2,6 +2,10 @@
 // The touch hub: follows one finger (or the primary mouse button) and tells its listeners when that
 // touch begins, moves and ends. The listener table is class-level so that listeners need no reference to
 // the component; creating a TouchHandler replaces it, which drops the listeners of an earlier scene.
+//
+// Touches are the world's: one that begins on a shown button of the overlay belongs to that button and
+// is never followed (a press on the pause button must not also throw dynamite at the block behind it),
+// and while the game is paused no touch is followed at all.
 
 #include <array>
 #include <vector>
@@ -42,6 +46,7 @@ class TouchHandler : public eng::ComponentOf<TouchHandler> {
     void readMouse(const eng::Input& input);
     void readTouches(const eng::Input& input);
     eng::Touch Simulate(const eng::Input& input);
+    bool onOverlayButton(const eng::Touch& touch) const;
     void handleBegan(const eng::Touch& touch);
     void handleMoved(const eng::Touch& touch);
     void handleEnd(const eng::Touch& touch);

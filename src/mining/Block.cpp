@@ -14,6 +14,8 @@
 #include "engine/tween/Tweens.h"
 #include "mining/DrillOrder.h"
 #include "mining/DynamiteOrder.h"
+#include "ui/CoinPopups.h"
+#include "ui/EffectHandler.h"
 
 namespace game {
 
@@ -42,6 +44,7 @@ void Block::describe(eng::Fields& f) {
     f.field("model", model);
     f.field("brokenModel", brokenModel);
     f.field("destoryEffect", destoryEffect);
+    f.field("breakEffect", breakEffect);
 }
 
 void Block::start() {
@@ -117,6 +120,7 @@ void Block::DestroySequence() {
     setActive(inner, false);
     if (eng::ParticleSystem* effect = destoryEffect.get())
         effect->play();
+    throwChunks();
     if (Resource* held = resource.get())
         payOut(*held);
     Hub::off(HubEvent::CoreExplosionBegin, HubCallback::bind(this, &Block::Explode));
@@ -124,11 +128,21 @@ void Block::DestroySequence() {
         Hub::emit(HubEvent::CoreExplosionBegin);
 }
 
+// The chunks spray along the block's outward axis, out of the hole it leaves.
+void Block::throwChunks() {
+    if (breakEffect < 0)
+        return;
+    if (auto effects = EffectHandler::Instance())
+        effects->PlayEffect(static_cast<EffectType>(breakEffect), node().position(), node().rotation());
+}
+
 void Block::payOut(Resource& held) {
     auto store = DataHandler::Instance();
     if (!store)
         throw std::logic_error("Block: a resource pays out, but there is no persistent store");
     Hub::emit(HubEvent::MoneyUpdate, store->GetInt(DataType::Coins) + held.value);
+    if (auto popups = CoinPopups::Instance())
+        popups->Show(node().position(), node().forward(), held.value);
     if (eng::ParticleSystem* effect = held.destroyEffect.get())
         effect->play();
     setActive(held.model, false);

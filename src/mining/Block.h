@@ -33,6 +33,8 @@ class Block : public Target {
     eng::NodeRef model;
     eng::NodeRef brokenModel;
     eng::Ref<eng::ParticleSystem> destoryEffect;
+    // The kind (an EffectType) of the scene's pooled chunks that fly off as the block breaks; -1: none.
+    int breakEffect = -1;
 
     std::string_view typeName() const override { return kTypeName; }
     std::shared_ptr<eng::Component> clone() const override { return std::make_shared<Block>(*this); }
@@ -68,6 +70,7 @@ class Block : public Target {
 
   private:
     void DestroySequence();
+    void throwChunks();
     void payOut(Resource& held);
     // The shake routine: one step per tenth of a second while the explosion lasts, then the fly-off.
     void ShakeTransform();

@@ -6,6 +6,7 @@
 #include "core/Util.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tweens.h"
@@ -43,6 +44,7 @@ void Dynamite::describe(eng::Fields& f) {
     f.field("fuseEffect", fuseEffect);
     f.field("fuseSound", fuseSound);
     f.field("explosionSound", explosionSound);
+    f.field("reachTemplate", reachTemplate);
 }
 
 void Dynamite::LightFuse() {
@@ -51,7 +53,24 @@ void Dynamite::LightFuse() {
     playFuseSound();
 }
 
+// The reach stands on its own at the top of the scene, since the stick it marks flies away from the
+// spot; it answers to the stick and goes with it.
+void Dynamite::ShowReach(const eng::Vec3& target, const eng::Vec3& targetUp) {
+    if (!reachTemplate || reach_)
+        return;
+    auto marker = scene().instantiate(reachTemplate);
+    auto reach = marker->getShared<BlastReach>();
+    if (!reach) {
+        eng::Log::error("Dynamite: the reach template " + reachTemplate.name() + " has no BlastReach");
+        scene().remove(*marker);
+        return;
+    }
+    reach->Aim(target, targetUp, explosionRadius, weak_from_this());
+    reach_ = reach;
+}
+
 void Dynamite::Throw(const eng::Vec3& up, const eng::Vec3& target, const eng::Vec3& targetUp) {
+    ShowReach(target, targetUp);
     // Both control points hang off the start, so the arrival control is not near the target: the stick
     // rises first and then swings down onto it.
     eng::Vec3 start = node().position();
@@ -82,6 +101,8 @@ void Dynamite::flyTo(const Flight& flight, float progress) {
 }
 
 void Dynamite::blowUp() {
+    if (BlastReach* shown = reach_.get())
+        scene().remove(shown->node());
     Blow();
     if (model)
         model->setActive(false);

@@ -15,6 +15,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Refs.h"
+#include "ui/BlastReach.h"
 
 namespace game {
 
@@ -41,10 +42,16 @@ class Dynamite : public eng::ComponentOf<Dynamite> {
     // Optional: the hiss of the burning fuse and the bang.
     eng::Ref<eng::SoundSource> fuseSound;
     eng::Ref<eng::SoundSource> explosionSound;
+    // Optional: the mark of the landing spot and the blast's reach (a BlastReach), shown from the
+    // moment the stick is meant for a target until it blows.
+    eng::TemplateRef reachTemplate;
 
     void describe(eng::Fields& f) override;
 
     void LightFuse();
+    // Shows where this stick will land and what its blast will reach; once per stick.
+    void ShowReach(const eng::Vec3& target, const eng::Vec3& targetUp);
+    BlastReach* reach() const { return reach_.get(); }
     // `up` is the thrower's upward direction; `target` and `targetUp` are the order's point and the
     // outward direction there. None is normalised: their lengths stretch the curve.
     void Throw(const eng::Vec3& up, const eng::Vec3& target, const eng::Vec3& targetUp);
@@ -73,6 +80,8 @@ class Dynamite : public eng::ComponentOf<Dynamite> {
     void continueBlast(const std::shared_ptr<Blast>& blast);
     void damageBlock(Block& block, Blast& blast);
     void throwAwayMinerInReach();
+
+    eng::Ref<BlastReach> reach_;
 };
 
 }  // namespace game

@@ -170,12 +170,12 @@ void Player::OnPickaxeHit() {
     if (!block)
         return;
     playSound(pickaxeHitSound);
-    if (block->DoDamage(digDamage)) {
-        playSound(blockBreakSound);  // the block plays its own destroy effect
-        return;
-    }
+    // Dust answers every hit, the breaking one too, so a block that breaks at the first hit still shows
+    // the pickaxe landing.
     if (eng::ParticleSystem* effect = digEffect.get())
         effect->play();
+    if (block->DoDamage(digDamage))
+        playSound(blockBreakSound);
 }
 
 void Player::PutDynamiteToPack(const eng::Vec3& fromPoint) {
@@ -241,6 +241,7 @@ void Player::StartThrowingDynamite(const std::any& payload) {
         stickNode.setParent(leftHand.get(), true);
         stickNode.setPose(leftHand->position(), leftHand->rotation());
         stick->LightFuse();
+        stick->ShowReach(order.point, order.up);
     }
     faceTowards(dynamiteOrder_.point);
 }

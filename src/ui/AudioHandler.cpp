@@ -22,8 +22,10 @@ eng::SoundSource* AudioHandler::find(const std::string& name) const {
 
 eng::SoundSource* AudioHandler::playSound(const std::string& name) {
     eng::SoundSource* source = find(name);
-    if (source)
+    if (source) {
         source->play();
+        played_.push_back(name);
+    }
     return source;
 }
 

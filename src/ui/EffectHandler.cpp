@@ -5,6 +5,16 @@
 
 namespace game {
 
+std::weak_ptr<EffectHandler> EffectHandler::instance_;
+
+std::shared_ptr<EffectHandler> EffectHandler::Instance() {
+    return instance_.lock();
+}
+
+void EffectHandler::created() {
+    instance_ = std::static_pointer_cast<EffectHandler>(shared_from_this());
+}
+
 void EffectHandler::start() {
     for (const EffectData& entry : effects) {
         std::vector<eng::Ref<eng::ParticleSystem>> copies;
@@ -30,17 +40,30 @@ void EffectHandler::start() {
 }
 
 void EffectHandler::PlayEffect(EffectType type, const eng::Vec3& position) {
+    if (eng::ParticleSystem* effect = takeNextCopy(type))
+        effect->restart(position);
+}
+
+void EffectHandler::PlayEffect(EffectType type, const eng::Vec3& position, const eng::Quat& rotation) {
+    if (eng::ParticleSystem* effect = takeNextCopy(type)) {
+        effect->node().setRotation(rotation);
+        effect->restart(position);
+    }
+}
+
+eng::ParticleSystem* EffectHandler::takeNextCopy(EffectType type) {
     auto copies = effectsDict.find(type);
     if (copies == effectsDict.end() || copies->second.empty()) {
         eng::Log::error("EffectHandler: no effect of kind " + std::to_string(static_cast<int>(type)));
-        return;
+        return nullptr;
     }
+    const int count = static_cast<int>(copies->second.size());
     int& index = effectsIndex[type];
-    if (index >= static_cast<int>(copies->second.size()))
+    if (index >= count)
         index = 0;
-    if (auto* effect = copies->second[static_cast<size_t>(index)].get())
-        effect->restart(position);
-    index = index + 1 < static_cast<int>(copies->second.size()) ? index + 1 : 0;
+    eng::ParticleSystem* effect = copies->second[static_cast<size_t>(index)].get();
+    index = index + 1 < count ? index + 1 : 0;
+    return effect;
 }
 
 std::vector<eng::ParticleSystem*> EffectHandler::pool(EffectType type) const {

@@ -76,6 +76,25 @@ TEST(SoundSource, RemovingTheNodeStopsItsSound) {
     EXPECT_EQ(AudioDevice::shared().playingCount(), before);
 }
 
+// A click that reloads the scene is heard to its end; a loop that plays out would never end, so it stops.
+TEST(SoundSource, OneThatPlaysOutOutlivesItsNodeAndEndsWithItsSound) {
+    Speaker speaker(0.02);
+    auto& click = speaker.addSource("sounds/button.wav");
+    click.playsOut = true;
+    auto& fuse = speaker.addSource("sounds/fuse.wav", true);
+    fuse.playsOut = true;
+    const size_t before = AudioDevice::shared().playingCount();
+    click.play();
+    fuse.play();
+    const int frames = framesToPlay(click.clipLength(), 0.02);
+    ASSERT_GT(frames, 1);
+    speaker.test.scene().remove(*speaker.node);
+    speaker.test.step(1);
+    EXPECT_EQ(AudioDevice::shared().playingCount(), before + 1) << "the click plays on, the loop stopped";
+    speaker.test.step(frames);
+    EXPECT_EQ(AudioDevice::shared().playingCount(), before);
+}
+
 TEST(SoundSource, SharesLoadedSoundsAndReportsAMissingOneOnce) {
     Speaker speaker;
     auto& first = speaker.addSource("sounds/buy.wav");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "TestEngine.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Node.h"
@@ -93,6 +96,37 @@ TEST_F(RenderParticleTest, RestartClearsMovesAndPlaysAgain) {
     EXPECT_EQ(node->position(), Vec3(5, 0, 0));
     for (const Particle& p : effect->particles())
         EXPECT_EQ(p.position, Vec3(5, 0, 0));
+}
+
+// A broken block's chunks: two colours in one burst, each bit tumbling at its own pace towards the end
+// colour.
+TEST_F(RenderParticleTest, ABurstMixesItsTwoStartColoursAndEachBitTumbles) {
+    effect->bursts = {{0.0f, 400}};
+    effect->maxParticles = 400;
+    effect->lifetime = 10.0f;
+    effect->startColor = Vec4(1, 0, 0, 1);
+    effect->altStartColor = Vec4(0, 1, 0, 1);
+    effect->altShare = 0.25f;
+    effect->endColor = Vec4(0, 0, 1, 1);
+    effect->spin = 360.0f;
+    test.step();
+    int alt = 0;
+    std::vector<float> angles;
+    for (const Particle& p : effect->particles()) {
+        alt += p.startColor == effect->altStartColor ? 1 : 0;
+        EXPECT_LE(std::abs(p.angularSpeed), 2.0f * kPi + 1e-4f);
+        angles.push_back(p.angle);
+    }
+    EXPECT_NEAR(alt, 100, 35);
+    test.step(50);  // half their life
+    size_t turned = 0;
+    for (size_t i = 0; i < effect->particles().size(); ++i) {
+        const Particle& p = effect->particles()[i];
+        turned += std::abs(p.angle - angles[i]) > 1e-3f ? 1 : 0;
+        EXPECT_NEAR(p.color.b, 0.5f, 0.02f);
+        EXPECT_NEAR(p.color.g, p.startColor.g * 0.5f, 0.02f) << "each fades from its own start colour";
+    }
+    EXPECT_GT(turned, 390u);
 }
 
 }  // namespace

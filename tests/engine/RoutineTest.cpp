@@ -6,6 +6,7 @@
 #include "TestEngine.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/time/Clock.h"
+#include "engine/tween/Tweens.h"
 
 namespace eng {
 namespace {
@@ -88,6 +89,56 @@ TEST(Clock, AResyncAfterAPauseKeepsTheNextFrameShort) {
     clock.advance();
     EXPECT_LT(clock.deltaTime(), 0.05f);
     EXPECT_LT(clock.time() - before, 0.05);
+}
+
+// While paused, the world holds still but frames go on: nothing that waits on world time moves, and it
+// all carries on from where it stood, as if the paused frames had never been.
+TEST(Clock, APausedWorldHoldsItsRoutinesRemovalsAndTweensAndGoesOnWhereItStopped) {
+    TestEngine t(0.1);
+    auto node = t.scene().createNode("n");
+    auto& owner = node->addComponent<Owner>();
+    auto doomed = t.scene().createNode("doomed");
+    t.step();
+    int timed = 0;
+    int next = 0;
+    float tweened = 0.0f;
+    owner.startRoutine(Routine::after(0.35, [&] { ++timed; }));
+    t.scene().remove(*doomed, 0.35f);
+    t.scene()
+        .service<Tweens>()
+        .value(owner, 0.0f, 1.0f, 1.0f, [&](float v) { tweened = v; })
+        .ease(Ease::Linear);
+    t.step(2);
+    float before = tweened;
+
+    t.engine().clock().setPaused(true);
+    owner.startRoutine(Routine::nextFrame([&] { ++next; }));
+    double gameTime = t.engine().clock().time();
+    double worldTime = t.engine().clock().worldTime();
+    t.step(20);
+    EXPECT_EQ(timed, 0);
+    EXPECT_EQ(next, 0) << "not even a next-frame wait resumes";
+    EXPECT_FALSE(doomed->isRemoved());
+    EXPECT_FLOAT_EQ(tweened, before);
+    EXPECT_FLOAT_EQ(t.engine().clock().deltaTime(), 0.0f);
+    EXPECT_DOUBLE_EQ(t.engine().clock().worldTime(), worldTime);
+    EXPECT_NEAR(t.engine().clock().time(), gameTime + 2.0, 1e-9) << "game time runs on for scripts";
+
+    t.engine().clock().setPaused(false);
+    t.step();
+    EXPECT_EQ(next, 1);
+    EXPECT_EQ(timed, 0) << "0.3 s of world time have passed";
+    t.step();
+    EXPECT_EQ(timed, 1);
+    EXPECT_TRUE(doomed->isRemoved());
+    EXPECT_NEAR(tweened, 0.4f, 1e-4f);
+}
+
+TEST(Clock, ANewSceneStartsUnpaused) {
+    TestEngine t(0.1);
+    t.engine().clock().setPaused(true);
+    t.engine().resetScene();
+    EXPECT_FALSE(t.engine().clock().paused());
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/TextMesh.h"
+#include "engine/scene/Content.h"
+#include "mining/Player.h"
+#include "ui/CoinPopups.h"
+#include "ui/EffectHandler.h"
 
 namespace game {
 namespace {
@@ -131,6 +136,49 @@ TEST(Block, ADestroyedBlockPlaysItsEffectLeavesEveryQueryAndGoesASecondLater) {
     EXPECT_TRUE(keep->isRemoved());
 }
 
+// A block the pickaxe needs more than one hit for shows its cracks before the hit that breaks it, so
+// every hit that leaves it standing is seen to do something.
+TEST(Block, EveryTemplateThatTakesMoreThanOneHitCracksBeforeItBreaks) {
+    BlockGame game;
+    const float digDamage =
+        game.engine().content().loadTemplate("miner/Miner").root()->getComponent<Player>()->digDamage;
+    for (const char* name : kBlockTemplates) {
+        SCOPED_TRACE(name);
+        Block& block = game.spawnBlock(name);
+        game.step();
+        int hits = 1;
+        bool cracked = false;
+        while (!block.DoDamage(digDamage) && hits < 20) {
+            ++hits;
+            cracked = cracked || shows(block.brokenModel);
+        }
+        EXPECT_EQ(cracked, hits > 1) << hits << " hits";
+        game.step(70);  // the broken block goes
+    }
+}
+
+// The chunks come from the scene's pool, not from each of the planet's many blocks, and spray out
+// of the hole along the block's outward axis.
+TEST(Block, ABreakingBlockThrowsTheChunksOfItsKindFromTheScenesPool) {
+    BlockGame game;
+    auto effects = game.scene().createNode("Effects");
+    auto& handler = effects->addComponent<EffectHandler>();
+    handler.effects = {
+        {EffectType::StoneChunks, game.engine().content().loadTemplate("effects/StoneChunks"), 2}};
+    eng::Quat tilted = eng::euler(0.0f, 90.0f, 0.0f);
+    Block& block = *game.spawn("blocks/HexStone", {5.0f, 0.0f, 0.0f}, tilted).getComponent<Block>();
+    game.step();
+    ASSERT_EQ(block.breakEffect, static_cast<int>(EffectType::StoneChunks));
+    eng::ParticleSystem* chunks = handler.pool(EffectType::StoneChunks).at(0);
+    EXPECT_FALSE(chunks->isPlaying());
+
+    block.DoDamage(100.0f);
+    EXPECT_TRUE(chunks->isPlaying());
+    EXPECT_GT(chunks->particleCount(), 0u);
+    EXPECT_NEAR(glm::distance(chunks->node().position(), Vec3(5.0f, 0.0f, 0.0f)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::dot(chunks->node().forward(), Vec3(1.0f, 0.0f, 0.0f)), 1.0f, 1e-4f);
+}
+
 TEST(Block, ABlockedBlockIgnoresDamageAndKeepsItsDrillingTime) {
     BlockGame game;
     Block& lower = game.spawnBlock("blocks/HexSoil", 5.0f);
@@ -204,8 +252,11 @@ TEST(Block, ABlockedBlockTakesDynamiteButNoDrill) {
     EXPECT_EQ(game.count(HubEvent::ThrowDynamite), 1);
 }
 
-TEST(Block, AResourcePaysItsValueOnTopOfTheStoredCoins) {
+// The coins come with a "+N" that rises out of the block, fades and goes.
+TEST(Block, AResourcePaysItsValueOnTopOfTheStoredCoinsAndShowsItRisingFromTheBlock) {
     BlockGame game;
+    auto& popups = game.scene().createNode("Popups")->addComponent<CoinPopups>();
+    popups.labelTemplate = game.engine().content().loadTemplate("effects/CoinLabel");
     Block& block = game.spawnBlock();
     auto gold = game.scene().createNode("Gold", &block.node());
     auto& resource = gold->addComponent<Resource>();
@@ -224,6 +275,23 @@ TEST(Block, AResourcePaysItsValueOnTopOfTheStoredCoins) {
     EXPECT_EQ(std::any_cast<int>(game.last(HubEvent::MoneyUpdate)->payload), 105);
     EXPECT_TRUE(effect.isPlaying());
     EXPECT_FALSE(resource.model->activeSelf());
+
+    auto labels = [&] {
+        std::vector<eng::TextMesh*> found;
+        game.scene().root().getComponentsInChildren(found);
+        return found;
+    };
+    ASSERT_EQ(labels().size(), 1u);
+    eng::TextMesh* label = labels().front();
+    EXPECT_EQ(label->text, "+10");
+    const Vec3 start = label->node().position();
+    EXPECT_NEAR(glm::distance(start, Vec3(0.0f, 0.0f, 5.0f + popups.startHeight)), 0.0f, 1e-4f);
+    double paidAt = game.time();
+    game.stepUntil(paidAt, popups.duration * 0.8);
+    EXPECT_GT(label->node().position().z, start.z + popups.rise * 0.8f) << "it rises out of the block";
+    EXPECT_LT(label->color.a, 0.6f) << "and fades";
+    game.stepUntil(paidAt, popups.duration + 0.05);
+    EXPECT_TRUE(labels().empty());
 }
 
 TEST(Block, BreakingTheCoreStartsTheExplosionOnceAndTheCoreItselfStaysStill) {

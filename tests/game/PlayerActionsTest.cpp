@@ -15,8 +15,10 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UIDocument.h"
 #include "input/TouchHandler.h"
 #include "mining/Block.h"
 #include "mining/Dynamite.h"
@@ -24,6 +26,7 @@
 #include "mining/Player.h"
 #include "shop/BuyOrder.h"
 #include "shop/ItemHandler.h"
+#include "ui/StallHint.h"
 
 namespace game {
 namespace {
@@ -253,9 +256,10 @@ TEST_F(PlayerActionsTest, TheMinersDigAnimationBreaksTheBlockUnderIt) {
     EXPECT_FLOAT_EQ(ground.currentHealth(), 1.0f);
     EXPECT_TRUE(miner.digEffect->isPlaying()) << "a hit that leaves the block standing";
     miner.digEffect->stop();
-    stepFor(0.9f);  // the second breaks it
-    EXPECT_LE(ground.currentHealth(), 0.0f);
-    EXPECT_FALSE(miner.digEffect->isPlaying()) << "the block's own effect plays instead";
+    for (int frame = 0; frame < 120 && ground.currentHealth() > 0.0f; ++frame)  // the second breaks it
+        t.step();
+    ASSERT_LE(ground.currentHealth(), 0.0f);
+    EXPECT_TRUE(miner.digEffect->isPlaying()) << "dust on the breaking hit too";
 }
 
 TEST_F(PlayerActionsTest, AThrowTakesTheLastStickDropsOrdersUntilItEndsAndFacesTheTarget) {
@@ -469,6 +473,54 @@ TEST_F(PlayerActionsTest, WithoutAPlayerTheMinerIsRemovedAndLaterEventsLeaveItAl
         EXPECT_NE(line.text, "No old pickaxe");
         EXPECT_NE(line.text, "Core explosion begin");
     }
+}
+
+// Stuck on a covered block, the miner is shown the way 3 s after it stopped: to the nearest uncovered
+// block it has room to stand on. Nearer ones are passed over: B1 is open to the sky by its ray point but
+// a low ceiling hangs over it (a hole narrower than the miner), and the ceiling is covered itself.
+//
+//        cover (top 8, over the ray points of the ground and the ceiling)
+//   ceiling (5.5-5.7)
+//   B1 (x -2.5)     ground (the miner, covered)     B2 (z 3, the way on)
+TEST_F(PlayerActionsTest, AStuckMinerIsShownTheNearestBlockItHasRoomToDig) {
+    addBlock(0.0f, 0.0f, kGround, Vec2(4.0f), 1.0f, 10.0f, Vec2(1.5f, 0.0f));
+    addBlock(1.5f, 0.0f, 8.0f, Vec2(0.6f), 0.3f, 10.0f, Vec2(1.5f, 0.0f));
+    addBlock(-2.5f, 0.0f, kGround, Vec2(1.0f), 1.0f, 10.0f, Vec2(-2.9f, 0.0f));
+    addBlock(-2.5f, 0.0f, 5.7f, Vec2(0.6f), 0.2f, 10.0f, Vec2(1.5f, 0.0f));
+    Block& wayOn = addBlock(0.0f, 3.0f, kGround, Vec2(1.0f), 1.0f, 10.0f, Vec2(0.0f, 3.0f));
+    Player& miner = addThinMiner();
+    auto eye = t.scene().createNode("Camera");
+    eye->setPose(Vec3(0.0f, 20.0f, 0.0f), eng::euler(90.0f, 0.0f, 0.0f));  // screen up: +z
+    eye->addComponent<eng::Camera>();
+    auto hud = std::make_shared<Node>("Hud");
+    auto& document = hud->addComponent<eng::UIDocument>();
+    document.source = "ui/Hud.xml";
+    auto& hint = hud->addComponent<StallHint>();
+    hint.player = miner.node().shared_from_this();
+    t.scene().add(hud);
+    eng::Element& hand = *document.root().find<eng::Element>("HintHand");
+    t.step(10);
+    EXPECT_FALSE(hint.shown()) << "before the first move the tutorial hand does the inviting";
+
+    miner.Move(Vec2(0.0f, 1.0f));
+    float stoppedAt = miner.lastMoved();
+    while (now() < stoppedAt + 2.9f)
+        t.step();
+    ASSERT_EQ(miner.CanDig(), nullptr);
+    EXPECT_FALSE(hint.shown());
+    stepFor(0.15f);
+    ASSERT_TRUE(hint.shown());
+    EXPECT_EQ(hint.target(), &wayOn);
+    EXPECT_TRUE(hand.visible());
+    float bottom = hand.offset(eng::Edge::Bottom);
+    stepFor(0.3f);
+    EXPECT_GT(hand.offset(eng::Edge::Bottom), bottom + 5.0f) << "a drag up the screen, towards +z";
+    EXPECT_NEAR(hand.offset(eng::Edge::Left), 180.0f, 2.0f) << "from the miner, in the screen's middle";
+
+    miner.Move(Vec2(0.0f, 1.0f));
+    t.step();
+    EXPECT_FALSE(hint.shown());
+    EXPECT_FALSE(hand.visible());
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "TestEngine.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UIDocument.h"
 #include "input/TouchHandler.h"
 
 namespace game {
@@ -208,6 +211,42 @@ TEST_F(TouchHandlerTest, ClickWithinOneFrameStillEnds) {
     });
     ASSERT_EQ(types(), (std::vector<T>{T::Began, T::End, T::Began}));
     expectVec(events[2].data.startPosition, Vec2(800, 100));
+}
+
+// The game's overlay on the 1080 x 1920 screen (3 pixels a unit): its retry button, shown alone, stands
+// centred 128 units above the bottom edge.
+TEST_F(TouchHandlerTest, ATouchBegunOnAShownButtonIsTheButtonsAndAPausedGameFollowsNone) {
+    useTouches();
+    auto hud = std::make_shared<eng::Node>("Hud");
+    auto& document = hud->addComponent<eng::UIDocument>();
+    document.source = "ui/Hud.xml";
+    t.scene().add(hud);
+    eng::Button* retry = document.root().find<eng::Button>("RetryButton");
+    ASSERT_NE(retry, nullptr);
+    for (const char* other : {"ContinueButton", "PlayButton"})
+        document.root().find<eng::Button>(other)->setDisplay(eng::Display::None);
+    const Vec2 onRetry(540, 384);
+    auto tapAt = [&](Vec2 at) {
+        frame([&](eng::Input& in) { finger(in, 1, TouchPhase::Began, at); });
+        frame([&](eng::Input& in) { finger(in, 1, TouchPhase::Ended, at); });
+    };
+
+    frame([&](eng::Input&) { retry->setDisplay(eng::Display::Flex); });
+    tapAt(onRetry);
+    EXPECT_TRUE(events.empty()) << "the button's tap is no tap in the world";
+
+    retry->setDisplay(eng::Display::None);
+    frame();
+    tapAt(onRetry);
+    EXPECT_EQ(types(), (std::vector<TouchEventType>{TouchEventType::Began, TouchEventType::End}));
+
+    events.clear();
+    t.engine().clock().setPaused(true);
+    tapAt(Vec2(200, 900));
+    EXPECT_TRUE(events.empty());
+    t.engine().clock().setPaused(false);
+    tapAt(Vec2(200, 900));
+    EXPECT_EQ(types(), (std::vector<TouchEventType>{TouchEventType::Began, TouchEventType::End}));
 }
 
 // A listener made of a plain counter, owned by a component so that it can be bound and unbound.
