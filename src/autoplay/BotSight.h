@@ -21,6 +21,7 @@ class BotSight {
     struct Aim {
         eng::Vec2 screen{0.0f};
         eng::Vec3 landing{0.0f};
+        Block* block = nullptr;  // the block the ray meets
     };
 
     explicit BotSight(eng::Scene& scene);
@@ -36,6 +37,8 @@ class BotSight {
     std::optional<eng::Vec2> onScreen(const eng::Vec3& world, float margin) const;
     // A world-space button swallows a tap before any block.
     bool tapHitsButton(eng::Vec2 pixels) const;
+    // The overlay's buttons (pause, sound, ...) take a press near them before the world sees it.
+    bool nearOverlayButton(eng::Vec2 pixels) const;
     // A tap where `world` shows, if it is on the screen and lands on a block rather than a button. It lands
     // on the first block the camera's ray meets, which may lie in front of `world`.
     std::optional<Aim> aimAt(const eng::Vec3& world, float margin) const;

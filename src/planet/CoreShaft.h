@@ -32,10 +32,11 @@ class CoreShaft {
     static std::vector<Block*> blocksToRemove(eng::Scene& scene, const eng::Vec3& direction,
                                               float shaftRadius = kMinerRadius);
 
+    // How far from the centre the core's surface lies under `up` (a unit vector); 0 without a core.
+    static float coreTop(eng::Scene& scene, const eng::Vec3& up);
+
   private:
     static std::vector<Block*> shaftBlocks(eng::Scene& scene, const eng::Vec3& up, float shaftRadius);
-    // How far from the centre the core's surface lies under `up`; 0 without a core.
-    static float coreTop(eng::Scene& scene, const eng::Vec3& up);
     // Every block on the ray, beyond those already listed.
     static void addBlocksOnRay(eng::Scene& scene, const eng::Vec3& origin, const eng::Vec3& direction,
                                std::vector<Block*>& listed);
