@@ -63,6 +63,9 @@ constexpr double kEscapeAfter = 35.0;
 constexpr double kEscapeWalk = 2.0;
 
 constexpr float kScreenMargin = 40.0f;
+// The miner digs the column a layer at a time, the outermost first: blocks this much lower than the
+// outermost open one wait, so it never sinks into a pit whose rim still has work it cannot climb to.
+constexpr float kLayerSlack = 0.3f;
 
 int storedInt(DataType key) {
     auto store = DataHandler::Instance();
@@ -114,6 +117,7 @@ void AutoplayBot::beginLevel() {
     goal_ = nullptr;
     walksToGoal_ = 0;
     unreachable_.clear();
+    drilledUntil_.clear();
     current_.emplace();
     current_->level = storedInt(DataType::Level) + 1;
     current_->coinsAtStart = storedInt(DataType::Coins);
@@ -174,7 +178,7 @@ void AutoplayBot::decide(BotSight& sight) {
     if (miner && !miner->gameEnded())
         playMiner(*miner, sight);
     else if (!miner)
-        bombDeepestOpenBlock(sight);
+        bombColumn(sight);
 }
 
 // Continue after a win; on the universe map play, after a failure retry: the level is left when play or
@@ -259,6 +263,14 @@ std::vector<Block*> AutoplayBot::openColumnBlocks(const eng::Vec3& minerAt) cons
     return blocks;
 }
 
+float AutoplayBot::outermostReachable(const std::vector<Block*>& open) const {
+    float outermost = 0.0f;
+    for (Block* block : open)
+        if (reachable(*block))
+            outermost = std::max(outermost, glm::length(block->node().position()));
+    return outermost;
+}
+
 bool AutoplayBot::throwDynamite(Player& miner, BotSight& sight) {
     if (levelTime() < nextThrow_ || miner.dynamitePackContent().empty() || miner.throwing())
         return false;
@@ -291,12 +303,15 @@ bool AutoplayBot::fixDrill(Player& miner, BotSight& sight) {
     if (levelTime() < nextThrow_)
         return false;
     for (Block* block : openColumnBlocks(miner.body->position())) {
-        if (block->drilling())
+        // A block's own drilling flag falls after 0.3 s, long before its drill is through.
+        auto drilled = drilledUntil_.find(block);
+        if (drilled != drilledUntil_.end() && drilled->second > levelTime())
             continue;
         auto aim = sight.aimAt(block->node().position(), kScreenMargin);
         if (!aim || aim->block != block)
             continue;
         tap(aim->screen);
+        drilledUntil_[block] = levelTime() + block->initialHealth + kDrillPause;
         nextThrow_ = levelTime() + kDrillPause;
         return true;
     }
@@ -326,19 +341,22 @@ bool AutoplayBot::walkToWork(Player& miner) {
         walkTowards(miner, digging->node().position());
         return true;
     }
-    if (digging && (digging->isCore || column_.contains(*digging))) {
+    eng::Vec3 minerAt = miner.body->position();
+    std::vector<Block*> open = openColumnBlocks(minerAt);
+    float topLayer = outermostReachable(open) - kLayerSlack;
+    auto inTopLayer = [&](const Block& block) { return glm::length(block.node().position()) >= topLayer; };
+    if (digging && (digging->isCore || (column_.contains(*digging) && inTopLayer(*digging)))) {
         // Digging where it should: the walks to the goal start again from here.
         goal_ = nullptr;
         walksToGoal_ = 0;
         return false;
     }
-    eng::Vec3 minerAt = miner.body->position();
     Block* goal = nullptr;
     auto nearBlast = [&](const eng::Vec3& at) {
         return t < blastUntil_ && glm::length(at - blastAt_) < kSafeBlastDistance;
     };
-    for (Block* block : openColumnBlocks(minerAt))
-        if (reachable(*block) && !nearBlast(block->node().position())) {
+    for (Block* block : open)
+        if (reachable(*block) && inTopLayer(*block) && !nearBlast(block->node().position())) {
             goal = block;
             break;
         }
@@ -379,9 +397,21 @@ void AutoplayBot::walkTowards(Player& miner, const eng::Vec3& goal) {
     float share = kWalkDragShare * std::clamp(metres / kSlowWithin, kSlowestShare, 1.0f);
     double seconds = std::clamp(static_cast<double>(metres) / kWalkSpeed, kShortestWalk, kLongestWalk);
     eng::Vec2 size = engine_.screenSize();
-    eng::Vec2 from(size.x * 0.5f, size.y * 0.3f);
+    eng::Vec2 from = walkStart();
     drag(from, from + direction * (size.x * share), seconds);
     nextWalk_ = levelTime() + seconds + kWalkPause;
+}
+
+// Walks start in the screen's lower middle, or higher up where an overlay button sits there.
+eng::Vec2 AutoplayBot::walkStart() const {
+    eng::Vec2 size = engine_.screenSize();
+    BotSight sight(scene());
+    for (float height : {0.3f, 0.45f, 0.6f}) {
+        eng::Vec2 from(size.x * 0.5f, size.y * height);
+        if (!sight.nearOverlayButton(from))
+            return from;
+    }
+    return eng::Vec2(size.x * 0.5f, size.y * 0.3f);
 }
 
 // Out of a pit whose walls it cannot dig, or off a rim: a long walk somewhere else each time, a little
@@ -390,7 +420,7 @@ bool AutoplayBot::escapeWalk(Player& miner) {
     float angle = static_cast<float>(walkTurn_++) * 1.7f;
     eng::Vec2 direction(std::cos(angle), std::sin(angle));
     eng::Vec2 size = engine_.screenSize();
-    eng::Vec2 from(size.x * 0.5f, size.y * 0.3f);
+    eng::Vec2 from = walkStart();
     drag(from, from + direction * (size.x * kWalkDragShare), kEscapeWalk);
     nextWalk_ = levelTime() + kEscapeWalk + kWalkPause;
     lastRethink_ = levelTime();
@@ -425,13 +455,32 @@ bool AutoplayBot::sacrificeMiner(Player& miner, BotSight& sight) {
     return false;
 }
 
-bool AutoplayBot::bombDeepestOpenBlock(BotSight& sight) {
+// The saucer's sticks blow the core too: it bombs the deepest open block of a column under the middle of
+// the view, then the core at the column's foot, and any deepest open block in view when neither shows.
+bool AutoplayBot::bombColumn(BotSight& sight) {
     if (levelTime() < nextThrow_)
         return false;
-    auto aim = sight.deepestOpenBlockInView(kScreenMargin);
-    if (!aim)
+    if (auto ground = sight.groundInView())
+        column_.update(scene(), sight.planetBlocks(), *ground, levelTime());
+    std::vector<Block*> open = openColumnBlocks(eng::Vec3(0.0f));
+    std::optional<eng::Vec2> at;
+    for (Block* block : open) {
+        auto aim = sight.aimAt(block->node().position(), kScreenMargin);
+        if (aim && aim->block == block) {
+            at = aim->screen;
+            break;
+        }
+    }
+    if (!at && column_.chosen() && column_.remaining().empty()) {
+        auto aim = sight.aimAt(column_.foot(), kScreenMargin);
+        if (aim && aim->block && aim->block->isCore)
+            at = aim->screen;
+    }
+    if (!at)
+        at = sight.deepestOpenBlockInView(kScreenMargin);
+    if (!at)
         return false;
-    tap(*aim);
+    tap(*at);
     nextThrow_ = levelTime() + kBombPause;
     return true;
 }

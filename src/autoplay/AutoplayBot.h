@@ -9,7 +9,7 @@
 // to walk down: it walks the miner onto the nearest open block of the column and lets it dig, throws
 // dynamite at open blocks of the column far enough from the miner for the blast to be safe, buys dynamite
 // when the stand is open and the coins suffice, and in drill mode fixes drills to them; at the column's
-// foot the miner digs the core. Without a miner it has the saucer bomb the deepest open block in view. It
+// foot the miner digs the core. Without a miner it has the saucer bomb a column under the view's middle. It
 // presses continue, play and retry, and reports every level it leaves. Only a level where nothing has
 // broken for minutes (content it cannot read) it loses on purpose, and retries.
 
@@ -78,12 +78,15 @@ class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
     bool walkToWork(Player& miner);
     bool escapeWalk(Player& miner);
     void walkTowards(Player& miner, const eng::Vec3& goal);
+    eng::Vec2 walkStart() const;
     void noteProgress(BotSight& sight);
     // The column's blocks that nothing covers, nearest to `minerAt` first.
     std::vector<Block*> openColumnBlocks(const eng::Vec3& minerAt) const;
     bool reachable(const Block& block) const;
-    // Play without one: the saucer throws at the deepest open block in view.
-    bool bombDeepestOpenBlock(BotSight& sight);
+    // How far from the planet's centre the outermost of `open` lies that the miner has not given up on.
+    float outermostReachable(const std::vector<Block*>& open) const;
+    // Play without one: the saucer throws at a column's blocks, then its core.
+    bool bombColumn(BotSight& sight);
 
     void tap(eng::Vec2 pixels);
     void drag(eng::Vec2 from, eng::Vec2 to, double seconds);
@@ -121,6 +124,8 @@ class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
     int walksToGoal_ = 0;
     // Goals walked to again and again without breaking, left alone until the given level time.
     std::map<const Block*, double> unreachable_;
+    // Blocks with a drill on them, until the drill should be through.
+    std::map<const Block*, double> drilledUntil_;
 };
 
 }  // namespace game

@@ -106,6 +106,13 @@ std::optional<eng::Vec2> BotSight::deepestOpenBlockInView(float margin) const {
     return best;
 }
 
+std::optional<eng::Vec3> BotSight::groundInView() const {
+    auto hit = rayFromScreen(screenSize() * 0.5f, "Target");
+    if (!hit)
+        return std::nullopt;
+    return hit->point;
+}
+
 std::vector<Block*> BotSight::planetBlocks() const {
     std::vector<Block*> blocks;
     eng::Node* loaderNode = scene_.find("LevelLoader");

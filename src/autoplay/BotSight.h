@@ -46,6 +46,9 @@ class BotSight {
     // blast breaks only those): where to tap it.
     std::optional<eng::Vec2> deepestOpenBlockInView(float margin) const;
 
+    // Where the ray through the middle of the screen meets a block.
+    std::optional<eng::Vec3> groundInView() const;
+
     // Every block of the level's planet, in no particular order.
     std::vector<Block*> planetBlocks() const;
     int unbrokenBlockCount() const;
