@@ -334,7 +334,7 @@ bool AutoplayBot::walkToWork(Player& miner) {
     if (t < nextWalk_ || miner.throwing() || falling)
         return false;
     if (t - std::max(lastProgress_, lastRethink_) > kEscapeAfter)
-        return escapeWalk(miner);
+        return escapeWalk();
     Block* digging = miner.CanDig();
     // The miner digs only once it has walked: a first step sets it going.
     if (digging && miner.lastMoved() == 0.0f) {
@@ -374,7 +374,7 @@ bool AutoplayBot::walkToWork(Player& miner) {
         return true;
     }
     if (!column_.chosen() || !column_.remaining().empty())
-        return t < blastUntil_ ? false : escapeWalk(miner);
+        return t < blastUntil_ ? false : escapeWalk();
     if (nearBlast(column_.foot()))
         return false;
     walkTowards(miner, column_.foot());
@@ -416,7 +416,7 @@ eng::Vec2 AutoplayBot::walkStart() const {
 
 // Out of a pit whose walls it cannot dig, or off a rim: a long walk somewhere else each time, a little
 // turned every round, then a fresh look for a column from there.
-bool AutoplayBot::escapeWalk(Player& miner) {
+bool AutoplayBot::escapeWalk() {
     float angle = static_cast<float>(walkTurn_++) * 1.7f;
     eng::Vec2 direction(std::cos(angle), std::sin(angle));
     eng::Vec2 size = engine_.screenSize();
@@ -426,7 +426,6 @@ bool AutoplayBot::escapeWalk(Player& miner) {
     lastRethink_ = levelTime();
     column_.rethink();
     unreachable_.clear();
-    (void)miner;
     return true;
 }
 

@@ -76,7 +76,7 @@ class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
     bool fixDrill(Player& miner, BotSight& sight);
     bool sacrificeMiner(Player& miner, BotSight& sight);
     bool walkToWork(Player& miner);
-    bool escapeWalk(Player& miner);
+    bool escapeWalk();
     void walkTowards(Player& miner, const eng::Vec3& goal);
     eng::Vec2 walkStart() const;
     void noteProgress(BotSight& sight);
