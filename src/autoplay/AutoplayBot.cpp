@@ -32,37 +32,40 @@ constexpr double kButtonPause = 0.5;
 constexpr float kSafeBlastDistance = 2.0f;
 constexpr float kFarthestThrow = 4.5f;
 constexpr double kThrowPause = 3.0;
-// A level not won after this long is lost on purpose with a stick at the miner's feet, which lands
-// within the blast's reach of the miner.
-constexpr double kSacrificeAfter = 300.0;
+// A level where no block has broken for this long is lost on purpose with a stick at the miner's feet,
+// which lands within the blast's reach of the miner. No level of the list comes near it.
+constexpr double kSacrificeAfter = 240.0;
 constexpr float kSacrificeReach = 1.0f;
 constexpr float kBlastReach = 0.7f;
-// No walking while a stick flies or blows, so the miner never walks into its own blast.
-constexpr double kStillAfterThrow = 2.5;
+// While a stick flies and blows the miner walks to no goal near where it lands.
+constexpr double kBlastWait = 2.0;
 constexpr size_t kSticksWanted = 4;
 constexpr double kBuyPause = 1.0;
-// Drills go into blocks within this reach of the miner.
-constexpr float kDrillReach = 1.6f;
-constexpr double kDrillPause = 1.5;
+constexpr double kDrillPause = 0.6;
 constexpr double kBombPause = 2.5;
 
-// With nothing to dig for this long, the miner walks on.
-constexpr double kIdleBeforeWalk = 1.0;
-// A drag of this share of the screen width walks at full speed, about this many units a second.
+// A drag of this share of the screen width walks at full speed; short walks, looked at again after each,
+// keep the miner on its goal. The speed is what a drag that builds up to full speed averages.
 constexpr float kWalkDragShare = 0.12f;
-constexpr double kWalkSpeed = 2.0;
-constexpr double kShortestWalk = 0.4;
-constexpr double kLongestWalk = 2.5;
-constexpr double kWalkPause = 0.8;
-// Blocks this close are the one underfoot; goals further than this are not worth the walk.
-constexpr float kUnderFoot = 0.35f;
-constexpr float kFarthestGoal = 6.0f;
-constexpr int kWalksPerGoal = 4;
-constexpr double kEscapeAfter = 12.0;
-constexpr double kEscapeWalk = 3.0;
+constexpr double kWalkSpeed = 1.5;
+constexpr double kShortestWalk = 0.2;
+constexpr double kLongestWalk = 1.0;
+constexpr double kWalkPause = 0.05;
+constexpr float kSlowWithin = 0.6f;
+constexpr float kSlowestShare = 0.3f;
+// A miner whose height dropped this much since the last look is falling: it is left to land.
+constexpr float kFalling = 0.005f;
+constexpr int kWalksPerGoal = 8;
+constexpr double kUnreachableFor = 20.0;
+// With nothing broken for this long the bot looks for a column again; longer, it walks away first.
+constexpr double kRethinkAfter = 15.0;
+constexpr double kEscapeAfter = 35.0;
+constexpr double kEscapeWalk = 2.0;
 
 constexpr float kScreenMargin = 40.0f;
-constexpr int kCandidatesTried = 8;
+// The miner digs the column a layer at a time, the outermost first: blocks this much lower than the
+// outermost open one wait, so it never sinks into a pit whose rim still has work it cannot climb to.
+constexpr float kLayerSlack = 0.3f;
 
 int storedInt(DataType key) {
     auto store = DataHandler::Instance();
@@ -105,9 +108,16 @@ void AutoplayBot::beginLevel() {
     levelStart_ = engine_.clock().time();
     blocksAtStart_ = -1;
     outcomeKnown_ = false;
-    nextAction_ = nextThought_ = nextThrow_ = nextBuy_ = nextWalk_ = lastDigging_ = 0.0;
-    walksToGoal_.clear();
+    nextAction_ = nextThought_ = nextThrow_ = nextBuy_ = nextWalk_ = 0.0;
+    column_.reset();
+    blocksLeft_ = -1;
+    lastProgress_ = lastRethink_ = 0.0;
+    lastHeight_ = 0.0f;
+    blastUntil_ = 0.0;
+    goal_ = nullptr;
+    walksToGoal_ = 0;
     unreachable_.clear();
+    drilledUntil_.clear();
     current_.emplace();
     current_->level = storedInt(DataType::Level) + 1;
     current_->coinsAtStart = storedInt(DataType::Coins);
@@ -168,7 +178,7 @@ void AutoplayBot::decide(BotSight& sight) {
     if (miner && !miner->gameEnded())
         playMiner(*miner, sight);
     else if (!miner)
-        bombDeepestOpenBlock(sight);
+        bombColumn(sight);
 }
 
 // Continue after a win; on the universe map play, after a failure retry: the level is left when play or
@@ -194,17 +204,36 @@ bool AutoplayBot::pressShownButton() {
 }
 
 void AutoplayBot::playMiner(Player& miner, BotSight& sight) {
-    // Giving up, the miner stands still so the stick lands beside it.
-    if (levelTime() > kSacrificeAfter && GameHandler::UseDynamite) {
+    if (!miner.body)
+        return;
+    noteProgress(sight);
+    column_.update(scene(), sight.planetBlocks(), miner.body->position(), levelTime());
+    if (levelTime() - lastProgress_ > kSacrificeAfter && GameHandler::UseDynamite) {
         if (!sacrificeMiner(miner, sight))
             buyDynamite(miner, sight);
         return;
     }
-    if (buyDynamite(miner, sight))
+    if (GameHandler::UseDynamite && buyDynamite(miner, sight))
         return;
     bool acted = GameHandler::UseDynamite ? throwDynamite(miner, sight) : fixDrill(miner, sight);
     if (!acted)
-        walkOnIfNothingToDig(miner, sight);
+        walkToWork(miner);
+}
+
+void AutoplayBot::noteProgress(BotSight& sight) {
+    int left = sight.unbrokenBlockCount();
+    if (blocksLeft_ < 0 || left < blocksLeft_) {
+        blocksLeft_ = left;
+        lastProgress_ = levelTime();
+    }
+    double stillFor = levelTime() - std::max(lastProgress_, lastRethink_);
+    // Long without a block breaking, the column or the way to it is wrong: look again from where the
+    // miner stands, and give every goal another chance.
+    if (stillFor > kRethinkAfter) {
+        lastRethink_ = levelTime();
+        column_.rethink();
+        unreachable_.clear();
+    }
 }
 
 bool AutoplayBot::buyDynamite(Player& miner, BotSight& sight) {
@@ -215,131 +244,193 @@ bool AutoplayBot::buyDynamite(Player& miner, BotSight& sight) {
     if (shop->currentMoney() < shop->price || miner.dynamitePackContent().size() >= kSticksWanted)
         return false;
     auto at = sight.onScreen(shop->floatButton->node().position(), kScreenMargin);
-    if (!at || !sight.tapHitsButton(*at))
+    if (!at || !sight.tapHitsButton(*at) || sight.nearOverlayButton(*at))
         return false;
     tap(*at);
     nextBuy_ = levelTime() + kBuyPause;
     return true;
 }
 
+std::vector<Block*> AutoplayBot::openColumnBlocks(const eng::Vec3& minerAt) const {
+    std::vector<std::pair<float, Block*>> open;
+    for (Block* block : column_.remaining())
+        if (BotSight::worthAiming(*block) && !block->IsBlocked())
+            open.emplace_back(glm::length(block->node().position() - minerAt), block);
+    std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Block*> blocks;
+    for (const auto& [distance, block] : open)
+        blocks.push_back(block);
+    return blocks;
+}
+
+float AutoplayBot::outermostReachable(const std::vector<Block*>& open) const {
+    float outermost = 0.0f;
+    for (Block* block : open)
+        if (reachable(*block))
+            outermost = std::max(outermost, glm::length(block->node().position()));
+    return outermost;
+}
+
 bool AutoplayBot::throwDynamite(Player& miner, BotSight& sight) {
-    // The last stick stays in the pack for a level the bot cannot finish.
-    if (levelTime() < nextThrow_ || miner.dynamitePackContent().size() <= 1 || miner.throwing() ||
-        !miner.body)
+    if (levelTime() < nextThrow_ || miner.dynamitePackContent().empty() || miner.throwing())
         return false;
     eng::Vec3 minerAt = miner.body->position();
     std::vector<Block*> candidates;
-    for (Block* block : sight.planetBlocks()) {
+    for (Block* block : openColumnBlocks(minerAt)) {
         float distance = glm::length(block->node().position() - minerAt);
-        if (!block->isCore && BotSight::worthAiming(*block) && distance >= kSafeBlastDistance &&
-            distance <= kFarthestThrow)
+        if (distance >= kSafeBlastDistance && distance <= kFarthestThrow)
             candidates.push_back(block);
     }
     // The deepest first: those blasts open the way down.
     std::sort(candidates.begin(), candidates.end(), [](const Block* a, const Block* b) {
         return glm::length(a->node().position()) < glm::length(b->node().position());
     });
-    int tried = 0;
     for (Block* block : candidates) {
-        if (tried >= kCandidatesTried)
-            break;
-        if (block->IsBlocked())
-            continue;
-        ++tried;
         // The stick lands on the first block the camera's ray meets, which may be another one.
         auto aim = sight.aimAt(block->node().position(), kScreenMargin);
-        if (!aim || glm::length(aim->landing - minerAt) < kSafeBlastDistance)
+        if (!aim || !aim->block || glm::length(aim->landing - minerAt) < kSafeBlastDistance)
             continue;
         tap(aim->screen);
         nextThrow_ = levelTime() + kThrowPause;
-        nextWalk_ = std::max(nextWalk_, levelTime() + kStillAfterThrow);
+        blastAt_ = aim->landing;
+        blastUntil_ = levelTime() + kBlastWait;
         return true;
     }
     return false;
 }
 
 bool AutoplayBot::fixDrill(Player& miner, BotSight& sight) {
-    if (levelTime() < nextThrow_ || !miner.body)
+    if (levelTime() < nextThrow_)
         return false;
-    eng::Vec3 minerAt = miner.body->position();
-    // The deepest open block within reach.
-    Block* best = nullptr;
-    for (Block* block : sight.planetBlocks()) {
-        bool inReach = glm::length(block->node().position() - minerAt) <= kDrillReach;
-        if (!inReach || !BotSight::worthAiming(*block) || block->drilling())
+    for (Block* block : openColumnBlocks(miner.body->position())) {
+        // A block's own drilling flag falls after 0.3 s, long before its drill is through.
+        auto drilled = drilledUntil_.find(block);
+        if (drilled != drilledUntil_.end() && drilled->second > levelTime())
             continue;
-        bool deeper = !best || glm::length(block->node().position()) < glm::length(best->node().position());
-        if (deeper && !block->IsBlocked())
-            best = block;
+        auto aim = sight.aimAt(block->node().position(), kScreenMargin);
+        if (!aim || aim->block != block)
+            continue;
+        tap(aim->screen);
+        drilledUntil_[block] = levelTime() + block->initialHealth + kDrillPause;
+        nextThrow_ = levelTime() + kDrillPause;
+        return true;
     }
-    auto aim = best ? sight.aimAt(best->node().position(), kScreenMargin) : std::nullopt;
-    if (!aim)
-        return false;
-    tap(aim->screen);
-    nextThrow_ = levelTime() + kDrillPause;
-    return true;
+    return false;
 }
 
-bool AutoplayBot::walkOnIfNothingToDig(Player& miner, BotSight& sight) {
+bool AutoplayBot::reachable(const Block& block) const {
+    auto found = unreachable_.find(&block);
+    return found == unreachable_.end() || found->second < levelTime();
+}
+
+// The miner digs whatever it stands on once it stands still, so it stands still only on the column's
+// blocks (or the core) and walks on otherwise: onto the nearest open block of the column, or, with the
+// column cleared, to its foot on the core.
+bool AutoplayBot::walkToWork(Player& miner) {
     double t = levelTime();
-    // The miner digs only once it has walked, so the first walk comes at once.
-    if (miner.animationState() == AnimationState::Dig || miner.fallSpeed() > 0.0f)
-        lastDigging_ = t;
-    if (t - lastDigging_ < kIdleBeforeWalk || t < nextWalk_ || !miner.body)
+    float height = glm::length(miner.body->position());
+    bool falling = height < lastHeight_ - kFalling;
+    lastHeight_ = height;
+    if (t < nextWalk_ || miner.throwing() || falling)
         return false;
+    if (t - std::max(lastProgress_, lastRethink_) > kEscapeAfter)
+        return escapeWalk();
+    Block* digging = miner.CanDig();
+    // The miner digs only once it has walked: a first step sets it going.
+    if (digging && miner.lastMoved() == 0.0f) {
+        walkTowards(miner, digging->node().position());
+        return true;
+    }
     eng::Vec3 minerAt = miner.body->position();
-    // Long without digging, the miner is in a pit whose walls are out of its reach: it leaves on a long
-    // walk instead of heading for the nearest block again.
-    bool escaping = t - lastDigging_ > kEscapeAfter;
-    Block* goal = escaping ? nullptr : nearestDiggable(minerAt, sight);
-    std::optional<eng::Vec2> direction;
-    float metres = 1.0f;
+    std::vector<Block*> open = openColumnBlocks(minerAt);
+    float topLayer = outermostReachable(open) - kLayerSlack;
+    auto inTopLayer = [&](const Block& block) { return glm::length(block.node().position()) >= topLayer; };
+    if (digging && (digging->isCore || (column_.contains(*digging) && inTopLayer(*digging)))) {
+        // Digging where it should: the walks to the goal start again from here.
+        goal_ = nullptr;
+        walksToGoal_ = 0;
+        return false;
+    }
+    Block* goal = nullptr;
+    auto nearBlast = [&](const eng::Vec3& at) {
+        return t < blastUntil_ && glm::length(at - blastAt_) < kSafeBlastDistance;
+    };
+    for (Block* block : open)
+        if (reachable(*block) && inTopLayer(*block) && !nearBlast(block->node().position())) {
+            goal = block;
+            break;
+        }
     if (goal) {
-        auto minerOnScreen = sight.onScreen(minerAt, 0.0f);
-        auto goalOnScreen = sight.onScreen(goal->node().position(), 0.0f);
-        if (minerOnScreen && goalOnScreen && glm::length(*goalOnScreen - *minerOnScreen) > 1.0f)
-            direction = glm::normalize(*goalOnScreen - *minerOnScreen);
-        metres = glm::length(goal->node().position() - minerAt);
-        // A goal the miner keeps walking to without digging is out of its reach: try others.
-        if (++walksToGoal_[goal] > kWalksPerGoal)
-            unreachable_.push_back(goal);
+        if (goal != goal_) {
+            goal_ = goal;
+            walksToGoal_ = 0;
+        }
+        // A goal the miner keeps walking to without digging is out of its reach for a while.
+        if (++walksToGoal_ > kWalksPerGoal) {
+            unreachable_[goal] = t + kUnreachableFor;
+            goal_ = nullptr;
+        }
+        walkTowards(miner, goal->node().position());
+        return true;
     }
-    if (!direction) {
-        // Nothing in sight to head for: somewhere else each time, a little turned every round.
-        float angle = static_cast<float>(walkTurn_++) * 1.7f;
-        direction = eng::Vec2(std::cos(angle), std::sin(angle));
-    }
-    eng::Vec2 size = engine_.screenSize();
-    eng::Vec2 from(size.x * 0.5f, size.y * 0.3f);
-    double seconds = escaping
-                         ? kEscapeWalk
-                         : std::clamp(static_cast<double>(metres) / kWalkSpeed, kShortestWalk, kLongestWalk);
-    drag(from, from + *direction * (size.x * kWalkDragShare), seconds);
-    nextWalk_ = t + seconds + kWalkPause;
+    if (!column_.chosen() || !column_.remaining().empty())
+        return t < blastUntil_ ? false : escapeWalk();
+    if (nearBlast(column_.foot()))
+        return false;
+    walkTowards(miner, column_.foot());
     return true;
 }
 
-Block* AutoplayBot::nearestDiggable(const eng::Vec3& minerAt, BotSight& sight) {
-    std::vector<std::pair<float, Block*>> near;
-    for (Block* block : sight.planetBlocks()) {
-        float distance = glm::length(block->node().position() - minerAt);
-        if (BotSight::worthAiming(*block) && distance > kUnderFoot && distance < kFarthestGoal &&
-            std::find(unreachable_.begin(), unreachable_.end(), block) == unreachable_.end())
-            near.emplace_back(distance, block);
-    }
-    std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    int tried = 0;
-    for (const auto& [distance, block] : near) {
-        if (tried++ >= kCandidatesTried)
-            break;
-        if (!block->IsBlocked())
-            return block;
-    }
-    return nullptr;
+// A drag from the screen's lower middle: the joystick's direction is the miner's walking direction in
+// its pivot's frame (x to the pivot's +x, y to its +z), so the goal is read in that frame.
+void AutoplayBot::walkTowards(Player& miner, const eng::Vec3& goal) {
+    eng::Vec3 minerAt = miner.body->position();
+    eng::Vec3 local = glm::inverse(miner.node().rotation()) * goal;
+    eng::Vec2 direction(local.x, local.z);
+    if (glm::length(direction) < 1e-4f)
+        direction = eng::Vec2(1.0f, 0.0f);
+    direction = glm::normalize(direction);
+    // Over the sphere, not through it: the goal may lie deep under the miner.
+    float cosine = glm::dot(glm::normalize(minerAt), glm::normalize(goal));
+    float metres = std::acos(std::clamp(cosine, -1.0f, 1.0f)) * glm::length(minerAt);
+    // Near the goal a shorter drag walks slower, so a step does not overshoot it.
+    float share = kWalkDragShare * std::clamp(metres / kSlowWithin, kSlowestShare, 1.0f);
+    double seconds = std::clamp(static_cast<double>(metres) / kWalkSpeed, kShortestWalk, kLongestWalk);
+    eng::Vec2 size = engine_.screenSize();
+    eng::Vec2 from = walkStart();
+    drag(from, from + direction * (size.x * share), seconds);
+    nextWalk_ = levelTime() + seconds + kWalkPause;
 }
 
-// A level the bot has not won in a long time it loses on purpose, as a stuck player would: a stick at
-// its own feet throws the miner off the planet, and retry starts the level afresh.
+// Walks start in the screen's lower middle, or higher up where an overlay button sits there.
+eng::Vec2 AutoplayBot::walkStart() const {
+    eng::Vec2 size = engine_.screenSize();
+    BotSight sight(scene());
+    for (float height : {0.3f, 0.45f, 0.6f}) {
+        eng::Vec2 from(size.x * 0.5f, size.y * height);
+        if (!sight.nearOverlayButton(from))
+            return from;
+    }
+    return eng::Vec2(size.x * 0.5f, size.y * 0.3f);
+}
+
+// Out of a pit whose walls it cannot dig, or off a rim: a long walk somewhere else each time, a little
+// turned every round, then a fresh look for a column from there.
+bool AutoplayBot::escapeWalk() {
+    float angle = static_cast<float>(walkTurn_++) * 1.7f;
+    eng::Vec2 direction(std::cos(angle), std::sin(angle));
+    eng::Vec2 size = engine_.screenSize();
+    eng::Vec2 from = walkStart();
+    drag(from, from + direction * (size.x * kWalkDragShare), kEscapeWalk);
+    nextWalk_ = levelTime() + kEscapeWalk + kWalkPause;
+    lastRethink_ = levelTime();
+    column_.rethink();
+    unreachable_.clear();
+    return true;
+}
+
+// A level where nothing has broken for minutes the bot loses on purpose, as a stuck player would: a
+// stick at its own feet throws the miner off the planet, and retry starts the level afresh.
 bool AutoplayBot::sacrificeMiner(Player& miner, BotSight& sight) {
     if (levelTime() < nextThrow_ || miner.dynamitePackContent().empty() || miner.throwing() || !miner.body)
         return false;
@@ -363,13 +454,32 @@ bool AutoplayBot::sacrificeMiner(Player& miner, BotSight& sight) {
     return false;
 }
 
-bool AutoplayBot::bombDeepestOpenBlock(BotSight& sight) {
+// The saucer's sticks blow the core too: it bombs the deepest open block of a column under the middle of
+// the view, then the core at the column's foot, and any deepest open block in view when neither shows.
+bool AutoplayBot::bombColumn(BotSight& sight) {
     if (levelTime() < nextThrow_)
         return false;
-    auto aim = sight.deepestOpenBlockInView(kScreenMargin);
-    if (!aim)
+    if (auto ground = sight.groundInView())
+        column_.update(scene(), sight.planetBlocks(), *ground, levelTime());
+    std::vector<Block*> open = openColumnBlocks(eng::Vec3(0.0f));
+    std::optional<eng::Vec2> at;
+    for (Block* block : open) {
+        auto aim = sight.aimAt(block->node().position(), kScreenMargin);
+        if (aim && aim->block == block) {
+            at = aim->screen;
+            break;
+        }
+    }
+    if (!at && column_.chosen() && column_.remaining().empty()) {
+        auto aim = sight.aimAt(column_.foot(), kScreenMargin);
+        if (aim && aim->block && aim->block->isCore)
+            at = aim->screen;
+    }
+    if (!at)
+        at = sight.deepestOpenBlockInView(kScreenMargin);
+    if (!at)
         return false;
-    tap(*aim);
+    tap(*at);
     nextThrow_ = levelTime() + kBombPause;
     return true;
 }
@@ -391,7 +501,8 @@ void AutoplayBot::drag(eng::Vec2 from, eng::Vec2 to, double seconds) {
     command.end = to;
     command.duration = seconds;
     pointer_.appendGesture(command);
-    nextAction_ = std::max(nextAction_, levelTime() + seconds + kGesturePause);
+    // Walks follow one another without a pause: a miner still for 0.3 s starts digging where it stands.
+    nextAction_ = std::max(nextAction_, levelTime() + seconds);
 }
 
 }  // namespace game

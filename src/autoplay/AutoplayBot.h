@@ -4,11 +4,14 @@
 // blocks are in view) and acts only through mouse gestures fed into the platform's input state, so its
 // taps and drags take the real path: the touch hub, the joystick, the camera's ray, the UI's buttons.
 //
-// Its play: it lets the miner dig and walks it on when there is nothing left to dig where it stands; it
-// throws dynamite at exposed blocks far enough from the miner for the blast to be safe; it buys dynamite
-// when the stand is open and the coins suffice; in drill mode it fixes drills beside the miner; without a
-// miner it has the saucer bomb the deepest open block in view. It presses continue, play and retry, and
-// reports every level it leaves. A level it cannot win in five minutes it loses on purpose and retries.
+// Its play: it picks a column down to the core near the miner where the fewest blocks stand in the way
+// (CoreColumn), and works that column's blocks away from the outside in, which digs a crater wide enough
+// to walk down: it walks the miner onto the nearest open block of the column and lets it dig, throws
+// dynamite at open blocks of the column far enough from the miner for the blast to be safe, buys dynamite
+// when the stand is open and the coins suffice, and in drill mode fixes drills to them; at the column's
+// foot the miner digs the core. Without a miner it has the saucer bomb a column under the view's middle. It
+// presses continue, play and retry, and reports every level it leaves. Only a level where nothing has
+// broken for minutes (content it cannot read) it loses on purpose, and retries.
 
 #include <any>
 #include <functional>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "autoplay/CoreColumn.h"
 #include "autoplay/LevelReport.h"
 #include "engine/math/Math.h"
 #include "engine/platform/InputScriptPlayer.h"
@@ -71,10 +75,18 @@ class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
     bool throwDynamite(Player& miner, BotSight& sight);
     bool fixDrill(Player& miner, BotSight& sight);
     bool sacrificeMiner(Player& miner, BotSight& sight);
-    bool walkOnIfNothingToDig(Player& miner, BotSight& sight);
-    Block* nearestDiggable(const eng::Vec3& minerAt, BotSight& sight);
-    // Play without one: the saucer throws at the deepest open block in view.
-    bool bombDeepestOpenBlock(BotSight& sight);
+    bool walkToWork(Player& miner);
+    bool escapeWalk();
+    void walkTowards(Player& miner, const eng::Vec3& goal);
+    eng::Vec2 walkStart() const;
+    void noteProgress(BotSight& sight);
+    // The column's blocks that nothing covers, nearest to `minerAt` first.
+    std::vector<Block*> openColumnBlocks(const eng::Vec3& minerAt) const;
+    bool reachable(const Block& block) const;
+    // How far from the planet's centre the outermost of `open` lies that the miner has not given up on.
+    float outermostReachable(const std::vector<Block*>& open) const;
+    // Play without one: the saucer throws at a column's blocks, then its core.
+    bool bombColumn(BotSight& sight);
 
     void tap(eng::Vec2 pixels);
     void drag(eng::Vec2 from, eng::Vec2 to, double seconds);
@@ -98,10 +110,22 @@ class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
     double nextThrow_ = 0.0;
     double nextBuy_ = 0.0;
     double nextWalk_ = 0.0;
-    double lastDigging_ = 0.0;
     int walkTurn_ = 0;
-    std::map<const Block*, int> walksToGoal_;
-    std::vector<const Block*> unreachable_;
+    CoreColumn column_;
+    // Blocks broken so far and when the last one broke: a level where nothing breaks is a stuck one.
+    int blocksLeft_ = -1;
+    double lastProgress_ = 0.0;
+    double lastRethink_ = 0.0;
+    float lastHeight_ = 0.0f;
+    // Where the last stick lands, and until when it may still blow.
+    eng::Vec3 blastAt_{0.0f};
+    double blastUntil_ = 0.0;
+    const Block* goal_ = nullptr;
+    int walksToGoal_ = 0;
+    // Goals walked to again and again without breaking, left alone until the given level time.
+    std::map<const Block*, double> unreachable_;
+    // Blocks with a drill on them, until the drill should be through.
+    std::map<const Block*, double> drilledUntil_;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UIScreen.h"
 #include "mining/Block.h"
 #include "planet/LevelLoader.h"
 #include "planet/PlanetCreator.h"
@@ -16,6 +17,8 @@ constexpr float kRayLength = 9999.0f;
 // The grid of screen points a look over the whole view casts its rays through.
 constexpr int kGridColumns = 12;
 constexpr int kGridRows = 20;
+// A press this close to an overlay button could catch it.
+constexpr float kButtonClearance = 24.0f;
 
 }  // namespace
 
@@ -61,14 +64,24 @@ bool BotSight::tapHitsButton(eng::Vec2 pixels) const {
     return rayFromScreen(pixels, "Button").has_value();
 }
 
+bool BotSight::nearOverlayButton(eng::Vec2 pixels) const {
+    auto& ui = scene_.service<eng::UIScreen>();
+    for (eng::Vec2 offset :
+         {eng::Vec2(0.0f), eng::Vec2(kButtonClearance, 0.0f), eng::Vec2(-kButtonClearance, 0.0f),
+          eng::Vec2(0.0f, kButtonClearance), eng::Vec2(0.0f, -kButtonClearance)})
+        if (ui.buttonAt(pixels + offset))
+            return true;
+    return false;
+}
+
 std::optional<BotSight::Aim> BotSight::aimAt(const eng::Vec3& world, float margin) const {
     auto at = onScreen(world, margin);
-    if (!at || tapHitsButton(*at))
+    if (!at || tapHitsButton(*at) || nearOverlayButton(*at))
         return std::nullopt;
     auto hit = rayFromScreen(*at, "Target");
     if (!hit)
         return std::nullopt;
-    return Aim{*at, hit->point};
+    return Aim{*at, hit->point, hit->block};
 }
 
 std::optional<eng::Vec2> BotSight::deepestOpenBlockInView(float margin) const {
@@ -83,13 +96,21 @@ std::optional<eng::Vec2> BotSight::deepestOpenBlockInView(float margin) const {
             if (!hit || !hit->block || !worthAiming(*hit->block))
                 continue;
             float depth = glm::length(hit->block->node().position());
-            if ((!best || depth < bestDepth) && !tapHitsButton(at) && !hit->block->IsBlocked()) {
+            if ((!best || depth < bestDepth) && !tapHitsButton(at) && !nearOverlayButton(at) &&
+                !hit->block->IsBlocked()) {
                 best = at;
                 bestDepth = depth;
             }
         }
     }
     return best;
+}
+
+std::optional<eng::Vec3> BotSight::groundInView() const {
+    auto hit = rayFromScreen(screenSize() * 0.5f, "Target");
+    if (!hit)
+        return std::nullopt;
+    return hit->point;
 }
 
 std::vector<Block*> BotSight::planetBlocks() const {

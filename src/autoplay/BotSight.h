@@ -21,6 +21,7 @@ class BotSight {
     struct Aim {
         eng::Vec2 screen{0.0f};
         eng::Vec3 landing{0.0f};
+        Block* block = nullptr;  // the block the ray meets
     };
 
     explicit BotSight(eng::Scene& scene);
@@ -36,12 +37,17 @@ class BotSight {
     std::optional<eng::Vec2> onScreen(const eng::Vec3& world, float margin) const;
     // A world-space button swallows a tap before any block.
     bool tapHitsButton(eng::Vec2 pixels) const;
+    // The overlay's buttons (pause, sound, ...) take a press near them before the world sees it.
+    bool nearOverlayButton(eng::Vec2 pixels) const;
     // A tap where `world` shows, if it is on the screen and lands on a block rather than a button. It lands
     // on the first block the camera's ray meets, which may lie in front of `world`.
     std::optional<Aim> aimAt(const eng::Vec3& world, float margin) const;
     // Of the blocks that taps on a grid over the screen would land on, the deepest one that is open (a
     // blast breaks only those): where to tap it.
     std::optional<eng::Vec2> deepestOpenBlockInView(float margin) const;
+
+    // Where the ray through the middle of the screen meets a block.
+    std::optional<eng::Vec3> groundInView() const;
 
     // Every block of the level's planet, in no particular order.
     std::vector<Block*> planetBlocks() const;

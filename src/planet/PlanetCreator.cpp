@@ -92,6 +92,10 @@ void PlanetCreator::CreatePlanet() {
         return;
     }
     makeLayerNodes();
+    // The blocks' spins turn their shapes and the points they test cover from, so they shape the digging:
+    // drawn from the planet's own seed, a level asks the same work every time it is played, whatever was
+    // drawn before. The resource placer seeds the generator again with the same seed when it runs.
+    eng::Random::shared().seed(static_cast<uint32_t>(randomSeed));
     // The blocks' components wait until every shell has its final pose, so that renderers and physics
     // shapes are made once, where they stay.
     buildingPlanet_ = true;

@@ -267,10 +267,32 @@ TEST(Autoplay, EachWayOfPlayingWinsTheFirstLevel) {
     }
 }
 
-TEST(Autoplay, SeveralLevelsInARowEndCleanly) {
-    const int levels = 3;
+// How many levels the list holds: the guard below plays them all, so a level added to the list is one the
+// bot must win too.
+int levelsInTheList() {
+    nlohmann::json loader =
+        readJsonFile(std::string(COREBREAKER_CONTENT_DIR) + "/templates/levels/LevelLoader.json");
+    return static_cast<int>(loader["components"][0]["levelData"].size());
+}
+
+struct WayOfPlaying {
+    const char* name;
+    std::vector<std::string> switches;
+};
+
+void PrintTo(const WayOfPlaying& way, std::ostream* out) {
+    *out << way.name;
+}
+
+class EveryLevelInARow : public testing::TestWithParam<WayOfPlaying> {};
+
+// The guard that every level stays winnable when content changes: from a first launch the bot wins the
+// whole list in a row, without a failure or a stuck level, and the run ends cleanly.
+TEST_P(EveryLevelInARow, IsWonAndEndsCleanly) {
+    const int levels = levelsInTheList();
+    ASSERT_GT(levels, 1);
     std::string dir = eng::TestEngine::makeTempDir();
-    BotRun run = autoplay(dir, levels);
+    BotRun run = autoplay(dir, levels, GetParam().switches);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.errors, "") << "a sanitizer report or a refusal";
     EXPECT_EQ(unexpectedErrors(dir + "/log.txt"), std::vector<std::string>{});
@@ -285,7 +307,7 @@ TEST(Autoplay, SeveralLevelsInARowEndCleanly) {
     for (int i = 0; i < levels; ++i) {
         const LevelLine& level = report.levels[i];
         EXPECT_EQ(level.level, i + 1);
-        EXPECT_NE(level.outcome, "stuck") << run.lines[i];
+        EXPECT_EQ(level.outcome, "won") << run.lines[i];
         EXPECT_LE(level.figures.meanMs, level.figures.worstMs) << run.lines[i];
         won += level.outcome == "won";
         gain += level.figures.gain;
@@ -307,8 +329,15 @@ TEST(Autoplay, SeveralLevelsInARowEndCleanly) {
     EXPECT_NEAR(totals.figures.seconds, seconds, 0.01 * levels);
     EXPECT_DOUBLE_EQ(totals.figures.worstMs, worst);
     EXPECT_EQ(totals.figures.coins, storedInt(dir, DataType::Coins));
-    EXPECT_EQ(storedInt(dir, DataType::Level), won) << "each win, and only a win, moves on a level";
+    // Past the last level the next one is drawn at random.
+    EXPECT_LT(storedInt(dir, DataType::Level), levels);
 }
+
+INSTANTIATE_TEST_SUITE_P(Autoplay, EveryLevelInARow,
+                         testing::Values(WayOfPlaying{"WithTheMiner", {}},
+                                         WayOfPlaying{"InDrillMode", {"--drill-mode"}},
+                                         WayOfPlaying{"WithoutAMiner", {"--no-player"}}),
+                         [](const testing::TestParamInfo<WayOfPlaying>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace e2e

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "PlanetGame.h"
+#include "engine/math/Random.h"
 #include "engine/platform/Log.h"
 #include "planet/CellLayouts.h"
 #include "planet/PlanetCreator.h"
@@ -182,6 +183,19 @@ TEST(PlanetCreator, ASetRequestRebuildsThePlanetOnce) {
     ASSERT_EQ(shell.childCount(), 32u);
     for (const auto& old : before)
         EXPECT_TRUE(old->isRemoved());
+}
+
+// The spins turn the blocks' shapes, so a level must not depend on what was drawn before it.
+TEST(PlanetCreator, SpinsFollowThePlanetsSeedWhateverWasDrawnBefore) {
+    auto spins = [](uint32_t earlierSeed) {
+        eng::Random::shared().seed(earlierSeed);
+        Planet planet;
+        std::vector<eng::Quat> turns;
+        for (const auto& block : planet.shell(0).children())
+            turns.push_back(block->child(0)->localRotation());
+        return turns;
+    };
+    EXPECT_EQ(spins(1), spins(2));
 }
 
 TEST(PlanetCreator, AShellWithoutPentagonsReportsEveryBlockAndKeepsItsSize) {
