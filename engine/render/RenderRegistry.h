@@ -2,9 +2,7 @@
 // The scene's list of things to draw. Render components enter on created() and leave on removed(), so
 // the renderer walks short lists instead of the whole node tree every frame.
 
-#include <algorithm>
-#include <vector>
-
+#include "engine/scene/IndexedList.h"
 #include "engine/scene/SceneService.h"
 
 namespace eng {
@@ -22,51 +20,50 @@ class RenderRegistry : public SceneService {
     explicit RenderRegistry(Scene&) {}
 
     template <class T>
-    std::vector<T*>& list();
+    IndexedList<T>& list();
 
     template <class T>
     void add(T* item) {
-        list<T>().push_back(item);
+        list<T>().add(item);
     }
     template <class T>
     void remove(T* item) {
-        auto& items = list<T>();
-        items.erase(std::remove(items.begin(), items.end(), item), items.end());
+        list<T>().remove(item);
     }
     // Drops `item` from the registry of `scene` if the registry still exists.
     template <class T>
     static void leave(Scene& scene, T* item);
 
-    std::vector<Camera*> cameras;
-    std::vector<Light*> lights;
-    std::vector<MeshRenderer*> meshes;
-    std::vector<TextMesh*> texts;
-    std::vector<ScreenImage*> screenImages;
-    std::vector<ParticleSystem*> particles;
+    IndexedList<Camera> cameras;
+    IndexedList<Light> lights;
+    IndexedList<MeshRenderer> meshes;
+    IndexedList<TextMesh> texts;
+    IndexedList<ScreenImage> screenImages;
+    IndexedList<ParticleSystem> particles;
 };
 
 template <>
-inline std::vector<Camera*>& RenderRegistry::list<Camera>() {
+inline IndexedList<Camera>& RenderRegistry::list<Camera>() {
     return cameras;
 }
 template <>
-inline std::vector<Light*>& RenderRegistry::list<Light>() {
+inline IndexedList<Light>& RenderRegistry::list<Light>() {
     return lights;
 }
 template <>
-inline std::vector<MeshRenderer*>& RenderRegistry::list<MeshRenderer>() {
+inline IndexedList<MeshRenderer>& RenderRegistry::list<MeshRenderer>() {
     return meshes;
 }
 template <>
-inline std::vector<TextMesh*>& RenderRegistry::list<TextMesh>() {
+inline IndexedList<TextMesh>& RenderRegistry::list<TextMesh>() {
     return texts;
 }
 template <>
-inline std::vector<ScreenImage*>& RenderRegistry::list<ScreenImage>() {
+inline IndexedList<ScreenImage>& RenderRegistry::list<ScreenImage>() {
     return screenImages;
 }
 template <>
-inline std::vector<ParticleSystem*>& RenderRegistry::list<ParticleSystem>() {
+inline IndexedList<ParticleSystem>& RenderRegistry::list<ParticleSystem>() {
     return particles;
 }
 

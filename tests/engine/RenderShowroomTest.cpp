@@ -31,7 +31,7 @@ TEST(RenderShowroomTest, ShowsEverythingWithinTenDrawCalls) {
         EXPECT_TRUE(kinds.count(kind)) << kind;
     ASSERT_FALSE(items.texts.empty());
     ASSERT_FALSE(items.particles.empty());
-    EXPECT_GT(items.particles[0]->particleCount(), 0u);
+    EXPECT_GT(items.particles.front()->particleCount(), 0u);
 
     RenderCollector collector(test.engine().content().root());
     const RenderFrame& frame = collector.collect(test.scene(), {1080, 1920});
