@@ -213,6 +213,7 @@ void PhysicsWorld::add(Collider& collider) {
     impl_->world.addCollisionObject(body.object.get(), group, static_cast<int>(kAllLayers));
     impl_->slots[&collider] = impl_->bodies.size();
     impl_->bodies.push_back(std::move(body));
+    collider.node().watchMoves();
 }
 
 void PhysicsWorld::remove(Collider& collider) {
@@ -221,6 +222,8 @@ void PhysicsWorld::remove(Collider& collider) {
         return;
     size_t index = slot->second;
     impl_->slots.erase(slot);
+    if (collider.hasNode())
+        collider.node().unwatchMoves();
     Body& body = impl_->bodies[index];
     impl_->world.removeCollisionObject(body.object.get());
     impl_->shapes.release(body.shape, body.key);
@@ -252,9 +255,19 @@ void PhysicsWorld::sync() {
     uint64_t epoch = scene_.transformEpoch();
     if (epoch == impl_->syncedEpoch)
         return;
-    for (Body& body : impl_->bodies)
-        if (body.collider->node().transformVersion() != body.version)
-            impl_->update(body);
+    // Only the nodes that moved since the last sync, not every body: one blast moves a handful of
+    // blocks on a planet of thousands.
+    for (const auto& node : scene_.takeWatchedMoves()) {
+        for (const auto& component : node->components()) {
+            auto* collider = dynamic_cast<Collider*>(component.get());
+            auto slot = collider ? impl_->slots.find(collider) : impl_->slots.end();
+            if (slot == impl_->slots.end())
+                continue;
+            Body& body = impl_->bodies[slot->second];
+            if (node->transformVersion() != body.version)
+                impl_->update(body);
+        }
+    }
     impl_->syncedEpoch = epoch;
 }
 

@@ -149,8 +149,13 @@ void Node::setParent(Node* newParent, bool keepWorldPose) {
 
 void Node::markDirty() {
     ++version_;
-    if (scene_)
+    if (scene_) {
         scene_->noteTransformChange();
+        if (moveWatchers_ > 0 && !moveListed_) {
+            moveListed_ = true;
+            scene_->noteWatchedMove(*this);
+        }
+    }
     if (dirty_) {
         // Children of a dirty node are dirty already, but their versions must still move on.
         for (auto& child : children_)

@@ -78,6 +78,10 @@ class Node : public std::enable_shared_from_this<Node> {
 
     // Changes whenever this node's world pose may have changed (for caches such as physics).
     uint64_t transformVersion() const { return version_; }
+    // Counted by whoever mirrors this node's pose (the collision world): while watched, the node's moves
+    // are listed by its scene (Scene::takeWatchedMoves), so the mirror visits only what moved.
+    void watchMoves() { ++moveWatchers_; }
+    void unwatchMoves() { moveWatchers_ = moveWatchers_ > 0 ? moveWatchers_ - 1 : 0; }
 
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
@@ -156,6 +160,8 @@ class Node : public std::enable_shared_from_this<Node> {
     mutable Quat worldRotation_{kIdentity};
     mutable bool dirty_ = true;
     uint64_t version_ = 1;
+    int moveWatchers_ = 0;
+    bool moveListed_ = false;  // in its scene's list of watched moves
 
     bool active_ = true;
     bool removed_ = false;

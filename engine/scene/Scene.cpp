@@ -135,6 +135,25 @@ void Scene::componentAttached(Component& component) {
         createComponent(component);
 }
 
+void Scene::noteWatchedMove(Node& node) {
+    watchedMoves_.push_back(node.weak_from_this());
+}
+
+std::vector<std::shared_ptr<Node>> Scene::takeWatchedMoves() {
+    std::vector<std::shared_ptr<Node>> moved;
+    moved.reserve(watchedMoves_.size());
+    for (const auto& weak : watchedMoves_) {
+        auto node = weak.lock();
+        if (!node)
+            continue;
+        node->moveListed_ = false;
+        if (!node->isRemoved())
+            moved.push_back(std::move(node));
+    }
+    watchedMoves_.clear();
+    return moved;
+}
+
 void Scene::remove(Node& node, float delay) {
     if (node.isRemoved())
         return;

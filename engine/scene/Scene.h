@@ -86,6 +86,10 @@ class Scene {
     // Bumped by any change of a node's pose, so caches can tell whether anything moved at all.
     uint64_t transformEpoch() const { return transformEpoch_; }
     void noteTransformChange() { ++transformEpoch_; }
+    // For nodes whose moves are watched (Node::watchMoves): each one that moved since the last take,
+    // once. The list starts afresh, so only one mirror may take it (the collision world).
+    void noteWatchedMove(Node& node);
+    std::vector<std::shared_ptr<Node>> takeWatchedMoves();
 
     // For nodes: their subtree became active, or a component was attached to an active node.
     void nodeActivated(Node& node);
@@ -129,6 +133,7 @@ class Scene {
     std::vector<PendingRemoval> removals_;
     std::vector<std::shared_ptr<Node>> graveyard_;
     uint64_t transformEpoch_ = 0;
+    std::vector<std::weak_ptr<Node>> watchedMoves_;
 };
 
 }  // namespace eng

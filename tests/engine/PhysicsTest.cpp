@@ -240,6 +240,28 @@ TEST_F(Physics, QueriesSeeMovedTurnedAndScaledNodes) {
     EXPECT_EQ(world().overlapSphere({0, 8.5f, 0}, 0.55f).size(), 1u);
 }
 
+// Queries see only the moves the world heard of, so every way a body comes and goes must keep listening.
+TEST_F(Physics, QueriesSeeMovesAfterARefreshAndOfEveryColliderOnANode) {
+    Node& pair = place("Pair", Collider::box({1, 1, 1}), {0, 0, 2});
+    pair.attach(Collider::sphere(0.5f, "Default", {0, 2, 0}));
+    Node& refreshed = place("Refreshed", Collider::box({1, 1, 1}), {0, 0, -2});
+    ASSERT_TRUE(world().raycast({0, 0, 0}, kForward, 10.0f));
+    of(refreshed)->size = Vec3(2.0f);
+    of(refreshed)->fieldsChanged();
+    EXPECT_NEAR(world().raycast({0, 0, 0}, -kForward, 10.0f)->distance, 1.0f, kTol);
+
+    pair.setPosition({5, 0, 2});
+    refreshed.setPosition({5, 0, -2});
+    EXPECT_FALSE(world().raycast({0, 0, 0}, kForward, 10.0f));
+    EXPECT_FALSE(world().raycast({0, 0, 0}, -kForward, 10.0f));
+    EXPECT_EQ(world().overlapSphere({5, 2, 2}, 0.1f).size(), 1u);
+    EXPECT_NEAR(world().raycast({5, 0, 0}, -kForward, 10.0f)->distance, 1.0f, kTol);
+
+    // A second move after a query is heard as well as the first.
+    pair.setPosition({0, 0, 2});
+    EXPECT_NEAR(world().raycast({0, 0, 0}, kForward, 10.0f)->distance, 1.5f, kTol);
+}
+
 TEST_F(Physics, RemovedCollidersAreGone) {
     Node& now = place("Now", Collider::box({1, 1, 1}), {0, 0, 2});
     Node& later = place("Later", Collider::box({1, 1, 1}), {0, 0, 4});
