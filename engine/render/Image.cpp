@@ -1,5 +1,7 @@
 #include "engine/render/Image.h"
 
+#include <algorithm>
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #include <stb_image.h>
@@ -28,6 +30,36 @@ bool Image::size(const std::string& path, int& width, int& height) {
 
 bool Image::writePng(const std::string& path, int width, int height, const uint8_t* rgba) {
     return stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4) != 0;
+}
+
+Image Image::halved() const {
+    Image half;
+    half.width = std::max(1, width / 2);
+    half.height = std::max(1, height / 2);
+    half.rgba.resize(static_cast<size_t>(half.width) * half.height * 4);
+    // Source columns [x0, x1) and rows [y0, y1) land on one pixel; the last one also takes an odd remainder.
+    auto span = [](int i, int halfSize, int size, int& from, int& to) {
+        from = i * 2;
+        to = i + 1 == halfSize ? size : std::min(size, from + 2);
+    };
+    for (int y = 0; y < half.height; ++y) {
+        int y0 = 0, y1 = 0;
+        span(y, half.height, height, y0, y1);
+        for (int x = 0; x < half.width; ++x) {
+            int x0 = 0, x1 = 0;
+            span(x, half.width, width, x0, x1);
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int sy = y0; sy < y1; ++sy)
+                    for (int sx = x0; sx < x1; ++sx)
+                        sum += rgba[(static_cast<size_t>(sy) * width + sx) * 4 + c];
+                int count = (y1 - y0) * (x1 - x0);
+                half.rgba[(static_cast<size_t>(y) * half.width + x) * 4 + c] =
+                    static_cast<uint8_t>((sum + count / 2) / count);
+            }
+        }
+    }
+    return half;
 }
 
 }  // namespace eng

@@ -17,6 +17,10 @@ struct Image {
     static Image load(const std::string& path);
     // Width and height without decoding; false when the file is no picture.
     static bool size(const std::string& path, int& width, int& height);
+    // The next level of a mipmap chain: half the size (rounded down, at least 1), each pixel the mean
+    // of the 2x2 block it covers (an odd last row or column folds into the block before it).
+    Image halved() const;
+
     // Writes `rgba` (rows top to bottom) as a PNG.
     static bool writePng(const std::string& path, int width, int height, const uint8_t* rgba);
 };

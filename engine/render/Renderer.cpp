@@ -111,7 +111,10 @@ struct Renderer::Gpu {
     void createPrograms();
     void resize(int w, int h, int samples);
     Mesh& meshFor(int id);
-    GLuint textureFor(int id, const std::string& contentRoot);
+    // Pictures on meshes and in the world are seen at any distance and need mipmaps; pictures on the
+    // screen are drawn about 1:1.
+    enum class TextureUse { Scaled, Screen };
+    GLuint textureFor(int id, const std::string& contentRoot, TextureUse use);
     void uploadFont(const Font& font);
     void ensureQuadIndices(size_t quads);
     void drawMeshes(const std::vector<MeshBatch*>& batches, size_t& offset, const std::string& contentRoot);
@@ -194,6 +197,21 @@ void Renderer::Gpu::createPrograms() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+namespace {
+
+bool isSoftwareRenderer() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name)
+        return false;
+    std::string renderer(name);
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
+        if (renderer.find(software) != std::string::npos)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void Renderer::Gpu::resize(int w, int h, int samples) {
     if (w == width && h == height && msFramebuffer)
         return;
@@ -206,6 +224,8 @@ void Renderer::Gpu::resize(int w, int h, int samples) {
         glGenRenderbuffers(1, &msDepth);
         glGenRenderbuffers(1, &frameColor);
     }
+    if (samples < 0)
+        samples = isSoftwareRenderer() ? 0 : 4;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::clamp(samples, 0, static_cast<int>(maxSamples));
@@ -251,35 +271,62 @@ Renderer::Gpu::Mesh& Renderer::Gpu::meshFor(int id) {
     return meshes[id] = m;
 }
 
-GLuint Renderer::Gpu::textureFor(int id, const std::string& contentRoot) {
+namespace {
+
+// Pictures are stored top row first; GL wants the bottom row first so that v grows upwards.
+Image flippedRows(const Image& image) {
+    Image flipped = image;
+    size_t row = static_cast<size_t>(image.width) * 4;
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(&image.rgba[static_cast<size_t>(image.height - 1 - y) * row], row,
+                    &flipped.rgba[static_cast<size_t>(y) * row]);
+    return flipped;
+}
+
+// The chain is built here rather than by glGenerateMipmap: a software driver renders each level, which
+// took tens of milliseconds per picture at start-up.
+void uploadWithMipmaps(Image level) {
+    for (GLint index = 0;; ++index) {
+        glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.rgba.data());
+        if (level.width == 1 && level.height == 1)
+            break;
+        level = level.halved();
+    }
+}
+
+}  // namespace
+
+GLuint Renderer::Gpu::textureFor(int id, const std::string& contentRoot, TextureUse use) {
     if (id == 0)
         return white;
-    auto it = textures.find(id);
+    const int key = id * 2 + (use == TextureUse::Scaled ? 1 : 0);
+    auto it = textures.find(key);
     if (it != textures.end())
         return it->second;
     const std::string& path = RenderLibrary::shared().texturePath(id);
     Image image = Image::load(contentRoot + "/" + path);
     if (image.empty()) {
         Log::error("renderer: cannot read the picture \"" + path + "\"");
-        return textures[id] = white;
+        return textures[key] = white;
     }
-    // Pictures are stored top row first; GL wants the bottom row first so that v grows upwards.
-    size_t row = static_cast<size_t>(image.width) * 4;
-    std::vector<uint8_t> flipped(image.rgba.size());
-    for (int y = 0; y < image.height; ++y)
-        std::copy_n(&image.rgba[static_cast<size_t>(image.height - 1 - y) * row], row,
-                    &flipped[static_cast<size_t>(y) * row]);
+    Image flipped = flippedRows(image);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 flipped.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    if (use == TextureUse::Scaled) {
+        uploadWithMipmaps(std::move(flipped));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        // Screen pictures are drawn about 1:1, where a mipmap chain would never be read.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, flipped.width, flipped.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     flipped.rgba.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return textures[id] = texture;
+    return textures[key] = texture;
 }
 
 void Renderer::Gpu::uploadFont(const Font& font) {
@@ -335,7 +382,7 @@ void Renderer::Gpu::drawMeshes(const std::vector<MeshBatch*>& batches, size_t& o
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
                               offsetOf(offset + offsetof(InstanceData, emission)));
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, textureFor(batch->textureId, contentRoot));
+        glBindTexture(GL_TEXTURE_2D, textureFor(batch->textureId, contentRoot, TextureUse::Scaled));
         glUniform1f(mesh.textured, batch->textureId != 0 ? 1.0f : 0.0f);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(batch->instances.size()));
@@ -361,7 +408,7 @@ void Renderer::Gpu::drawMerged(const RenderFrame& frame, const std::string& cont
                      static_cast<GLsizeiptr>(merged->indices.size() * sizeof(uint32_t)),
                      merged->indices.data(), GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, textureFor(merged->textureId, contentRoot));
+        glBindTexture(GL_TEXTURE_2D, textureFor(merged->textureId, contentRoot, TextureUse::Scaled));
         glUniform1f(mesh.textured, merged->textureId != 0 ? 1.0f : 0.0f);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(merged->indices.size()), GL_UNSIGNED_INT, nullptr);
     }
@@ -386,7 +433,8 @@ void Renderer::Gpu::drawQuads(const RenderFrame& frame, QuadPass pass, const std
             any = true;
         }
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, textureFor(draw.textureId, contentRoot));
+        TextureUse use = pass == QuadPass::World ? TextureUse::Scaled : TextureUse::Screen;
+        glBindTexture(GL_TEXTURE_2D, textureFor(draw.textureId, contentRoot, use));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.quadCount * 6), GL_UNSIGNED_INT,
                        offsetOf(draw.firstQuad * 6 * sizeof(uint32_t)));
     }

@@ -21,7 +21,10 @@ class Scene;
 
 class Renderer {
   public:
-    explicit Renderer(std::string contentRoot, int samples = 4);
+    // Samples per pixel of the frame target; kDeviceSamples picks them for the device: none on a software
+    // renderer, where 4x multisampling costs more than the rest of the first frame, 4 on a GPU.
+    static constexpr int kDeviceSamples = -1;
+    explicit Renderer(std::string contentRoot, int samples = kDeviceSamples);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -66,6 +66,7 @@ std::string usageText() {
            "  --dump FILE         write the scene state as JSON when the run ends\n"
            "  --scene NAME        load another scene than the main one\n"
            "  --autoplay          a bot plays; --levels N ends after N levels\n"
+           "  --msaa N            samples per pixel (default: 0 on a software renderer, else 4)\n"
            "  --seed N, --reset-data, --no-player, --drill-mode, --log FILE\n"
            "  --content-dir DIR   where the scenes, pictures, sounds and fonts are (default: beside the "
            "program)\n";
@@ -140,6 +141,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              if (!parseInt(v, 1, 1000000, n))
                  return "--levels takes a whole number from 1, not " + quoted(v);
              o.levels = static_cast<int>(n);
+             return std::string();
+         }},
+        {"--msaa",
+         [&](const std::string& v) {
+             long long n = 0;
+             if (!parseInt(v, 0, 16, n))
+                 return "--msaa takes samples per pixel from 0 to 16, not " + quoted(v);
+             o.msaa = static_cast<int>(n);
              return std::string();
          }},
         {"--seed",

@@ -27,6 +27,7 @@ struct Options {
     bool noPlayer = false;
     bool drillMode = false;
     std::string logFile;
+    int msaa = -1;  // samples per pixel; < 0: chosen for the device
 
     // `corebreaker layout NAME`
     std::string layoutName;

@@ -224,7 +224,7 @@ bool GameRunner::openWindow() {
         return false;
     }
     engine_->setScreenSize(window_->drawableSize());
-    renderer_ = std::make_unique<eng::Renderer>(engine_->content().root());
+    renderer_ = std::make_unique<eng::Renderer>(engine_->content().root(), options_.msaa);
     return true;
 }
 

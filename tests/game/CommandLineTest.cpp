@@ -58,6 +58,9 @@ TEST(CommandLineParse, RefusesEveryBadOptionWithOneLineNamingIt) {
         {{"--size", "100x16385"}, "--size"},
         {{"--autoplay", "--levels", "0"}, "--levels"},
         {{"--seed", "-1"}, "--seed"},
+        {{"--msaa"}, "--msaa"},
+        {{"--msaa", "-1"}, "--msaa"},
+        {{"--msaa", "17"}, "--msaa"},
         {{"--seed", "4294967296"}, "--seed"},
         // Nothing the game knows.
         {{"--bogus"}, "--bogus"},
@@ -85,7 +88,7 @@ TEST(CommandLineParse, RefusesEveryBadOptionWithOneLineNamingIt) {
 
 TEST(CommandLineParse, AcceptsTheEdgesOfEveryRange) {
     ParseResult low = parseCommandLine({"--frames", "1", "--dt", "0.0001", "--size", "16x16", "--seed", "0",
-                                        "--levels", "1", "--autoplay", "--data-dir", "-odd"});
+                                        "--levels", "1", "--autoplay", "--data-dir", "-odd", "--msaa", "0"});
     ASSERT_EQ(low.error, "");
     EXPECT_EQ(low.options.frames, 1);
     EXPECT_EQ(low.options.dt, 0.0001);
@@ -94,15 +97,18 @@ TEST(CommandLineParse, AcceptsTheEdgesOfEveryRange) {
     EXPECT_EQ(low.options.levels, 1);
     EXPECT_TRUE(low.options.autoplay);
     EXPECT_EQ(low.options.dataDir, "-odd");
+    EXPECT_EQ(low.options.msaa, 0);
 
-    ParseResult high = parseCommandLine(
-        {"--frames", "100000000", "--dt", "1", "--size", "16384x16384", "--seed", "4294967295"});
+    ParseResult high = parseCommandLine({"--frames", "100000000", "--dt", "1", "--size", "16384x16384",
+                                         "--seed", "4294967295", "--msaa", "16"});
     ASSERT_EQ(high.error, "");
     EXPECT_EQ(high.options.frames, 100000000);
     EXPECT_EQ(high.options.dt, 1.0);
     EXPECT_EQ(high.options.size, eng::Vec2(16384.0f, 16384.0f));
     EXPECT_EQ(high.options.seed, 4294967295u);
     EXPECT_EQ(high.options.levels, -1);
+    EXPECT_EQ(high.options.msaa, 16);
+    EXPECT_LT(parseCommandLine({}).options.msaa, 0);  // chosen for the device
 }
 
 }  // namespace
