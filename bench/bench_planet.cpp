@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "core/Hub.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/Clone.h"
 #include "engine/scene/Engine.h"
 #include "planet/LevelLoader.h"
 #include "planet/ResourceCreator.h"
@@ -114,6 +116,109 @@ void BM_PlaceResources(benchmark::State& state, size_t level) {
     }
 }
 
+// Larger planets than any level's: level 12's planet with more shells of its outer layout laid over it,
+// each 10 % further out, until the planet has at least `blocks` blocks.
+struct ScalePlanet {
+    std::shared_ptr<eng::Node> source;
+    size_t blocks = 0;
+};
+
+size_t countBlocks(const eng::Node& planet) {
+    size_t blocks = 0;
+    for (const auto& layer : planet.getComponent<PlanetCreator>()->layers())
+        blocks += layer ? layer->childCount() : 0;
+    return blocks;
+}
+
+ScalePlanet scalePlanet(size_t atLeast) {
+    Bench& b = bench();
+    ScalePlanet made;
+    made.source = eng::cloneTree(*b.levels.back().planet.root());
+    auto& shells = made.source->getComponent<PlanetCreator>()->layerDatas;
+    const LayerData outer = shells.front();
+    for (float reach = 1.1f;; reach *= 1.1f) {
+        eng::Scene& scene = b.freshScene();
+        auto planet = scene.instantiate(*made.source);
+        b.engine->step();
+        made.blocks = countBlocks(*planet);
+        if (made.blocks >= atLeast || shells.size() > 64)
+            return made;
+        LayerData shell = outer;
+        shell.surfaceScale *= reach;
+        shell.blockScale *= reach;
+        shell.pentaScale *= reach;
+        shells.insert(shells.begin(), shell);
+    }
+}
+
+const ScalePlanet& scalePlanetOf(size_t atLeast) {
+    static std::map<size_t, ScalePlanet> made;
+    auto found = made.find(atLeast);
+    if (found == made.end())
+        found = made.emplace(atLeast, scalePlanet(atLeast)).first;
+    return found->second;
+}
+
+void BM_BuildScalePlanet(benchmark::State& state, size_t atLeast) {
+    Bench& b = bench();
+    const ScalePlanet& planet = scalePlanetOf(atLeast);
+    for (auto _ : state) {
+        state.PauseTiming();
+        eng::Scene& scene = b.freshScene();
+        state.ResumeTiming();
+        scene.instantiate(*planet.source);
+        b.engine->step();
+    }
+    state.counters["blocks"] = static_cast<double>(planet.blocks);
+}
+
+void BM_TearDownScalePlanet(benchmark::State& state, size_t atLeast) {
+    Bench& b = bench();
+    const ScalePlanet& planet = scalePlanetOf(atLeast);
+    for (auto _ : state) {
+        state.PauseTiming();
+        eng::Scene& scene = b.freshScene();
+        scene.instantiate(*planet.source);
+        b.engine->step();
+        state.ResumeTiming();
+        b.engine->resetScene("Empty");
+    }
+    state.counters["blocks"] = static_cast<double>(planet.blocks);
+}
+
+// A frame of the built planet with nothing happening, and a collision query after one block moved:
+// what every frame pays for the planet's size alone.
+void BM_IdleFrameScalePlanet(benchmark::State& state, size_t atLeast) {
+    Bench& b = bench();
+    const ScalePlanet& planet = scalePlanetOf(atLeast);
+    eng::Scene& scene = b.freshScene();
+    auto built = scene.instantiate(*planet.source);
+    for (int frame = 0; frame < 10; ++frame)
+        b.engine->step();
+    for (auto _ : state)
+        b.engine->step();
+    state.counters["blocks"] = static_cast<double>(planet.blocks);
+}
+
+void BM_QueryAfterOneBlockMovedScalePlanet(benchmark::State& state, size_t atLeast) {
+    Bench& b = bench();
+    const ScalePlanet& planet = scalePlanetOf(atLeast);
+    eng::Scene& scene = b.freshScene();
+    auto built = scene.instantiate(*planet.source);
+    b.engine->step();
+    eng::Node* block = built->getComponent<PlanetCreator>()->layers().front()->child(0);
+    auto& world = scene.service<eng::PhysicsWorld>();
+    eng::Vec3 home = block->localPosition();
+    float lift = 0.0f;
+    for (auto _ : state) {
+        lift = lift > 0.0f ? 0.0f : 0.01f;
+        block->setLocalPosition(home + eng::Vec3(0.0f, lift, 0.0f));
+        benchmark::DoNotOptimize(
+            world.raycast(eng::Vec3(0.0f, 20.0f, 0.0f), eng::Vec3(0.0f, -1.0f, 0.0f), 40.0f));
+    }
+    state.counters["blocks"] = static_cast<double>(planet.blocks);
+}
+
 }  // namespace
 }  // namespace game
 
@@ -132,6 +237,21 @@ int main(int argc, char** argv) {
         add("BM_BuildPlanet/" + name, game::BM_BuildPlanet, i);
         add("BM_PlaceResources/" + name, game::BM_PlaceResources, i);
         add("BM_TearDownPlanet/" + name, game::BM_TearDownPlanet, i);
+    }
+    for (size_t blocks : {size_t{5000}, size_t{10000}}) {
+        const std::string size = std::to_string(blocks);
+        add("BM_BuildPlanet/Shells" + size, game::BM_BuildScalePlanet, blocks);
+        add("BM_TearDownPlanet/Shells" + size, game::BM_TearDownScalePlanet, blocks);
+        benchmark::RegisterBenchmark(("BM_IdleFrame/Shells" + size).c_str(), game::BM_IdleFrameScalePlanet,
+                                     blocks)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("BM_QueryAfterOneBlockMoved/Shells" + size).c_str(),
+                                     game::BM_QueryAfterOneBlockMovedScalePlanet, blocks)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
