@@ -5,6 +5,7 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/JsonFields.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -17,6 +18,10 @@ void GroundGlow::describe(eng::Fields& f) {
 }
 
 void GroundGlow::update() {
+    double now = engine().clock().time();
+    if (now < nextProbeAt_)
+        return;
+    nextProbeAt_ = now + kProbeInterval;
     bool wanted = groundBeneath();
     if (wanted != shown_)
         show(wanted);

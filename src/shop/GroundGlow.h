@@ -2,7 +2,8 @@
 // The glow on the ground under the hovering shop stand. It shows only while the ground beneath it is
 // whole: the stand holds its height over the nearest block under any of its ray points, so over a
 // crater the glow would hang in the air. It hides while its centre or any point of its rim has no
-// block within `maxGap` below, and shows again once the ground is back.
+// block within `maxGap` below, and shows again once the ground is back. Blocks go seldom, so the
+// ground is probed ten times a second rather than every frame.
 
 #include "engine/scene/Component.h"
 
@@ -14,6 +15,7 @@ class GroundGlow : public eng::ComponentOf<GroundGlow> {
 
     float radius = 0.5f;  // of the glow, in its node's own units; the rim is probed there
     float maxGap = 0.5f;  // world units from the glow down to the ground, beyond which it hides
+    static constexpr double kProbeInterval = 0.1;  // seconds of game time
 
     void describe(eng::Fields& f) override;
     void update() override;
@@ -26,6 +28,7 @@ class GroundGlow : public eng::ComponentOf<GroundGlow> {
     void show(bool shown);
 
     bool shown_ = true;
+    double nextProbeAt_ = 0.0;
 };
 
 }  // namespace game

@@ -21,7 +21,7 @@ TEST(GroundGlow, ShowsOnlyWhileTheGroundUnderItsCentreAndRimIsWithinReach) {
         {"whole ground", {0.0f, 9.7f, 0.0f}, true},
         {"the stand sank and the ground is just within reach", {0.0f, 9.55f, 0.0f}, true},
         {"a crater under it", {0.0f, 8.7f, 0.0f}, false},
-        {"its rim past the edge of a hole", {2.5f, 9.7f, 0.0f}, false},
+        {"its centre over ground, its rim past the edge of a hole", {1.5f, 9.7f, 0.0f}, false},
         {"dug away", {0.0f, 0.0f, 0.0f}, false},
         {"ground back under it", {0.0f, 9.7f, 0.0f}, true},
     };
@@ -39,7 +39,7 @@ TEST(GroundGlow, ShowsOnlyWhileTheGroundUnderItsCentreAndRimIsWithinReach) {
         SCOPED_TRACE(c.what);
         floor->setActive(c.floorTop.y != 0.0f);
         floor->setPosition(c.floorTop - Vec3(0.0f, 0.5f, 0.0f));
-        game.step();
+        game.step(7);  // it looks ten times a second
         EXPECT_EQ(ground.isShown(), c.shown);
         EXPECT_EQ(disc.enabled(), c.shown);
     }
