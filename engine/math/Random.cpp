@@ -9,6 +9,11 @@ Random& Random::shared() {
     return instance;
 }
 
+Random& Random::effects() {
+    static Random instance;
+    return instance;
+}
+
 void Random::seed(uint32_t value) {
     engine_.seed(value);
 }

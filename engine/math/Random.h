@@ -1,6 +1,9 @@
 #pragma once
 // The one seedable random generator the whole game draws from. Class-level, so that a seed set once
 // (by the resource placer, or --seed) makes every later draw reproducible.
+//
+// What is only seen (particles) draws from a stream of its own, so adding or tuning an effect never
+// moves a gameplay draw: the same seed and the same taps win the same level with the same reward.
 
 #include <cstdint>
 #include <random>
@@ -12,6 +15,8 @@ namespace eng {
 class Random {
   public:
     static Random& shared();
+    // The stream of visual effects; never seeded by the game.
+    static Random& effects();
 
     void seed(uint32_t value);
     // Integer in [min, max): the upper bound is excluded. Returns min when the range is empty.

@@ -130,7 +130,7 @@ void ParticleSystem::age(float dt) {
 void ParticleSystem::emit(int count) {
     if (count <= 0)
         return;
-    Random& random = Random::shared();
+    Random& random = Random::effects();
     Vec3 origin = hasNode() ? node().position() : Vec3(0.0f);
     Quat rotation = hasNode() ? node().rotation() : kIdentity;
     Vec3 axis = glm::length(direction) > 1e-6f ? glm::normalize(direction) : kUp;

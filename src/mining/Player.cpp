@@ -70,6 +70,11 @@ std::string describeFix(const eng::Vec3& fix, size_t shapes) {
 
 }  // namespace
 
+Player* Player::on(const eng::NodeRef& rig) {
+    eng::Node* node = rig.get();
+    return node && !node->isRemoved() ? node->getComponent<Player>() : nullptr;
+}
+
 void Player::describe(eng::Fields& f) {
     f.field("body", body);
     f.field("bodyComponent", bodyComponent);

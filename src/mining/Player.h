@@ -93,6 +93,10 @@ class Player : public eng::ComponentOf<Player> {
     eng::Ref<eng::SoundSource> pickaxeHitSound;
     eng::Ref<eng::SoundSource> blockBreakSound;
 
+    // The miner on the rig node `rig`; nullptr when there is none or it has gone (the no-player mode
+    // removes it), so the overlay can ask without keeping the miner alive.
+    static Player* on(const eng::NodeRef& rig);
+
     void describe(eng::Fields& f) override;
     void start() override;
     void update() override;

@@ -19,12 +19,6 @@ namespace {
 constexpr float kRayLength = 9999.0f;
 }  // namespace
 
-AimPreview::AimPreview(const AimPreview& other)
-    : eng::ComponentOf<AimPreview>(other),
-      player(other.player),
-      reachTemplate(other.reachTemplate),
-      dynamiteTemplate(other.dynamiteTemplate) {}
-
 void AimPreview::describe(eng::Fields& f) {
     f.field("player", player);
     f.field("reachTemplate", reachTemplate);
@@ -79,8 +73,7 @@ void AimPreview::HandleTouchEnd(TouchData) {
 bool AimPreview::canThrow() const {
     if (!GameHandler::UseDynamite)
         return false;
-    eng::Node* rig = player.get();
-    const Player* miner = rig && !rig->isRemoved() ? rig->getComponent<Player>() : nullptr;
+    const Player* miner = Player::on(player);
     if (!miner)
         return true;  // the saucer throws every order
     return !miner->gameEnded() && !miner->throwing() && !miner->dynamitePackContent().empty();

@@ -27,10 +27,6 @@ class AimPreview : public eng::ComponentOf<AimPreview> {
     eng::TemplateRef reachTemplate;
     eng::TemplateRef dynamiteTemplate;
 
-    AimPreview() = default;
-    // Copies what a designer set; the copy makes its own reach when it starts.
-    AimPreview(const AimPreview& other);
-
     void describe(eng::Fields& f) override;
     void start() override;
 

@@ -7,11 +7,6 @@
 
 namespace game {
 
-MuteToggle::MuteToggle(const MuteToggle& other)
-    : eng::ComponentOf<MuteToggle>(other),
-      soundOnPicture(other.soundOnPicture),
-      soundOffPicture(other.soundOffPicture) {}
-
 void MuteToggle::describe(eng::Fields& f) {
     f.field("soundOnPicture", soundOnPicture);
     f.field("soundOffPicture", soundOffPicture);

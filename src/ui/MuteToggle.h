@@ -23,10 +23,6 @@ class MuteToggle : public eng::ComponentOf<MuteToggle> {
     std::string soundOnPicture = "textures/ui/sound_on.png";
     std::string soundOffPicture = "textures/ui/sound_off.png";
 
-    MuteToggle() = default;
-    // Copies what a designer set; the copy finds its button when it starts.
-    MuteToggle(const MuteToggle& other);
-
     void describe(eng::Fields& f) override;
     void start() override;
 

@@ -33,16 +33,6 @@ const eng::LayerMask& targetLayer() {
 
 }  // namespace
 
-StallHint::StallHint(const StallHint& other)
-    : eng::ComponentOf<StallHint>(other),
-      player(other.player),
-      stillSeconds(other.stillSeconds),
-      slide(other.slide),
-      strokeSeconds(other.strokeSeconds),
-      searchRadius(other.searchRadius),
-      candidates(other.candidates),
-      searchEvery(other.searchEvery) {}
-
 void StallHint::describe(eng::Fields& f) {
     f.field("player", player);
     f.field("stillSeconds", stillSeconds);
@@ -61,16 +51,11 @@ void StallHint::start() {
 }
 
 void StallHint::update() {
-    Player* digger = miner();
+    Player* digger = Player::on(player);
     if (digger && stuck(*digger))
         showHint(*digger);
     else if (shown_)
         hide();
-}
-
-Player* StallHint::miner() const {
-    eng::Node* rig = player.get();
-    return rig && !rig->isRemoved() ? rig->getComponent<Player>() : nullptr;
 }
 
 // A miner that never moved yet has the tutorial hand; one that falls keeps counting as moving.

@@ -40,10 +40,6 @@ class StallHint : public eng::ComponentOf<StallHint> {
     // The stuck miner's target is looked for again this often, in case the planet changed.
     float searchEvery = 2.0f;
 
-    StallHint() = default;
-    // Copies what a designer set; the copy finds its elements when it starts.
-    StallHint(const StallHint& other);
-
     void describe(eng::Fields& f) override;
     void start() override;
     void update() override;
@@ -53,7 +49,6 @@ class StallHint : public eng::ComponentOf<StallHint> {
     bool shown() const { return shown_; }
 
   private:
-    Player* miner() const;
     bool stuck(Player& miner);
     Block* nearestDiggableBlock(Player& miner);
     bool roomAbove(const Block& block, const Player& miner) const;

@@ -10,12 +10,6 @@
 
 namespace game {
 
-StickCounter::StickCounter(const StickCounter& other)
-    : eng::ComponentOf<StickCounter>(other),
-      player(other.player),
-      countColor(other.countColor),
-      emptyColor(other.emptyColor) {}
-
 void StickCounter::describe(eng::Fields& f) {
     f.field("player", player);
     f.field("countColor", countColor);
@@ -25,6 +19,8 @@ void StickCounter::describe(eng::Fields& f) {
 void StickCounter::start() {
     stickPanel = &requiredElement<eng::Element>(*this, documentRoot(*this), "StickPanel");
     stickLabel = &requiredElement<eng::Label>(*this, *stickPanel, "StickLabel");
+    shown = -2;
+    levelOver = false;
     Hub::on(HubEvent::CoreExplosionBegin, HubCallback::bind(this, &StickCounter::OnLevelEnded));
     Hub::on(HubEvent::LevelFailed, HubCallback::bind(this, &StickCounter::OnLevelEnded));
     update();
@@ -48,8 +44,7 @@ void StickCounter::update() {
 int StickCounter::sticksInPack() const {
     if (levelOver || !GameHandler::UseDynamite)
         return -1;
-    eng::Node* rig = player.get();
-    const Player* miner = rig && !rig->isRemoved() ? rig->getComponent<Player>() : nullptr;
+    const Player* miner = Player::on(player);
     if (!miner || !miner->dynamiteTemplate)
         return -1;
     return static_cast<int>(miner->dynamitePackContent().size());

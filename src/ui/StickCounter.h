@@ -27,10 +27,6 @@ class StickCounter : public eng::ComponentOf<StickCounter> {
     eng::Vec4 countColor{1.0f};
     eng::Vec4 emptyColor{1.0f, 0.42f, 0.35f, 1.0f};
 
-    StickCounter() = default;
-    // Copies what a designer set; the copy finds its elements when it starts.
-    StickCounter(const StickCounter& other);
-
     void describe(eng::Fields& f) override;
     void start() override;
     void update() override;

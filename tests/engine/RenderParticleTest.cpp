@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TestEngine.h"
+#include "engine/math/Random.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Node.h"
 
@@ -127,6 +128,19 @@ TEST_F(RenderParticleTest, ABurstMixesItsTwoStartColoursAndEachBitTumbles) {
         EXPECT_NEAR(p.color.g, p.startColor.g * 0.5f, 0.02f) << "each fades from its own start colour";
     }
     EXPECT_GT(turned, 390u);
+}
+
+// Effects are only seen: a burst, however large, leaves the gameplay stream where it was.
+TEST_F(RenderParticleTest, ABurstDrawsNothingFromTheGameplayStream) {
+    Random::shared().seed(7);
+    const float untouched = Random::shared().value();
+    Random::shared().seed(7);
+    effect->bursts = {{0.0f, 50}};
+    effect->spin = 90.0f;
+    effect->altShare = 0.5f;
+    test.step(3);
+    EXPECT_EQ(effect->particleCount(), 50u);
+    EXPECT_EQ(Random::shared().value(), untouched);
 }
 
 }  // namespace
