@@ -1,8 +1,9 @@
-// A tool that saves through the game's store, killed at random moments: after every kill the game must
-// take what is left whole. save_churn changes five values in four of the five files every frame. Each of the
-// five files parses, the store loads the set without an error line, the set is one the tool saved (never a
-// mix of two, never older than before the kill), and the only things left besides the five files are the
-// temporary files and the journal of a write that was cut short.
+// Tools that save through the game's store, killed at random moments: after every kill the game must
+// take what is left whole. save_churn changes five values in four of the five files every frame;
+// continue_churn wins levels of the real main scene and presses Continue. Each of the five files parses,
+// the store loads the set without an error line, the set is one the tool saved (never a mix of two, never
+// older than before the kill), and the only things left besides the five files are the temporary files
+// and the journal of a write that was cut short.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,13 +20,19 @@
 #include <thread>
 
 #include "TestEngine.h"
+#include "camera/PlanetU.h"
+#include "camera/Universe.h"
 #include "core/DataHandler.h"
+#include "core/GameComponents.h"
 #include "core/SaveFileFormat.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SaveJournal.h"
 #include "engine/scene/Engine.h"
+#include "planet/LevelLoader.h"
+#include "planet/PlanetCreator.h"
 #include "tools/ChurnState.h"
+#include "tools/ProgressLedger.h"
 
 namespace game {
 namespace {
@@ -63,6 +70,13 @@ pid_t startSaveChurn(const std::string& dir, long frames = -1) {
     std::vector<std::string> args = {COREBREAKER_SAVE_CHURN, "--data-dir", dir};
     if (frames >= 0)
         args.insert(args.end(), {"--frames", std::to_string(frames)});
+    return startTool(args);
+}
+
+pid_t startContinueChurn(const std::string& dir, const std::string& ledger, long continues = -1) {
+    std::vector<std::string> args = {COREBREAKER_CONTINUE_CHURN, "--data-dir", dir, "--ledger", ledger};
+    if (continues >= 0)
+        args.insert(args.end(), {"--continues", std::to_string(continues)});
     return startTool(args);
 }
 
@@ -112,6 +126,10 @@ struct FilesOnDisk {
     ChurnState churnState() const {
         return {ints.at(DataType::Level), ints.at(DataType::Coins), floats.at(DataType::UniverseScale),
                 vectors.at(DataType::UniverseOffset), bools.at(DataType::FastBoot)};
+    }
+    Progress progress() const {
+        return {ints.at(DataType::Level), ints.at(DataType::Coins), ints.at(DataType::UniverseLevel),
+                floats.at(DataType::UniverseScale), vectors.at(DataType::UniverseOffset)};
     }
 
     SerializableDictionary<DataType, int> ints;
@@ -288,6 +306,140 @@ TEST(SaveKill, AKillDuringTheFirstSaveLeavesNoSetOrAWholeOne) {
         EXPECT_EQ(leftoversIn(dir).stray, std::vector<std::string>{}) << "after kill " << kill;
         fs::remove_all(dir);
     }
+}
+
+// ----------------------------------------------------------------------------------------------------
+// A won level's Continue
+
+// What the game's own content makes of a progress: the universe scale each level's planet gives, and the
+// offset each universe level's icon gives.
+struct ProgressRules {
+    ProgressRules() {
+        eng::TestEngine t(1.0 / 60.0, gameComponentRegistry());
+        t.engine().loadSceneNow("Assets/Scenes/Main");
+        auto* loader = t.scene().root().getComponentInChildren<LevelLoader>(true);
+        auto* universe = t.scene().root().getComponentInChildren<Universe>(true);
+        if (!loader || !universe)
+            return;
+        for (const LevelData& level : loader->levelData)
+            scaleOfLevel.push_back(level.planet.root()->getComponent<PlanetCreator>()->univerScale);
+        for (const PlanetU* icon : universe->icons())
+            offsetOfUniverseLevel.push_back(-icon->node().localPosition());
+    }
+
+    // Empty when the progress agrees with itself; else what disagrees.
+    std::string disagreement(const Progress& p) const {
+        if (p.level < 0 || p.level >= static_cast<int>(scaleOfLevel.size()) || p.universeLevel < 0 ||
+            p.universeLevel >= static_cast<int>(offsetOfUniverseLevel.size()))
+            return "level " + std::to_string(p.level) + " or universe level " +
+                   std::to_string(p.universeLevel) + " is out of range";
+        if (p.scale != scaleOfLevel[p.level])
+            return "the scale " + std::to_string(p.scale) + " is not level " + std::to_string(p.level) + "'s";
+        if (p.offset != offsetOfUniverseLevel[p.universeLevel])
+            return "the offset is not universe level " + std::to_string(p.universeLevel) + "'s icon's";
+        return {};
+    }
+
+    std::vector<float> scaleOfLevel;
+    std::vector<eng::Vec3> offsetOfUniverseLevel;
+};
+
+// The progress lines the churn wrote; a last line a kill cut short is left out.
+std::vector<Progress> readLedger(const std::string& path) {
+    std::vector<Progress> states;
+    std::string text = eng::DataDirectory::readAllText(path).value_or("");
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        if (std::optional<Progress> p = Progress::parse(text.substr(start, end - start)))
+            states.push_back(*p);
+        start = end + 1;
+    }
+    return states;
+}
+
+// The progress in `dir` once the store opened it, which must be whole: level, coins and universe level
+// as one of the churn's lines has them, with the scale and the offset that belong to them (or the first
+// launch's values all together).
+std::optional<Progress> progressOnDisk(const std::string& dir, const ProgressRules& rules) {
+    OpenedStore opened(dir);
+    opened.expectNoErrorLine();
+    try {
+        Progress onDisk = FilesOnDisk(dir).progress();
+        EXPECT_TRUE(Progress::of(*opened.store) == onDisk)
+            << "the store loaded " << Progress::of(*opened.store).line();
+        const Progress firstLaunch{0, 0, 0, 1.0f, eng::Vec3(0.0f)};
+        if (!(onDisk == firstLaunch)) {
+            EXPECT_EQ(rules.disagreement(onDisk), "")
+                << "in " << onDisk.line() << ": the advance is half done";
+        }
+        return onDisk;
+    } catch (const std::exception& fault) {
+        ADD_FAILURE() << "the save set does not parse: " << fault.what();
+        return std::nullopt;
+    }
+}
+
+// The last line of the ledger that is `p`; -1 when none is.
+long lastLineOf(const std::vector<Progress>& ledger, const Progress& p) {
+    for (long i = static_cast<long>(ledger.size()) - 1; i >= 0; --i)
+        if (ledger[i] == p)
+            return i;
+    return -1;
+}
+
+class ContinueKill : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = eng::TestEngine::makeTempDir();
+        dir = root + "/data";
+        fs::create_directories(dir);
+        ledger = root + "/ledger";
+        ASSERT_FALSE(rules().scaleOfLevel.empty() || rules().offsetOfUniverseLevel.empty())
+            << "the main scene has no level loader or no universe map";
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    static const ProgressRules& rules() {
+        static const ProgressRules made;
+        return made;
+    }
+    pid_t startChurn(long continues = -1) const { return startContinueChurn(dir, ledger, continues); }
+
+    std::string root;
+    std::string ledger;
+    std::string dir;
+};
+
+TEST_F(ContinueKill, ContinuesLeftToQuitLandWholeAndTheLastOneIsKept) {
+    int status = waitForExit(startChurn(3));
+    ASSERT_TRUE(exitedWell(status)) << "status " << status;
+    std::vector<Progress> lines = readLedger(ledger);
+    ASSERT_EQ(lines.size(), 4u) << "the first launch and three continues";
+    EXPECT_EQ(lines.back().level, 3);
+    EXPECT_EQ(progressOnDisk(dir, rules()), lines.back());
+    EXPECT_FALSE(leftoversIn(dir).journal);
+}
+
+// More kills for a long run: --gtest_repeat multiplies them.
+TEST_F(ContinueKill, EveryKillLeavesTheProgressFromBeforeOrAfterAContinue) {
+    long line = 0;
+    int continues = 0;
+    KillTally tally = killRepeatedly(
+        dir, 50, std::chrono::milliseconds(300), [&] { return startChurn(); },
+        [&](int kill) {
+            std::optional<Progress> now = progressOnDisk(dir, rules());
+            ASSERT_TRUE(now) << "after kill " << kill;
+            long at = lastLineOf(readLedger(ledger), *now);
+            ASSERT_GE(at, 0) << "after kill " << kill << ": " << now->line()
+                             << " is no state the churn reached";
+            EXPECT_GE(at, line) << "kill " << kill << " took the progress back";
+            continues += at > line;
+            line = at;
+        });
+    EXPECT_GT(continues, 0) << "no Continue was saved between kills";
+    std::cout << "[ saves ] " << tally.kills << " kills during Continue, " << continues
+              << " of them after a new Continue was saved; " << tally.cutShortSets
+              << " kills cut a set short, " << tally.cutShortFiles << " a file's write\n";
 }
 
 }  // namespace
