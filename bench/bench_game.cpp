@@ -1,9 +1,10 @@
 // The whole game's figures as a player meets them, on the largest planet (level 12: five shells, 1930
 // blocks) with level 1 beside it: the game logic's cost per frame while the autoplay bot plays a level
-// headless on the virtual clock, the draw calls, triangles and instances the renderer plans for the
-// frames of that level, the time to the first frame (in this process, and as a whole process with and
-// without GL), the peak memory of a process that played the level, and, from bench_planet, the build
-// frame of every level's planet.
+// headless on the virtual clock (and its worst frame apart from the first, which builds the planet), the
+// file writes and syncs made on the frame's thread and on the save writer's, the draw calls, triangles and
+// instances the renderer plans for the frames of that level, the time to the first frame (in this process,
+// and as a whole process with and without GL), the peak memory of a process that played the level, and, from
+// bench_planet, the build frame of every level's planet.
 //
 // A plain program rather than a Google Benchmark: a played level is one long, deterministic run whose
 // distribution (median, tail, worst) is the figure, not a loop to repeat.
@@ -34,6 +35,7 @@
 #include "app/GameRunner.h"
 #include "autoplay/AutoplayBot.h"
 #include "engine/math/Random.h"
+#include "engine/platform/DataDirectory.h"
 #include "engine/platform/Log.h"
 #include "engine/render/RenderCollector.h"
 #include "engine/scene/Engine.h"
@@ -152,7 +154,13 @@ class DataDirs {
 struct PlayedLevel {
     LevelReport report;
     double startupSeconds = 0.0;
+    // File work of the run on the frame's thread and on the save writer's.
+    eng::DataDirectory::IoCounts frameIo, writerIo;
 };
+
+eng::DataDirectory::IoCounts since(eng::DataDirectory::IoCounts before, eng::DataDirectory::IoCounts now) {
+    return {now.writes - before.writes, now.syncs - before.syncs};
+}
 
 std::optional<PlayedLevel> playLevel(const std::string& dataDir) {
     Options options;
@@ -162,21 +170,30 @@ std::optional<PlayedLevel> playLevel(const std::string& dataDir) {
     options.levels = 1;
     options.seed = kSeed;
     options.dataDir = dataDir;
+    eng::DataDirectory::IoCounts frameBefore = eng::DataDirectory::otherThreadIo();
+    eng::DataDirectory::IoCounts writerBefore = eng::DataDirectory::writerThreadIo();
     GameRunner runner(options);
     runner.run();
     if (!runner.bot() || runner.bot()->reports().empty())
         return std::nullopt;
-    return PlayedLevel{runner.bot()->reports().front(), runner.startupSeconds()};
+    return PlayedLevel{runner.bot()->reports().front(), runner.startupSeconds(),
+                       since(frameBefore, eng::DataDirectory::otherThreadIo()),
+                       since(writerBefore, eng::DataDirectory::writerThreadIo())};
 }
 
+// The level's first frame builds its planet, so the worst of the others is what play feels like.
 void printFrameCosts(const char* name, const PlayedLevel& played) {
     const std::vector<double>& costs = played.report.frameCosts;
     Spread spread = spreadOf(costs);
+    double worstAfterFirst = costs.size() > 1 ? *std::max_element(costs.begin() + 1, costs.end()) : 0.0;
     std::printf(
         "%-34s %6zu frames (%s after %.1f s)   median %.3f ms (%.1f%% of 16.7 ms)   p99 %.3f ms   "
-        "worst %.3f ms\n",
+        "worst %.3f ms (%.3f ms after the first)\n",
         name, costs.size(), outcomeName(played.report.outcome), played.report.seconds, ms(spread.median),
-        100.0 * spread.median / kFrameBudget, ms(spread.p99), ms(spread.worst));
+        100.0 * spread.median / kFrameBudget, ms(spread.p99), ms(spread.worst), ms(worstAfterFirst));
+    std::printf("%-34s frame's thread %ld writes, %ld syncs; save writer's thread %ld writes, %ld syncs\n",
+                "  file work of the run", played.frameIo.writes, played.frameIo.syncs, played.writerIo.writes,
+                played.writerIo.syncs);
 }
 
 // Where the tail is: the slowest frames, with when they happened.

@@ -1,11 +1,10 @@
 // Saves as fast as it can through the game's store until it is killed, so that a test can kill it at
 // any moment of a save and look at what is left:
-//   save_churn --data-dir DIR [--rounds N]
+//   save_churn --data-dir DIR [--frames N]
 // It opens the store on DIR as the game does (loading the set there, or writing the initial one), then
-// goes on from the round the loaded level names, writing the rounds of ChurnState. With --rounds it stops
-// after round N.
+// steps frames from the one after the loaded level, each changing five values in four files (see
+// ChurnState). With --frames it quits as the game does after frame N.
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,13 +20,13 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: save_churn --data-dir DIR [--rounds N]\n");
+    std::fprintf(stderr, "usage: save_churn --data-dir DIR [--frames N]\n");
     return 2;
 }
 
-void writeRound(game::DataHandler& store, int round) {
+void changeValues(game::DataHandler& store, int frame) {
     using game::DataType;
-    game::ChurnState state = game::ChurnState::afterStep(round * game::ChurnState::kStepsPerRound);
+    game::ChurnState state = game::ChurnState::afterFrame(frame);
     store.SetData(DataType::Level, state.level);
     store.SetData(DataType::Coins, state.coins);
     store.SetData(DataType::UniverseScale, state.scale);
@@ -39,13 +38,13 @@ void writeRound(game::DataHandler& store, int round) {
 
 int main(int argc, char** argv) {
     std::string dataDir;
-    long rounds = -1;
+    long frames = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         if (option == "--data-dir")
             dataDir = argv[i + 1];
-        else if (option == "--rounds")
-            rounds = std::strtol(argv[i + 1], nullptr, 10);
+        else if (option == "--frames")
+            frames = std::strtol(argv[i + 1], nullptr, 10);
         else
             return usage();
     }
@@ -62,9 +61,10 @@ int main(int argc, char** argv) {
     auto& store = hub->addComponent<game::DataHandler>();
     engine.scene().add(hub);
 
-    // The round the loaded level names may be only partly written; writing it again changes nothing
-    // already there, so the sets never go back to an earlier state.
-    for (int round = std::max(1, store.GetInt(game::DataType::Level)); rounds < 0 || round <= rounds; ++round)
-        writeRound(store, round);
+    for (int frame = store.GetInt(game::DataType::Level) + 1; frames < 0 || frame <= frames; ++frame) {
+        changeValues(store, frame);
+        engine.step();
+    }
+    engine.quit();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "engine/platform/DataDirectory.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -49,6 +50,21 @@ namespace eng {
 
 namespace fs = std::filesystem;
 
+std::atomic<long> DataDirectory::writerWrites_{0};
+std::atomic<long> DataDirectory::writerSyncs_{0};
+std::atomic<long> DataDirectory::otherWrites_{0};
+std::atomic<long> DataDirectory::otherSyncs_{0};
+thread_local bool DataDirectory::onWriterThread_ = false;
+
+void DataDirectory::countWrite() {
+    (onWriterThread_ ? writerWrites_ : otherWrites_).fetch_add(1, std::memory_order_relaxed);
+}
+
+bool DataDirectory::syncAndCount(int fd) {
+    (onWriterThread_ ? writerSyncs_ : otherSyncs_).fetch_add(1, std::memory_order_relaxed);
+    return ::fsync(fd) == 0;
+}
+
 DataDirectory::DataDirectory(std::string path) : path_(path.empty() ? defaultPath() : std::move(path)) {
     while (path_.size() > 1 && path_.back() == '/')
         path_.pop_back();
@@ -94,6 +110,7 @@ std::optional<std::string> DataDirectory::readAllText(const std::string& file) {
 }
 
 bool DataDirectory::writeAllText(const std::string& file, const std::string& text) {
+    countWrite();
     std::string temporary = file + ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -111,13 +128,44 @@ bool DataDirectory::writeAllText(const std::string& file, const std::string& tex
         left -= static_cast<size_t>(written);
     }
     // The data must be on disk before the rename makes it the file, or a power cut could leave it empty.
-    bool synced = ::fsync(fd) == 0;
+    bool synced = syncAndCount(fd);
     ::close(fd);
     if (!synced || std::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
     return true;
+}
+
+bool DataDirectory::removeFile(const std::string& file) {
+    countWrite();
+    return ::unlink(file.c_str()) == 0 || errno == ENOENT;
+}
+
+bool DataDirectory::syncFolder(const std::string& folder) {
+#ifdef __EMSCRIPTEN__
+    (void)folder;
+    return true;
+#else
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool synced = syncAndCount(fd);
+    ::close(fd);
+    return synced;
+#endif
+}
+
+DataDirectory::IoCounts DataDirectory::writerThreadIo() {
+    return {writerWrites_.load(std::memory_order_relaxed), writerSyncs_.load(std::memory_order_relaxed)};
+}
+
+DataDirectory::IoCounts DataDirectory::otherThreadIo() {
+    return {otherWrites_.load(std::memory_order_relaxed), otherSyncs_.load(std::memory_order_relaxed)};
+}
+
+void DataDirectory::countAsWriterThread() {
+    onWriterThread_ = true;
 }
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 // in-memory copy of the page's persistent storage (IndexedDB) that the page reads back before the game
 // starts; persist() carries what was written into that storage.
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,11 @@ class DataDirectory {
     static std::optional<std::string> readAllText(const std::string& file);
     // Replaces the whole content of `file` atomically. Returns false (and leaves the old file) on failure.
     static bool writeAllText(const std::string& file, const std::string& text);
+    // False when `file` was there and could not be removed.
+    static bool removeFile(const std::string& file);
+    // Makes the renames and removals made in `folder` so far survive a power cut (a no-op in a browser,
+    // whose files reach the page's storage through persist()).
+    static bool syncFolder(const std::string& folder);
     // Makes the files written so far outlive the process. Natively they already do (every write is
     // synced to disk); in a browser this starts carrying them into the page's storage, and a failure
     // there is an error line (the game plays on, its saves kept for the visit).
@@ -30,7 +36,27 @@ class DataDirectory {
 
     static std::string defaultPath();
 
+    // The file writes and syncs this process made so far, split between the save writer's thread and
+    // every other thread (the frame's), so that a test or a benchmark can show the frame makes none.
+    struct IoCounts {
+        long writes = 0;
+        long syncs = 0;
+    };
+    static IoCounts writerThreadIo();
+    static IoCounts otherThreadIo();
+    // From now on the calling thread's file work counts as the save writer's.
+    static void countAsWriterThread();
+
   private:
+    static void countWrite();
+    static bool syncAndCount(int fd);
+
+    static std::atomic<long> writerWrites_;
+    static std::atomic<long> writerSyncs_;
+    static std::atomic<long> otherWrites_;
+    static std::atomic<long> otherSyncs_;
+    static thread_local bool onWriterThread_;
+
     std::string path_;
 };
 

@@ -9,6 +9,7 @@ Engine::Engine(EngineConfig config, ComponentRegistry registry)
       clock_(config_.fixedDelta),
       content_(config_.contentDir.empty() ? defaultContentFolder() : config_.contentDir, std::move(registry)),
       dataDirectory_(config_.dataDir),
+      saveWriter_(dataDirectory_.path()),
       screenSize_(config_.screenSize),
       scene_(std::make_unique<Scene>(*this, "Untitled")) {}
 
@@ -58,6 +59,8 @@ void Engine::step() {
         pendingScene_.clear();
         loadSceneNow(name);
     }
+    // Last, so that a new scene's first save (a first launch's initial data) goes with this frame.
+    saveWriter_.commit();
 }
 
 void Engine::quit() {
@@ -65,6 +68,7 @@ void Engine::quit() {
         return;
     quit_ = true;
     scene_->quit();
+    saveWriter_.flush();
 }
 
 }  // namespace eng

@@ -1,8 +1,9 @@
 #pragma once
-// The engine: the clocks, the content, the input state, the persistent data directory and the current
-// scene. One step() is one frame, in the frame order:
+// The engine: the clocks, the content, the input state, the persistent data directory with its save
+// writer, and the current scene. One step() is one frame, in the frame order:
 //   clocks advance; (before-frame hook: input is fed); start phase; update phase; deferred routines;
-//   services (tweens); render hook; end-of-frame routines; removals; a requested scene load.
+//   services (tweens); render hook; end-of-frame routines; removals; a requested scene load; what the
+//   frame staged for saving is committed to the save writer.
 // step() never blocks, so a browser's animation frame or a phone's display link can drive it.
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "engine/math/Math.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/SaveWriter.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Clock.h"
@@ -39,6 +41,8 @@ class Engine {
     Content& content() { return content_; }
     Input& input() { return input_; }
     DataDirectory& dataDirectory() { return dataDirectory_; }
+    // Writes the data directory's save sets off the frame (see SaveWriter).
+    SaveWriter& saveWriter() { return saveWriter_; }
     Vec2 screenSize() const { return screenSize_; }
     void setScreenSize(Vec2 size) { screenSize_ = size; }
     bool headless() const { return config_.headless; }
@@ -55,7 +59,7 @@ class Engine {
     Scene& resetScene(std::string name = "Untitled");
 
     void step();
-    // Tells every started component that the application quits.
+    // Tells every started component that the application quits, then writes what is left to save.
     void quit();
 
     // Called in every frame right after the clocks advance (the platform feeds input here).
@@ -71,6 +75,7 @@ class Engine {
     Content content_;
     Input input_;
     DataDirectory dataDirectory_;
+    SaveWriter saveWriter_;
     Vec2 screenSize_;
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;

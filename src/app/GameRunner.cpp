@@ -264,6 +264,10 @@ GameRunner::Platform GameRunner::pumpPlatform() {
         engine_->setScreenSize(window_->drawableSize());
     if (events.quit)
         return Platform::Quit;
+    // A phone may end a game in the background without a word (a hidden page likewise): what is saved
+    // goes to disk before the game lets go.
+    if (events.focusLost)
+        engine_->saveWriter().flush();
     if (events.focusGained)
         engine_->clock().resync();
     return window_->hasFocus() ? Platform::Run : Platform::Paused;

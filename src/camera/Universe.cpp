@@ -95,16 +95,11 @@ void Universe::OnContinueClick(const std::any&) {
     solarSystem->setActive(true);
     if (background)
         tweenBackgroundTo(kBlack, Constants::UniverseTransitionDuration, 0.0f);
-    eng::NodeRef icon;
+    // Stored in the frame of the click, with the level loader's advance, so that one save holds the
+    // whole move to the next level: a crash after it cannot leave the level moved on and the map not.
     if (next)
-        icon = next->node().shared_from_this();
-    startRoutine(Util::Schedule([this, icon] { storeOffsetAndMark(icon); }, kOffsetSaveDelay));
-}
-
-void Universe::storeOffsetAndMark(const eng::NodeRef& icon) {
-    if (icon)
-        dataHandler_->SetData(DataType::UniverseOffset, -icon->localPosition());
-    SetPlanets(true);
+        dataHandler_->SetData(DataType::UniverseOffset, -next->node().localPosition());
+    startRoutine(Util::Schedule([this] { SetPlanets(true); }, kPlanetsMarkDelay));
 }
 
 std::vector<PlanetU*> Universe::icons() const {

@@ -28,8 +28,8 @@ class Universe : public eng::ComponentOf<Universe> {
   public:
     static constexpr const char* kTypeName = "Universe";
 
-    // The store's offset is saved this long after continue, once the level loader has moved the level on.
-    static constexpr float kOffsetSaveDelay = 0.05f;
+    // The won planets are marked this long after continue.
+    static constexpr float kPlanetsMarkDelay = 0.05f;
     static constexpr eng::Vec4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
     // The map's camera pose; made inactive at start so that it never renders. In the game's map it rides
@@ -58,7 +58,6 @@ class Universe : public eng::ComponentOf<Universe> {
     void revealFromBlack();
     void tweenBackgroundTo(const eng::Vec4& color, float duration, float delay);
     PlanetU* iconAt(int index) const;
-    void storeOffsetAndMark(const eng::NodeRef& icon);
 
     eng::Ref<DataHandler> dataHandler_;
 };

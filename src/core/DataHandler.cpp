@@ -3,41 +3,76 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <filesystem>
-#include <initializer_list>
+#include <optional>
 #include <stdexcept>
 
 #include "core/SaveFileFormat.h"
-#include "engine/platform/DataDirectory.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/SaveWriter.h"
 #include "engine/scene/Engine.h"
 
 namespace game {
 
 namespace {
 
-template <class V>
-SerializableDictionary<DataType, V> readSaveFile(const std::string& path) {
-    auto text = eng::DataDirectory::readAllText(path);
-    if (!text)
-        throw DeserializationError("the file is missing or cannot be opened");
-    return SaveFileFormat::read<V>(*text);
-}
+// What loading one save file found wrong with it.
+struct FileFindings {
+    std::string path;
+    std::vector<std::string> faults;
+    // The keys that take their initial values because the file did not give them.
+    std::vector<DataType> restarted;
+    // The entries taken from the file.
+    size_t kept = 0;
 
-// A set this game wrote holds every key of its type's map; one without is not ours to trust.
-template <class V>
-void requireKeys(const SerializableDictionary<DataType, V>& map, std::initializer_list<DataType> keys) {
-    for (DataType key : keys)
-        if (!map.contains(key))
-            throw DeserializationError(std::string("the key ") + dataTypeName(key) + " is missing");
-}
+    bool spoiled() const { return !faults.empty(); }
 
+    std::string line() const {
+        std::string text = "The save file " + path + " cannot be read: ";
+        for (size_t i = 0; i < faults.size(); ++i)
+            text += (i > 0 ? "; " : "") + faults[i];
+        if (restarted.empty())
+            return text;
+        text += "; ";
+        for (size_t i = 0; i < restarted.size(); ++i)
+            text += std::string(i > 0 ? ", " : "") + dataTypeName(restarted[i]);
+        return text + (restarted.size() == 1 ? " starts from its initial value"
+                                             : " start from their initial values");
+    }
+};
+
+// Takes what `path` holds into `into`; every key of `initial` the file does not give takes its value from
+// there. A set this game wrote holds every initial key in the map of its type.
 template <class V>
-bool writeSaveFile(SerializableDictionary<DataType, V>& map, const std::string& path) {
-    if (eng::DataDirectory::writeAllText(path, SaveFileFormat::write(map)))
-        return true;
-    eng::Log::error("Could not write the save file " + path);
-    return false;
+FileFindings salvageFile(const eng::SaveWriter& writer, const std::string& path,
+                         const SerializableDictionary<DataType, V>& initial,
+                         SerializableDictionary<DataType, V>& into) {
+    FileFindings findings{path};
+    SalvagedFile<V> salvaged;
+    bool parsed = false;
+    if (std::optional<std::string> text = writer.read(path)) {
+        try {
+            salvaged = SaveFileFormat::salvage<V>(*text);
+            parsed = true;
+        } catch (const DeserializationError& fault) {
+            findings.faults.push_back(fault.what());
+        }
+    } else {
+        findings.faults.push_back("the file is missing or cannot be opened");
+    }
+    findings.faults.insert(findings.faults.end(), salvaged.faults.begin(), salvaged.faults.end());
+    findings.kept = salvaged.map.size();
+    for (const auto& [key, value] : initial) {
+        if (salvaged.map.contains(key))
+            continue;
+        bool named = std::find(salvaged.droppedKeys.begin(), salvaged.droppedKeys.end(), key) !=
+                     salvaged.droppedKeys.end();
+        if (parsed && !named)
+            findings.faults.push_back(std::string("the key ") + dataTypeName(key) + " is missing");
+        salvaged.map.set(key, value);
+        findings.restarted.push_back(key);
+    }
+    into = std::move(salvaged.map);
+    return findings;
 }
 
 std::string utcTimestamp() {
@@ -165,98 +200,128 @@ void DataHandler::off(DataType key, const DataCallback& action) {
 
 void DataHandler::SaveData() {
     // The int file tells a save set exists, so it goes last: a first save cut short leaves no set at all
-    // (the next start begins afresh) rather than a partial one that would be moved aside as corrupt.
-    bool saved = writeSaveFile(dataFloat_, floatObjectPath_);
-    saved = writeSaveFile(dataString_, stringObjectPath_) && saved;
-    saved = writeSaveFile(dataBool_, boolObjectPath_) && saved;
-    saved = writeSaveFile(dataVector3_, vector3ObjectPath_) && saved;
-    saved = writeSaveFile(dataInt_, intObjectPath_) && saved;
-    eng::DataDirectory::persist();
-    if (saved)
-        eng::Log::info("Game data saved!");
+    // (the next start begins afresh) rather than a partial one.
+    eng::SaveSet set;
+    set.files = {
+        {floatObjectPath_, SaveFileFormat::write(dataFloat_)},
+        {stringObjectPath_, SaveFileFormat::write(dataString_)},
+        {boolObjectPath_, SaveFileFormat::write(dataBool_)},
+        {vector3ObjectPath_, SaveFileFormat::write(dataVector3_)},
+        {intObjectPath_, SaveFileFormat::write(dataInt_)},
+    };
+    engine().saveWriter().stage(std::move(set));
+}
+
+void DataHandler::update() {
+    reportFinishedWrites();
+}
+
+void DataHandler::quit() {
+    engine().saveWriter().flush();
+    reportFinishedWrites();
+}
+
+void DataHandler::reportFinishedWrites() {
+    for (const eng::SaveReport& report : engine().saveWriter().takeReports()) {
+        for (const std::string& file : report.failedFiles)
+            eng::Log::error("Could not write the save file " + file);
+        if (report.ok())
+            eng::Log::info("Game data saved!");
+    }
 }
 
 bool DataHandler::LoadData() {
-    if (!eng::DataDirectory::fileExists(intObjectPath_)) {
+    const eng::SaveWriter& writer = engine().saveWriter();
+    if (!writer.exists(intObjectPath_)) {
         eng::Log::error("There is no save data!");
         return false;
     }
-    // Everything is read before anything is taken, so a fault half-way leaves the store as it was.
-    std::string reading;
-    try {
-        reading = intObjectPath_;
-        auto ints = readSaveFile<int>(reading);
-        requireKeys(ints,
-                    {DataType::Level, DataType::Coins, DataType::UniverseSize, DataType::UniverseLevel});
-        reading = floatObjectPath_;
-        auto floats = readSaveFile<float>(reading);
-        requireKeys(floats, {DataType::UniverseScale});
-        reading = stringObjectPath_;
-        auto strings = readSaveFile<std::string>(reading);
-        reading = boolObjectPath_;
-        auto bools = readSaveFile<bool>(reading);
-        requireKeys(bools, {DataType::FastBoot});
-        reading = vector3ObjectPath_;
-        auto vectors = readSaveFile<eng::Vec3>(reading);
-        requireKeys(vectors, {DataType::UniverseOffset});
+    SerializableDictionary<DataType, int> initialInts;
+    SerializableDictionary<DataType, float> initialFloats;
+    SerializableDictionary<DataType, std::string> noStrings;
+    SerializableDictionary<DataType, bool> initialBools;
+    SerializableDictionary<DataType, eng::Vec3> initialVectors;
+    fillInitialValues(initialInts, initialFloats, initialBools, initialVectors);
+    const FileFindings findings[] = {
+        salvageFile(writer, intObjectPath_, initialInts, dataInt_),
+        salvageFile(writer, floatObjectPath_, initialFloats, dataFloat_),
+        salvageFile(writer, stringObjectPath_, noStrings, dataString_),
+        salvageFile(writer, boolObjectPath_, initialBools, dataBool_),
+        salvageFile(writer, vector3ObjectPath_, initialVectors, dataVector3_),
+    };
 
-        dataInt_ = std::move(ints);
-        dataFloat_ = std::move(floats);
-        dataString_ = std::move(strings);
-        dataBool_ = std::move(bools);
-        dataVector3_ = std::move(vectors);
-    } catch (const DeserializationError& fault) {
-        eng::Log::error("The save file " + reading + " cannot be read: " + fault.what());
-        moveSaveSetAside();
-        return false;
+    size_t kept = 0;
+    bool spoiled = false;
+    for (const FileFindings& file : findings) {
+        kept += file.kept;
+        if (file.spoiled()) {
+            spoiled = true;
+            eng::Log::error(file.line());
+        }
+    }
+    if (spoiled) {
+        std::string suffix = keepSpoiledSetAside();
+        if (kept == 0) {
+            eng::Log::error("The unreadable save data was kept with the suffix " + suffix);
+            return false;
+        }
+        eng::Log::error(
+            "The rest of the save data was kept; the set as it was found was copied with the suffix " +
+            suffix);
+        // Written back at once, so the next start finds a whole set again.
+        SaveData();
     }
     eng::Log::info("Game data loaded! " + std::to_string(GetInt(DataType::Level)));
     return true;
 }
 
-// Keeps an unreadable set for whoever wants to rescue it, out of the way of the fresh one. The five
-// files share one suffix so they stay recognisable as a set.
-void DataHandler::moveSaveSetAside() {
-    namespace fs = std::filesystem;
+// Keeps a spoiled set for whoever wants to rescue it, beside the one the game goes on with. The copies
+// share one suffix so they stay recognisable as a set, and they go to the save writer ahead of the
+// repaired files, so a crash cannot leave the repair without them.
+std::string DataHandler::keepSpoiledSetAside() {
+    eng::SaveWriter& writer = engine().saveWriter();
     std::vector<std::string> paths = savePaths();
     std::string base = ".corrupt-" + utcTimestamp();
     std::string suffix = base;
     auto taken = [&](const std::string& candidate) {
-        return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
-            std::error_code ignored;
-            return fs::exists(path + candidate, ignored);
-        });
+        return std::any_of(paths.begin(), paths.end(),
+                           [&](const std::string& path) { return writer.exists(path + candidate); });
     };
     for (int attempt = 2; taken(suffix); ++attempt)
         suffix = base + "-" + std::to_string(attempt);
 
-    for (const std::string& path : paths) {
-        if (!eng::DataDirectory::fileExists(path))
-            continue;
-        std::error_code error;
-        fs::rename(path, path + suffix, error);
-        if (error)
-            eng::Log::error("Could not move the save file " + path + " aside: " + error.message());
-    }
-    eng::Log::error("The unreadable save data was kept with the suffix " + suffix);
+    eng::SaveSet copies;
+    for (const std::string& path : paths)
+        if (std::optional<std::string> text = writer.read(path))
+            copies.files.push_back({path + suffix, *text});
+    writer.stage(std::move(copies));
+    return suffix;
 }
 
 void DataHandler::SetInitialData() {
-    dataFloat_.set(DataType::UniverseScale, 1.0f);
-    dataInt_.set(DataType::UniverseSize, 6);
-    dataBool_.set(DataType::FastBoot, true);
-    if (!fakeInitialData) {
-        dataInt_.set(DataType::Level, 0);
-        dataInt_.set(DataType::UniverseLevel, 0);
-        dataInt_.set(DataType::Coins, 0);
-        dataVector3_.set(DataType::UniverseOffset, eng::Vec3(0.0f, 0.0f, 0.0f));
-    } else {
-        dataVector3_.set(DataType::UniverseOffset, eng::Vec3(-42.5f, 0.0f, -37.7f));
-        dataInt_.set(DataType::Level, 1);
-        dataInt_.set(DataType::UniverseLevel, 1);
-        dataInt_.set(DataType::Coins, 140);
-    }
+    fillInitialValues(dataInt_, dataFloat_, dataBool_, dataVector3_);
     SaveData();
+}
+
+// The order fixes the order of the entries in the save files.
+void DataHandler::fillInitialValues(SerializableDictionary<DataType, int>& ints,
+                                    SerializableDictionary<DataType, float>& floats,
+                                    SerializableDictionary<DataType, bool>& bools,
+                                    SerializableDictionary<DataType, eng::Vec3>& vectors) const {
+    floats.set(DataType::UniverseScale, 1.0f);
+    ints.set(DataType::UniverseSize, 6);
+    bools.set(DataType::FastBoot, true);
+    if (!fakeInitialData) {
+        ints.set(DataType::Level, 0);
+        ints.set(DataType::UniverseLevel, 0);
+        ints.set(DataType::Coins, 0);
+        vectors.set(DataType::UniverseOffset, eng::Vec3(0.0f, 0.0f, 0.0f));
+    } else {
+        vectors.set(DataType::UniverseOffset, eng::Vec3(-42.5f, 0.0f, -37.7f));
+        ints.set(DataType::Level, 1);
+        ints.set(DataType::UniverseLevel, 1);
+        ints.set(DataType::Coins, 140);
+    }
 }
 
 eng::Routine DataHandler::LateStart() {

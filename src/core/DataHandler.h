@@ -1,7 +1,8 @@
 #pragma once
 // The persistent store: the few values that outlive a scene reload and a restart (level, coins, the
-// universe map), typed, under DataType keys. Every change writes all five save files at once, so the
-// files always hold the latest state.
+// universe map), typed, under DataType keys. Every change hands all five save files to the engine's save
+// writer, which writes them off the frame once the frame ends: everything one frame changes lands in the
+// files together, and the frame never waits on the disk.
 
 #include <any>
 #include <map>
@@ -41,6 +42,10 @@ class DataHandler : public eng::ComponentOf<DataHandler> {
     void describe(eng::Fields& f) override;
     void created() override;
     void start() override;
+    // Tells of the saves that were written since the last frame.
+    void update() override;
+    // Waits until what is saved is on disk.
+    void quit() override;
 
     // Stores the value, announces it to the key's listeners, then saves.
     void SetData(DataType key, int value);
@@ -62,9 +67,12 @@ class DataHandler : public eng::ComponentOf<DataHandler> {
     // Removes the first callback equal to `action`; throws std::invalid_argument when there is none.
     void off(DataType key, const DataCallback& action);
 
+    // Hands the five files to the save writer; they are written when the frame ends.
     void SaveData();
-    // Reads the save set. False when there is none, or when it cannot be read: then the unreadable files
-    // have been moved aside (renamed with a ".corrupt-<time>" suffix) and the maps are left as they were.
+    // Reads the save set. False when there is none, or when nothing of it can be read. A set that is
+    // spoiled in part keeps what can be read: a spoiled file's keys, a missing key and a key of the wrong
+    // type take their initial values, the rest stays. Either way a spoiled set is copied aside whole
+    // (".corrupt-<time>" after each file's name) and an error line names each file and its fault.
     bool LoadData();
     void SetInitialData();
     // At the end of the frame in which the store starts, announces the stored integer, float and text
@@ -76,9 +84,14 @@ class DataHandler : public eng::ComponentOf<DataHandler> {
   private:
     void buildPaths();
     std::vector<std::string> savePaths() const;
-    void requireTableKeys() const;
-    void moveSaveSetAside();
+    // The five maps as a first start has them (with or without fakeInitialData).
+    void fillInitialValues(SerializableDictionary<DataType, int>& ints,
+                           SerializableDictionary<DataType, float>& floats,
+                           SerializableDictionary<DataType, bool>& bools,
+                           SerializableDictionary<DataType, eng::Vec3>& vectors) const;
+    std::string keepSpoiledSetAside();
     void announceStoredValues();
+    void reportFinishedWrites();
 
     static std::weak_ptr<DataHandler> instance_;
 

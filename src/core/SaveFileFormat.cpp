@@ -1,8 +1,11 @@
 #include "core/SaveFileFormat.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -52,8 +55,8 @@ void appendList(std::string& out, const std::vector<DataType>& keys) {
     out += ']';
 }
 
-DeserializationError wrongType(const char* list, size_t index, const char* expected) {
-    return DeserializationError(std::string(list) + "[" + std::to_string(index) + "] is not " + expected);
+std::string wrongType(const char* list, size_t index, const char* expected) {
+    return std::string(list) + "[" + std::to_string(index) + "] is not " + expected;
 }
 
 bool readInt(const Json& json, int& out) {
@@ -163,7 +166,7 @@ std::string SaveFileFormat::write(SerializableDictionary<DataType, V>& map) {
 }
 
 template <class V>
-SerializableDictionary<DataType, V> SaveFileFormat::read(const std::string& text) {
+SalvagedFile<V> SaveFileFormat::salvage(const std::string& text) {
     Json document = Json::parse(text, nullptr, false);
     if (document.is_discarded())
         throw DeserializationError("the text is not valid JSON");
@@ -171,22 +174,59 @@ SerializableDictionary<DataType, V> SaveFileFormat::read(const std::string& text
         throw DeserializationError("the text is not a JSON object");
     const Json& keys = requireList(document, "keys");
     const Json& values = requireList(document, "values");
+    if (keys.size() != values.size())
+        throw DeserializationError(
+            SerializableDictionary<DataType, V>::countMismatch(keys.size(), values.size()));
 
-    SerializableDictionary<DataType, V> map;
+    std::vector<std::optional<DataType>> readKeys(keys.size());
+    std::map<DataType, int> uses;
     for (size_t i = 0; i < keys.size(); ++i) {
         int key = 0;
-        if (!readInt(keys[i], key))
-            throw wrongType("keys", i, "an integer");
-        map.keys.push_back(static_cast<DataType>(key));
+        if (readInt(keys[i], key)) {
+            readKeys[i] = static_cast<DataType>(key);
+            ++uses[*readKeys[i]];
+        }
     }
-    for (size_t i = 0; i < values.size(); ++i) {
+
+    SalvagedFile<V> salvaged;
+    auto dropped = [&salvaged](DataType key) {
+        return std::find(salvaged.droppedKeys.begin(), salvaged.droppedKeys.end(), key) !=
+               salvaged.droppedKeys.end();
+    };
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!readKeys[i]) {
+            salvaged.faults.push_back(wrongType("keys", i, "an integer"));
+            continue;
+        }
+        DataType key = *readKeys[i];
         V value{};
-        if (!readValue(values[i], value))
-            throw wrongType("values", i, expectedText(static_cast<V*>(nullptr)));
-        map.values.push_back(value);
+        if (!readValue(values[i], value)) {
+            salvaged.faults.push_back(wrongType("values", i, expectedText(static_cast<V*>(nullptr))));
+            if (!dropped(key))
+                salvaged.droppedKeys.push_back(key);
+            continue;
+        }
+        // Which of a repeated key's entries is right cannot be told, so none is taken.
+        if (uses[key] > 1) {
+            if (!dropped(key)) {
+                salvaged.faults.push_back(SerializableDictionary<DataType, V>::repeatedKey(key));
+                salvaged.droppedKeys.push_back(key);
+            }
+            continue;
+        }
+        salvaged.map.keys.push_back(key);
+        salvaged.map.values.push_back(std::move(value));
     }
-    map.afterDeserialize();
-    return map;
+    salvaged.map.afterDeserialize();
+    return salvaged;
+}
+
+template <class V>
+SerializableDictionary<DataType, V> SaveFileFormat::read(const std::string& text) {
+    SalvagedFile<V> salvaged = salvage<V>(text);
+    if (!salvaged.faults.empty())
+        throw DeserializationError(salvaged.faults.front());
+    return std::move(salvaged.map);
 }
 
 template std::string SaveFileFormat::write(SerializableDictionary<DataType, int>&);
@@ -199,5 +239,10 @@ template SerializableDictionary<DataType, float> SaveFileFormat::read(const std:
 template SerializableDictionary<DataType, std::string> SaveFileFormat::read(const std::string&);
 template SerializableDictionary<DataType, bool> SaveFileFormat::read(const std::string&);
 template SerializableDictionary<DataType, eng::Vec3> SaveFileFormat::read(const std::string&);
+template SalvagedFile<int> SaveFileFormat::salvage(const std::string&);
+template SalvagedFile<float> SaveFileFormat::salvage(const std::string&);
+template SalvagedFile<std::string> SaveFileFormat::salvage(const std::string&);
+template SalvagedFile<bool> SaveFileFormat::salvage(const std::string&);
+template SalvagedFile<eng::Vec3> SaveFileFormat::salvage(const std::string&);
 
 }  // namespace game

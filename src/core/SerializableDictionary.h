@@ -32,7 +32,7 @@ class SerializableDictionary {
     // Adds a new entry at the end; a key that is already there is refused.
     void add(const K& key, V value) {
         if (find(key) != entries_.end())
-            throw DeserializationError("the key " + keyText(key) + " appears more than once");
+            throw DeserializationError(repeatedKey(key));
         entries_.emplace_back(key, std::move(value));
     }
     // Adds or replaces; a replaced value keeps its place.
@@ -69,12 +69,17 @@ class SerializableDictionary {
     void afterDeserialize() {
         entries_.clear();
         if (keys.size() != values.size())
-            throw DeserializationError("there are " + std::to_string(keys.size()) + " keys and " +
-                                       std::to_string(values.size()) +
-                                       " values after deserialization. Make sure that both key and value "
-                                       "types are serializable.");
+            throw DeserializationError(countMismatch(keys.size(), values.size()));
         for (size_t i = 0; i < keys.size(); ++i)
             add(keys[i], values[i]);
+    }
+
+    static std::string countMismatch(size_t keyCount, size_t valueCount) {
+        return "there are " + std::to_string(keyCount) + " keys and " + std::to_string(valueCount) +
+               " values after deserialization. Make sure that both key and value types are serializable.";
+    }
+    static std::string repeatedKey(const K& key) {
+        return "the key " + keyText(key) + " appears more than once";
     }
 
   private:

@@ -55,11 +55,20 @@ class CoreGame {
             engine_->step();
     }
     const std::string& dataDir() const { return engine_->dataDirectory().path(); }
+    // What the store has saved so far, on disk.
+    void flushSaves() const { engine_->saveWriter().flush(); }
     std::string saveFile(const char* name) const {
+        flushSaves();
         return eng::DataDirectory::readAllText(dataDir() + name).value_or("<missing>");
     }
+    // Written over what the store saved, as something outside the game would.
     void writeSaveFile(const char* name, const std::string& text) const {
+        flushSaves();
         eng::DataDirectory::writeAllText(dataDir() + name, text);
+    }
+    void deleteSaveFile(const char* name) const {
+        flushSaves();
+        eng::DataDirectory::removeFile(dataDir() + name);
     }
 
   private:

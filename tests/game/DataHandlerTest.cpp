@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <string>
 
 #include "CoreGame.h"
 #include "core/DataHandler.h"
@@ -70,7 +71,31 @@ TEST_F(DataHandlerTest, FirstStartWritesTheInitialValues) {
     EXPECT_EQ(store.GetFloat(DataType::UniverseScale), 1.0f);
     EXPECT_EQ(store.GetVector3(DataType::UniverseOffset), eng::Vec3(0.0f));
     EXPECT_TRUE(eng::Log::contains("There is no save data!", eng::LogLevel::Error));
-    EXPECT_TRUE(eng::Log::contains("Game data saved!", eng::LogLevel::Info));
+    game.step();
+    EXPECT_TRUE(eng::Log::contains("Game data saved!", eng::LogLevel::Info))
+        << "told in the frame after the write";
+}
+
+// The files change once a frame, with everything the frame changed, and never while it runs.
+TEST_F(DataHandlerTest, AFramesChangesLandInTheFilesTogetherWhenTheFrameEnds) {
+    DataHandler& store = addStore();
+    game.step();
+    game.flushSaves();
+    game.step();  // tells of the first launch's save
+    eng::Log::clear();
+    store.SetData(DataType::Level, 3);
+    store.SetData(DataType::UniverseScale, 2.5f);
+    store.SetData(DataType::UniverseOffset, eng::Vec3(4.0f, 0.0f, -82.0f));
+    EXPECT_EQ(eng::DataDirectory::readAllText(game.dataDir() + DataHandler::kIntFile), kInitialSet.ints)
+        << "not while the frame runs";
+
+    game.step();
+    game.flushSaves();
+    game.step();
+    expectSaveSet({R"({"keys":[3,0,6,1],"values":[6,3,0,0]})", R"({"keys":[5],"values":[2.5]})",
+                   kInitialSet.strings, kInitialSet.bools,
+                   R"({"keys":[2],"values":[{"x":4,"y":0,"z":-82}]})"});
+    EXPECT_EQ(eng::Log::count("Game data saved!"), 1) << "one write for the frame";
 }
 
 TEST_F(DataHandlerTest, FakeInitialDataStartsFurtherOn) {
@@ -225,33 +250,50 @@ TEST(SaveFileFormat, TextsAreEscaped) {
     EXPECT_EQ(SaveFileFormat::read<std::string>(text).at(DataType::Level), "say \"hi\"\n");
 }
 
-// An unreadable save set must cost nothing: it is moved aside whole and the game starts afresh.
-struct Corruption {
+// A spoiled save set costs only what is spoiled: the rest is kept, the set as it was found is copied
+// aside whole, and the repaired set is written back.
+struct Spoiling {
     const char* name;
     const char* file;
     const char* text;  // nullptr: the file is deleted
     const char* fault;
+    // What the store holds afterwards; before it held level 2, coins 77, scale 2.5, FastBoot false and
+    // the offset (4, 0, -82).
+    int level, coins;
+    float scale;
+    bool fastBoot;
+    bool offsetKept;
 };
 
-const Corruption kCorruptions[] = {
-    {"NotJson", DataHandler::kIntFile, "{\"keys\":[3,0", "not valid JSON"},
-    {"NotAnObject", DataHandler::kBoolFile, "[4,true]", "not a JSON object"},
-    {"NoValues", DataHandler::kStringFile, R"({"keys":[]})", "there is no \"values\" list"},
-    {"CompanionMissing", DataHandler::kFloatFile, nullptr, "missing"},
-    {"Lengths", DataHandler::kIntFile, R"({"keys":[3,0,6,1],"values":[6,2,1]})",
-     "there are 4 keys and 3 values after deserialization"},
-    {"RepeatedKey", DataHandler::kBoolFile, R"({"keys":[4,4],"values":[true,false]})",
-     "the key 4 appears more than once"},
-    {"KeyOfWrongType", DataHandler::kIntFile, R"({"keys":["Level",0,6,1],"values":[6,2,1,77]})",
-     "keys[0] is not an integer"},
-    {"ValueOfWrongType", DataHandler::kVector3File, R"({"keys":[2],"values":[{"x":1,"y":2}]})",
-     "values[0] is not an object"},
+const Spoiling kSpoilings[] = {
+    {"IntsNotJson", DataHandler::kIntFile, "{\"keys\":[3,0", "not valid JSON", 0, 0, 2.5f, false, true},
+    {"IntsLengths", DataHandler::kIntFile, R"({"keys":[3,0,6,1],"values":[6,2,1]})",
+     "there are 4 keys and 3 values after deserialization", 0, 0, 2.5f, false, true},
+    {"CoinsMissing", DataHandler::kIntFile, R"({"keys":[3,0,6],"values":[6,2,0]})",
+     "the key Coins is missing", 2, 0, 2.5f, false, true},
+    {"LevelOfWrongType", DataHandler::kIntFile, R"({"keys":[3,0,6,1],"values":[6,"2",0,77]})",
+     "values[1] is not an integer", 0, 77, 2.5f, false, true},
+    {"KeyNotAnInteger", DataHandler::kIntFile, R"({"keys":["Level",0,6,1],"values":[6,2,0,77]})",
+     "keys[0] is not an integer", 2, 77, 2.5f, false, true},
+    {"FloatsMissing", DataHandler::kFloatFile, nullptr, "missing", 2, 77, 1.0f, false, true},
+    {"FloatsNotText", DataHandler::kFloatFile, "\x01\xff\x7fscale", "not valid JSON", 2, 77, 1.0f, false,
+     true},
     {"FloatOutOfRange", DataHandler::kFloatFile, R"({"keys":[5],"values":[1e39]})",
-     "values[0] is not a number within a float's range"},
-    {"KeyLacking", DataHandler::kIntFile, R"({"keys":[3,0,6],"values":[6,2,1]})", "the key Coins is missing"},
+     "values[0] is not a number within a float's range", 2, 77, 1.0f, false, true},
+    {"BoolsNotAnObject", DataHandler::kBoolFile, "[4,true]", "not a JSON object", 2, 77, 2.5f, true, true},
+    {"RepeatedKey", DataHandler::kBoolFile, R"({"keys":[4,4],"values":[false,false]})",
+     "the key 4 appears more than once", 2, 77, 2.5f, true, true},
+    {"StringsWithoutValues", DataHandler::kStringFile, R"({"keys":[]})", "there is no \"values\" list", 2, 77,
+     2.5f, false, true},
+    {"OffsetOfWrongShape", DataHandler::kVector3File, R"({"keys":[2],"values":[{"x":1,"y":2}]})",
+     "values[0] is not an object", 2, 77, 2.5f, false, false},
 };
 
-class CorruptSaveSet : public DataHandlerTest, public ::testing::WithParamInterface<Corruption> {};
+void PrintTo(const Spoiling& spoiling, std::ostream* out) {
+    *out << spoiling.name;
+}
+
+class SpoiledSaveSet : public DataHandlerTest, public ::testing::WithParamInterface<Spoiling> {};
 
 std::vector<fs::path> filesWithPrefix(const std::string& directory, const std::string& prefix) {
     std::vector<fs::path> found;
@@ -261,58 +303,96 @@ std::vector<fs::path> filesWithPrefix(const std::string& directory, const std::s
     return found;
 }
 
-TEST_P(CorruptSaveSet, IsKeptAsideAndTheGameStartsFromTheInitialValues) {
-    const Corruption& c = GetParam();
+// Every file of `before` (as the set was found) has exactly one copy with the ".corrupt-" suffix.
+void expectCopiedAside(const CoreGame& game, const SaveSet& before) {
+    game.flushSaves();
+    const std::pair<const char*, std::string> found[] = {
+        {DataHandler::kIntFile, before.ints},        {DataHandler::kFloatFile, before.floats},
+        {DataHandler::kStringFile, before.strings},  {DataHandler::kBoolFile, before.bools},
+        {DataHandler::kVector3File, before.vectors},
+    };
+    for (const auto& [file, text] : found) {
+        auto copies = filesWithPrefix(game.dataDir(), std::string(file + 1) + ".corrupt-");
+        if (text == "<missing>") {
+            EXPECT_TRUE(copies.empty()) << file;
+            continue;
+        }
+        ASSERT_EQ(copies.size(), 1u) << file;
+        EXPECT_EQ(eng::DataDirectory::readAllText(copies[0].string()), text) << file;
+    }
+}
+
+TEST_P(SpoiledSaveSet, KeepsWhatTheOtherFilesAndKeysHold) {
+    const Spoiling& c = GetParam();
     DataHandler& first = addStore();
     first.SetData(DataType::Level, 2);
     first.SetData(DataType::Coins, 77);
+    first.SetData(DataType::UniverseScale, 2.5f);
+    first.SetData(DataType::FastBoot, false);
+    first.SetData(DataType::UniverseOffset, eng::Vec3(4.0f, 0.0f, -82.0f));
     if (c.text)
         game.writeSaveFile(c.file, c.text);
     else
-        fs::remove(game.dataDir() + c.file);
+        game.deleteSaveFile(c.file);
     SaveSet before = saveSet();
 
     DataHandler* store = nullptr;
     ASSERT_NO_THROW(store = &restart());
-    EXPECT_EQ(store->GetInt(DataType::Level), 0);
-    expectSaveSet(kInitialSet);
+    EXPECT_EQ(store->GetInt(DataType::Level), c.level);
+    EXPECT_EQ(store->GetInt(DataType::Coins), c.coins);
+    EXPECT_EQ(store->GetFloat(DataType::UniverseScale), c.scale);
+    EXPECT_EQ(store->GetBool(DataType::FastBoot), c.fastBoot);
+    EXPECT_EQ(store->GetVector3(DataType::UniverseOffset),
+              c.offsetKept ? eng::Vec3(4.0f, 0.0f, -82.0f) : eng::Vec3(0.0f));
+    EXPECT_EQ(store->GetInt(DataType::UniverseSize), 6);
 
     const auto& log = eng::Log::lines();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0].level, eng::LogLevel::Error);
     EXPECT_NE(log[0].text.find(game.dataDir() + c.file), std::string::npos) << log[0].text;
     EXPECT_NE(log[0].text.find(c.fault), std::string::npos) << log[0].text;
-    EXPECT_TRUE(eng::Log::contains("Game data saved!", eng::LogLevel::Info));
+    EXPECT_TRUE(eng::Log::contains("Game data loaded! " + std::to_string(c.level), eng::LogLevel::Info));
+    expectCopiedAside(game, before);
 
-    const std::pair<const char*, std::string> kept[] = {
-        {DataHandler::kIntFile, before.ints},        {DataHandler::kFloatFile, before.floats},
-        {DataHandler::kStringFile, before.strings},  {DataHandler::kBoolFile, before.bools},
-        {DataHandler::kVector3File, before.vectors},
-    };
-    for (const auto& [file, text] : kept) {
-        auto moved = filesWithPrefix(game.dataDir(), std::string(file + 1) + ".corrupt-");
-        if (text == "<missing>") {
-            EXPECT_TRUE(moved.empty()) << file;
-            continue;
-        }
-        ASSERT_EQ(moved.size(), 1u) << file;
-        EXPECT_EQ(eng::DataDirectory::readAllText(moved[0].string()), text) << file;
-    }
+    DataHandler& again = restart();
+    EXPECT_EQ(eng::Log::lines().size(), 1u)
+        << "the repaired set was written back whole: " << eng::Log::lines()[0].text;
+    EXPECT_EQ(again.GetInt(DataType::Coins), c.coins);
 }
 
-INSTANTIATE_TEST_SUITE_P(DataHandler, CorruptSaveSet, ::testing::ValuesIn(kCorruptions),
+INSTANTIATE_TEST_SUITE_P(DataHandler, SpoiledSaveSet, ::testing::ValuesIn(kSpoilings),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DataHandlerTest, ASecondUnreadableSetDoesNotOverwriteTheFirstOne) {
+// Nothing of the set can be read: it is kept aside all the same and the game starts afresh.
+TEST_F(DataHandlerTest, ASetWithNothingReadableIsKeptAsideAndTheGameStartsAfresh) {
+    addStore().SetData(DataType::Level, 4);
+    for (const char* file : {DataHandler::kIntFile, DataHandler::kFloatFile, DataHandler::kStringFile,
+                             DataHandler::kBoolFile, DataHandler::kVector3File})
+        game.writeSaveFile(file, "spoiled");
+    SaveSet before = saveSet();
+
+    DataHandler& store = restart();
+    EXPECT_EQ(store.GetInt(DataType::Level), 0);
+    expectSaveSet(kInitialSet);
+    EXPECT_EQ(eng::Log::lines()[0].text.find("The save file " + game.dataDir() + DataHandler::kIntFile), 0u);
+    EXPECT_TRUE(std::any_of(eng::Log::lines().begin(), eng::Log::lines().end(), [](const eng::LogLine& line) {
+        return line.text.starts_with("The unreadable save data was kept with the suffix .corrupt-");
+    }));
+    EXPECT_FALSE(eng::Log::contains("Game data loaded! 0", eng::LogLevel::Info));
+    expectCopiedAside(game, before);
+}
+
+TEST_F(DataHandlerTest, ASecondSpoiledSetDoesNotOverwriteTheFirstOne) {
     addStore();
     for (int i = 0; i < 2; ++i) {
         game.writeSaveFile(DataHandler::kIntFile, "broken " + std::to_string(i));
         restart();
     }
-    auto moved = filesWithPrefix(game.dataDir(), "dataInt1.dat.corrupt-");
-    ASSERT_EQ(moved.size(), 2u);
+    game.flushSaves();
+    auto copies = filesWithPrefix(game.dataDir(), "dataInt1.dat.corrupt-");
+    ASSERT_EQ(copies.size(), 2u);
     std::set<std::string> texts;
-    for (const auto& path : moved)
+    for (const auto& path : copies)
         texts.insert(eng::DataDirectory::readAllText(path.string()).value_or(""));
     EXPECT_EQ(texts, (std::set<std::string>{"broken 0", "broken 1"}));
 }

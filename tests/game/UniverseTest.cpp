@@ -222,20 +222,19 @@ TEST_F(UniverseTest, AfterPlayTheMapIsSeenOnBlackWhileTheCameraDivesThenHides) {
     expectNear(background(), kSceneColor, "the scene's colour after the dive");
 }
 
-TEST_F(UniverseTest, ContinueShowsTheMapAtOnceAndStoresTheOffset50MsLater) {
+// The offset goes with the level loader's advance, in the same frame and so in the same save.
+TEST_F(UniverseTest, ContinueShowsTheMapAndStoresTheOffsetAtOnceAndMarksThePlanets50MsLater) {
     open(1, 3.0f, true);
     stepTo(0.5);
     store->SetData(DataType::UniverseLevel, 3);  // what the level loader has just stored
-    const Vec3 offsetBefore = store->GetVector3(DataType::UniverseOffset);
 
     Hub::emit(HubEvent::ContinueClick);
     EXPECT_TRUE(solarSystem().activeSelf()) << "shown at once";
+    EXPECT_EQ(store->GetVector3(DataType::UniverseOffset), -kIcons[3].position);
     stepTo(0.54);
-    EXPECT_EQ(store->GetVector3(DataType::UniverseOffset), offsetBefore) << "not before 0.05 s";
-    EXPECT_EQ(marksOf(*universe).arrow, (std::vector<bool>(5, false)));
+    EXPECT_EQ(marksOf(*universe).arrow, (std::vector<bool>(5, false))) << "not before 0.05 s";
 
     stepTo(0.56);
-    EXPECT_EQ(store->GetVector3(DataType::UniverseOffset), -kIcons[3].position);
     Marks marks = marksOf(*universe);
     EXPECT_EQ(marks.won, (std::vector<bool>{true, true, true, false, false}));
     EXPECT_EQ(marks.arrow, (std::vector<bool>{false, false, false, true, false}));
