@@ -1,5 +1,6 @@
 #include "ui/MuteToggle.h"
 
+#include "core/Hub.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
@@ -17,6 +18,14 @@ void MuteToggle::start() {
     muteButton->onClick(eng::Callback<>::bind(this, &MuteToggle::Toggle));
     settings = Settings::load(settingsFile());
     apply();
+    Hub::on(HubEvent::CoreExplosionBegin, HubCallback::bind(this, &MuteToggle::OnLevelEnded));
+    Hub::on(HubEvent::LevelFailed, HubCallback::bind(this, &MuteToggle::OnLevelEnded));
+}
+
+// Like the pause button, it belongs to play: the victory and the universe map keep the screen for their
+// own titles and planets. The choice it made stays in force.
+void MuteToggle::OnLevelEnded(const std::any&) {
+    muteButton->setDisplay(eng::Display::None);
 }
 
 void MuteToggle::Toggle() {

@@ -5,6 +5,7 @@
 //
 // It drives the button "MuteButton" of the UI document on its own node.
 
+#include <any>
 #include <string>
 
 #include "core/Settings.h"
@@ -31,6 +32,7 @@ class MuteToggle : public eng::ComponentOf<MuteToggle> {
   private:
     void Toggle();
     void apply();
+    void OnLevelEnded(const std::any&);
     std::string settingsFile() const;
 
     eng::Button* muteButton = nullptr;
