@@ -1,5 +1,6 @@
-// The game core's hot paths: a hub emission (every gameplay event goes through one) and a store write
-// (every coin change writes all five save files before it returns).
+// The game core's hot paths: a hub emission (every gameplay event goes through one) and a store change
+// (every coin change stages the five save files on the frame), with the write of a save set beside it
+// (the save writer's thread does that, off the frame).
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,13 @@ std::unique_ptr<eng::Engine> makeEngine(const std::string& dataDir) {
     return std::make_unique<eng::Engine>(config, gameComponentRegistry());
 }
 
+DataHandler& addStore(eng::Engine& engine) {
+    auto node = std::make_shared<eng::Node>("Hub");
+    auto& store = node->addComponent<DataHandler>();
+    engine.scene().add(node);
+    return store;
+}
+
 // MoneyUpdate to a number of listeners, each on its own node, as the HUD, the shop and the price tag are.
 void BM_HubEmit(benchmark::State& state) {
     std::string dataDir = temporaryDataDir();
@@ -58,13 +66,11 @@ void BM_HubEmit(benchmark::State& state) {
 }
 BENCHMARK(BM_HubEmit)->Arg(1)->Arg(4)->Arg(32);
 
-// SetData(Coins): store, announce, and write the five files atomically (each one synced to disk).
+// SetData(Coins) as the frame pays for it: store, announce, and stage the five files for the writer.
 void BM_StoreSetData(benchmark::State& state) {
     std::string dataDir = temporaryDataDir();
     auto engine = makeEngine(dataDir);
-    auto node = std::make_shared<eng::Node>("Hub");
-    auto& store = node->addComponent<DataHandler>();
-    engine->scene().add(node);
+    DataHandler& store = addStore(*engine);
     int coins = 0;
     for (auto _ : state)
         store.SetData(DataType::Coins, ++coins);
@@ -72,6 +78,22 @@ void BM_StoreSetData(benchmark::State& state) {
     std::filesystem::remove_all(dataDir);
 }
 BENCHMARK(BM_StoreSetData)->Unit(benchmark::kMicrosecond);
+
+// One save set on disk, as the save writer's thread writes it: the journal, the five files (each
+// synced, then renamed) and the folder synced around them. Waited for here; the frame never waits.
+void BM_SaveSetWrite(benchmark::State& state) {
+    std::string dataDir = temporaryDataDir();
+    auto engine = makeEngine(dataDir);
+    DataHandler& store = addStore(*engine);
+    int coins = 0;
+    for (auto _ : state) {
+        store.SetData(DataType::Coins, ++coins);
+        engine->saveWriter().flush();
+    }
+    engine.reset();
+    std::filesystem::remove_all(dataDir);
+}
+BENCHMARK(BM_SaveSetWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The text side of a save alone, without the disk: the integer map written and read back.
 void BM_SaveFileText(benchmark::State& state) {
