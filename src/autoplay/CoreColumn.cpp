@@ -66,9 +66,10 @@ std::vector<eng::Vec3> CoreColumn::candidates(const std::vector<Block*>& planetB
     std::vector<eng::Vec3> directions;
     if (glm::length(minerAt) > 0.0f)
         directions.push_back(glm::normalize(minerAt));
-    for (const auto& [distance, direction] : near) {
+    for (const auto& candidate : near) {
         if (directions.size() >= kMostCandidates)
             break;
+        const eng::Vec3& direction = candidate.second;
         bool seen = std::any_of(directions.begin(), directions.end(), [&](const eng::Vec3& other) {
             return glm::length(other - direction) < kSameColumn;
         });
