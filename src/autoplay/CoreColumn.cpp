@@ -69,8 +69,7 @@ std::vector<eng::Vec3> CoreColumn::candidates(const std::vector<Block*>& planetB
     for (const auto& candidate : near) {
         if (directions.size() >= kMostCandidates)
             break;
-        // Not a structured binding: not every compiler lets a lambda capture one.
-        const eng::Vec3 direction = candidate.second;
+        const eng::Vec3& direction = candidate.second;
         bool seen = std::any_of(directions.begin(), directions.end(), [&](const eng::Vec3& other) {
             return glm::length(other - direction) < kSameColumn;
         });
