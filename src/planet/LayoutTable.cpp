@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/platform/NumberText.h"
@@ -13,11 +16,24 @@ bool isWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-void appendNumber(std::string& out, float value) {
-    // Through double, so that the text is the float's exact value in the fewest digits that read
-    // back as that double; the parser's float reading then gives back the very same float.
-    out += eng::shortestText(static_cast<double>(value));
-}
+// Through double, so that the text is the float's exact value in the fewest digits that read back as
+// that double; the parser's float reading then gives back the very same float. A layout's corners are
+// shared by neighbouring cells and its coordinates repeat by symmetry, so each value is written once:
+// where the library lacks its own conversion (the browser build), writing numbers was most of start-up.
+class NumberWriter {
+  public:
+    void append(std::string& out, float value) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        auto [it, added] = written_.try_emplace(bits);
+        if (added)
+            it->second = eng::shortestText(static_cast<double>(value));
+        out += it->second;
+    }
+
+  private:
+    std::unordered_map<uint32_t, std::string> written_;
+};
 
 // Reads a table while knowing where each piece sits in the original text, for the error messages.
 class TableReader {
@@ -88,10 +104,16 @@ class TableReader {
     float readNumber(int cell, int corner, std::size_t begin, std::size_t end) {
         if (begin == end)
             fail(begin, place(cell, corner) + " has an empty number");
-        const std::string field(text_.substr(begin, end - begin));
-        eng::ParsedFloat parsed = eng::readFloat(field);
-        if (parsed && std::isfinite(parsed.value))
+        const std::string_view text = text_.substr(begin, end - begin);
+        // The same coordinates come back cell after cell; each distinct text is read once.
+        if (auto known = read_.find(text); known != read_.end())
+            return known->second;
+        eng::ParsedFloat parsed = eng::readFloat(text);
+        if (parsed && std::isfinite(parsed.value)) {
+            read_.emplace(text, parsed.value);
             return parsed.value;
+        }
+        const std::string field(text);
         if (parsed.error == eng::NumberError::OutOfRange)
             fail(begin, place(cell, corner) + ": \"" + field + "\" is out of the range of a float");
         fail(begin, place(cell, corner) + ": \"" + field + "\" is not a decimal number");
@@ -143,6 +165,7 @@ class TableReader {
     }
 
     std::string_view text_;
+    std::unordered_map<std::string_view, float> read_;
 };
 
 }  // namespace
@@ -154,15 +177,16 @@ LayoutParseError::LayoutParseError(int line, int column, const std::string& prob
       column_(column) {}
 
 std::string writeLayoutTable(const std::vector<CellCorners>& cells) {
+    NumberWriter numbers;
     std::string out = "\n  ";
     for (const CellCorners& cell : cells) {
         out += '|';
         for (const glm::vec3& corner : cell) {
-            appendNumber(out, corner.x);
+            numbers.append(out, corner.x);
             out += ',';
-            appendNumber(out, corner.y);
+            numbers.append(out, corner.y);
             out += ',';
-            appendNumber(out, corner.z);
+            numbers.append(out, corner.z);
             out += ';';
         }
     }
