@@ -28,7 +28,7 @@ SaveWriter::Mode SaveWriter::platformMode() {
 SaveWriter::SaveWriter(std::string folder, Mode mode)
     : folder_(std::move(folder)), journalPath_(folder_ + "/" + SaveJournal::kFileName), mode_(mode) {
 #ifdef __EMSCRIPTEN__
-    mode_ = Mode::Inline;
+    mode_ = Mode::Inline;  // a page without threads could not start the writer's
 #endif
     finishInterruptedWrite();
     if (mode_ == Mode::Background) {
