@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "core/DataHandler.h"
 #include "app/GameComponents.h"
+#include "core/DataHandler.h"
 #include "core/Hub.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Log.h"

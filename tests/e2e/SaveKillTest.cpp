@@ -20,10 +20,10 @@
 #include <thread>
 
 #include "TestEngine.h"
+#include "app/GameComponents.h"
 #include "camera/PlanetU.h"
 #include "camera/Universe.h"
 #include "core/DataHandler.h"
-#include "app/GameComponents.h"
 #include "core/SaveFileFormat.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Log.h"
