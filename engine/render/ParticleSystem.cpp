@@ -45,18 +45,22 @@ void ParticleSystem::removed() {
     RenderRegistry::leave(scene(), this);
 }
 
+// An effect with nothing playing or flying costs its scene nothing until it plays again.
 void ParticleSystem::start() {
     if (playOnStart && !playing_)
         play();
+    setUpdating(isAlive());
 }
 
 void ParticleSystem::update() {
     simulate(engine().clock().deltaTime());
+    setUpdating(isAlive());
 }
 
 void ParticleSystem::play() {
     if (playing_)
         return;
+    setUpdating(true);
     playing_ = true;
     time_ = 0.0f;
     rateDebt_ = 0.0f;

@@ -5,12 +5,15 @@
 //   created  at once when its scene is loaded or its template cloned, if its node is active in the
 //            hierarchy; otherwise at its node's first activation;
 //   start    in the start phase of the first frame in which it is active, in creation order;
-//   update   every frame while it is active and enabled, in start order;
+//   update   every frame while it is active and enabled and wants updates (see setUpdating), in start
+//            order;
 //   removed  when its node is removed from the scene;
 //   quit     when the application quits.
 //
 // Game classes derive from ComponentOf<T> and declare `static constexpr const char* kTypeName`.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -50,9 +53,17 @@ class Component : public std::enable_shared_from_this<Component> {
     Engine& engine() const;
 
     bool enabled() const { return enabled_; }
-    void setEnabled(bool enabled) { enabled_ = enabled; }
+    void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
     bool hasStarted() const { return started_; }
+    // Counts up as components are created in a scene (0: not yet), for ordering their starts.
+    uint64_t createdOrder() const { return createdOrder_; }
+
+    // A component whose per-frame work comes and goes (a block while it is drilled, a particle effect
+    // while particles fly) says so here, so frames in between cost it nothing. On by default; it keeps
+    // its place in the start order while off.
+    void setUpdating(bool updating);
+    bool updating() const { return updating_; }
 
     // Runs `routine` under this component: it ends, unrun, if the node is removed or deactivated first.
     void startRoutine(Routine routine);
@@ -69,11 +80,21 @@ class Component : public std::enable_shared_from_this<Component> {
     friend class Node;
     friend class Scene;
 
+    // Whether the scene's update phase should reach this component now.
+    bool wantsUpdatePhase() const;
+
     Node* node_ = nullptr;
     bool enabled_ = true;
+    bool updating_ = true;
     bool created_ = false;
     bool startQueued_ = false;
     bool started_ = false;
+    uint64_t createdOrder_ = 0;
+    uint64_t startOrder_ = 0;
+    // Its place in the scene's update list while listed there.
+    static constexpr size_t kUnlisted = static_cast<size_t>(-1);
+    static constexpr size_t kJoining = static_cast<size_t>(-2);
+    size_t updateSlot_ = kUnlisted;
 };
 
 // True when T or one of its bases between it and Component overrides update().

@@ -96,6 +96,7 @@ void Node::adoptChild(std::shared_ptr<Node> child, int index) {
     else
         children_.insert(children_.begin() + index, child);
     child->markDirty();
+    child->refreshActivity();
     if (child->scene_ != scene_)
         child->setSceneRecursive(scene_);
 }
@@ -108,6 +109,7 @@ std::shared_ptr<Node> Node::detachChild(Node& child) {
     auto kept = *it;
     children_.erase(it);
     child.parent_ = nullptr;
+    child.refreshActivity();
     return kept;
 }
 
@@ -143,8 +145,8 @@ void Node::setParent(Node* newParent, bool keepWorldPose) {
         setPose(worldPosition, worldRotation);
     }
     markDirty();
-    if (scene_ && !wasActive && activeInHierarchy())
-        scene_->nodeActivated(*this);
+    if (wasActive != activeInHierarchy())
+        reportActivityChange();
 }
 
 void Node::markDirty() {
@@ -265,20 +267,31 @@ void Node::lookAt(const Vec3& target, const Vec3& up) {
     setRotation(lookRotation(target - position(), up));
 }
 
-bool Node::activeInHierarchy() const {
-    for (const Node* n = this; n; n = n->parent_)
-        if (!n->active_)
-            return false;
+bool Node::refreshActivity() {
+    bool active = active_ && (!parent_ || parent_->activeInHierarchy_);
+    if (active == activeInHierarchy_)
+        return false;  // nor can anything below have changed
+    activeInHierarchy_ = active;
+    for (auto& child : children_)
+        child->refreshActivity();
     return true;
+}
+
+void Node::reportActivityChange() {
+    if (!scene_)
+        return;
+    if (activeInHierarchy_)
+        scene_->nodeActivated(*this);
+    else
+        scene_->nodeDeactivated(*this);
 }
 
 void Node::setActive(bool active) {
     if (active_ == active)
         return;
-    bool wasActive = activeInHierarchy();
     active_ = active;
-    if (scene_ && !wasActive && activeInHierarchy())
-        scene_->nodeActivated(*this);
+    if (refreshActivity())
+        reportActivityChange();
 }
 
 void Node::attach(std::shared_ptr<Component> component) {

@@ -84,7 +84,8 @@ class Node : public std::enable_shared_from_this<Node> {
     void unwatchMoves() { moveWatchers_ = moveWatchers_ > 0 ? moveWatchers_ - 1 : 0; }
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    // Kept up to date on every change of an active flag or a parent, so asking costs nothing.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
     // True once the node has been removed from its scene (it may still be alive for a moment).
     bool isRemoved() const { return removed_; }
@@ -145,6 +146,11 @@ class Node : public std::enable_shared_from_this<Node> {
     void adoptChild(std::shared_ptr<Node> child, int index = -1);
     std::shared_ptr<Node> detachChild(Node& child);
     void setSceneRecursive(Scene* scene);
+    // Brings the cached activity of this node and its subtree in line with its parent's; true when
+    // this node's changed.
+    bool refreshActivity();
+    // Tells the scene about a change of this node's activity.
+    void reportActivityChange();
 
     std::string name_;
     Scene* scene_ = nullptr;
@@ -164,6 +170,7 @@ class Node : public std::enable_shared_from_this<Node> {
     bool moveListed_ = false;  // in its scene's list of watched moves
 
     bool active_ = true;
+    bool activeInHierarchy_ = true;
     bool removed_ = false;
     bool isSceneRoot_ = false;
 };

@@ -27,6 +27,26 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && node_ && node_->activeInHierarchy();
 }
 
+bool Component::wantsUpdatePhase() const {
+    return started_ && updating_ && isActiveAndEnabled() && !node_->isRemoved() && hasUpdate();
+}
+
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled)
+        return;
+    enabled_ = enabled;
+    if (node_ && node_->scene())
+        node_->scene()->componentStateChanged(*this);
+}
+
+void Component::setUpdating(bool updating) {
+    if (updating_ == updating)
+        return;
+    updating_ = updating;
+    if (node_ && node_->scene())
+        node_->scene()->componentStateChanged(*this);
+}
+
 void Component::startRoutine(Routine routine) {
     if (!node_ || !node_->scene())
         return;
@@ -95,6 +115,8 @@ void Scene::add(std::shared_ptr<Node> node, Node* parent) {
     createComponentsBelow(added);
 }
 
+// Components met for the first time are created; ones that were waiting to start are queued again, and
+// started ones take up their per-frame work again.
 void Scene::createComponentsBelow(Node& node) {
     if (!node.activeInHierarchy() || node.isRemoved())
         return;
@@ -103,6 +125,8 @@ void Scene::createComponentsBelow(Node& node) {
         auto component = node.components_[i];
         if (!component->created_)
             createComponent(*component);
+        else
+            componentStateChanged(*component);
     }
     for (size_t i = 0; i < node.children_.size(); ++i) {
         auto child = node.children_[i];
@@ -112,9 +136,14 @@ void Scene::createComponentsBelow(Node& node) {
 
 void Scene::createComponent(Component& component) {
     component.created_ = true;
+    component.createdOrder_ = ++createdCount_;
+    queueStart(component);
+    runForComponent(component, "while being created", [&component] { component.created(); });
+}
+
+void Scene::queueStart(Component& component) {
     component.startQueued_ = true;
     startQueue_.push_back(component.weak_from_this());
-    runForComponent(component, "while being created", [&component] { component.created(); });
 }
 
 void Scene::nodeActivated(Node& node) {
@@ -122,17 +151,84 @@ void Scene::nodeActivated(Node& node) {
 }
 
 void Scene::nodeDeactivated(Node& node) {
-    auto ownedBelow = [&node](const PendingRoutine& routine) {
-        auto owner = routine.owner.lock();
-        return !owner || !owner->hasNode() || owner->node().isDescendantOf(node);
-    };
-    std::erase_if(routines_, ownedBelow);
-    std::erase_if(endOfFrame_, ownedBelow);
+    leaveUpdatesBelow(node);
+}
+
+// Only nodes that were active a moment ago can have components in the update list.
+void Scene::leaveUpdatesBelow(Node& node) {
+    for (const auto& component : node.components_)
+        leaveUpdates(*component);
+    for (const auto& child : node.children_)
+        if (child->activeSelf())
+            leaveUpdatesBelow(*child);
 }
 
 void Scene::componentAttached(Component& component) {
     if (!component.created_)
         createComponent(component);
+}
+
+void Scene::componentStateChanged(Component& component) {
+    if (!component.created_)
+        return;
+    if (component.started_)
+        refreshUpdateListing(component);
+    else if (!component.startQueued_ && component.isActiveAndEnabled() && !component.node_->isRemoved())
+        queueStart(component);
+}
+
+void Scene::refreshUpdateListing(Component& component) {
+    if (component.wantsUpdatePhase())
+        joinUpdates(component);
+    else
+        leaveUpdates(component);
+}
+
+void Scene::joinUpdates(Component& component) {
+    if (component.updateSlot_ != Component::kUnlisted)
+        return;
+    component.updateSlot_ = Component::kJoining;
+    joining_.push_back(&component);
+}
+
+void Scene::leaveUpdates(Component& component) {
+    if (component.updateSlot_ == Component::kUnlisted)
+        return;
+    if (component.updateSlot_ == Component::kJoining) {
+        std::erase(joining_, &component);
+    } else {
+        updateList_[component.updateSlot_] = nullptr;
+        ++updateHoles_;
+    }
+    component.updateSlot_ = Component::kUnlisted;
+}
+
+// Costs as much as the list is long, so it runs only when something joined or holes pile up.
+void Scene::mergeJoiningUpdates() {
+    constexpr size_t kMinHolesToSqueeze = 32;
+    bool manyHoles = updateHoles_ > kMinHolesToSqueeze && updateHoles_ * 2 > updateList_.size();
+    if (joining_.empty() && !manyHoles)
+        return;
+    auto byStartOrder = [](const Component* a, const Component* b) {
+        return a->startOrder_ < b->startOrder_;
+    };
+    std::sort(joining_.begin(), joining_.end(), byStartOrder);
+    std::vector<Component*> merged;
+    merged.reserve(updateList_.size() - updateHoles_ + joining_.size());
+    auto joiner = joining_.begin();
+    for (Component* listed : updateList_) {
+        if (!listed)
+            continue;
+        while (joiner != joining_.end() && byStartOrder(*joiner, listed))
+            merged.push_back(*joiner++);
+        merged.push_back(listed);
+    }
+    merged.insert(merged.end(), joiner, joining_.end());
+    for (size_t i = 0; i < merged.size(); ++i)
+        merged[i]->updateSlot_ = i;
+    updateList_ = std::move(merged);
+    joining_.clear();
+    updateHoles_ = 0;
 }
 
 void Scene::noteWatchedMove(Node& node) {
@@ -165,6 +261,9 @@ void Scene::releaseNode(Node& node) {
     node.removed_ = true;
     for (size_t i = 0; i < node.components_.size(); ++i) {
         auto component = node.components_[i];
+        leaveUpdates(*component);
+        if (component->started_)
+            ++startedGone_;
         if (component->created_)
             component->removed();
     }
@@ -203,47 +302,68 @@ bool Scene::ownerStillRuns(const std::weak_ptr<Component>& owner) const {
            component->node().activeInHierarchy();
 }
 
-void Scene::startPhase() {
-    std::vector<std::weak_ptr<Component>> waiting;
-    for (size_t i = 0; i < startQueue_.size(); ++i) {
-        auto component = startQueue_[i].lock();
-        if (!component || !component->hasNode() || component->node().isRemoved())
-            continue;
-        if (!component->isActiveAndEnabled()) {
-            waiting.push_back(component);
-            continue;
-        }
-        component->started_ = true;
-        startedList_.push_back(component);
-        if (component->hasUpdate())
-            updateList_.push_back(component);
-        runForComponent(*component, "in start", [&component] { component->start(); });
-    }
-    startQueue_ = std::move(waiting);
-}
-
 namespace {
+
 bool isGone(const std::weak_ptr<Component>& c) {
     auto locked = c.lock();
     return !locked || !locked->hasNode() || locked->node().isRemoved();
 }
+
+bool createdEarlier(const std::weak_ptr<Component>& a, const std::weak_ptr<Component>& b) {
+    auto first = a.lock();
+    auto second = b.lock();
+    return (first ? first->createdOrder() : 0) < (second ? second->createdOrder() : 0);
+}
+
 }  // namespace
 
-void Scene::updatePhase() {
-    size_t count = updateList_.size();
-    size_t expired = 0;
-    for (size_t i = 0; i < count; ++i) {
-        auto component = updateList_[i].lock();
-        if (!component || !component->hasNode() || component->node().isRemoved()) {
-            ++expired;
+// Starts run in creation order: one queued again (activated or enabled late) goes before younger ones.
+// A component not active and enabled by now leaves the queue until it becomes so.
+void Scene::startPhase() {
+    if (startQueue_.empty())
+        return;
+    if (!std::is_sorted(startQueue_.begin(), startQueue_.end(), createdEarlier))
+        std::stable_sort(startQueue_.begin(), startQueue_.end(), createdEarlier);
+    std::vector<std::weak_ptr<Component>> queue = std::move(startQueue_);
+    startQueue_.clear();
+    for (size_t i = 0; i < queue.size(); ++i) {
+        auto component = queue[i].lock();
+        if (!component || !component->hasNode() || component->node().isRemoved())
             continue;
+        component->startQueued_ = false;
+        if (!component->isActiveAndEnabled())
+            continue;
+        component->started_ = true;
+        component->startOrder_ = ++startedCount_;
+        startedList_.push_back(component);
+        runForComponent(*component, "in start", [&component] { component->start(); });
+        refreshUpdateListing(*component);
+        // Components created by this start start in this phase too.
+        if (!startQueue_.empty()) {
+            for (auto& added : startQueue_)
+                queue.push_back(std::move(added));
+            startQueue_.clear();
         }
-        if (component->isActiveAndEnabled())
-            runForComponent(*component, "in update", [&component] { component->update(); });
     }
-    if (expired > 64 && expired * 4 > updateList_.size()) {
-        std::erase_if(updateList_, isGone);
+    forgetStarted();
+}
+
+void Scene::forgetStarted() {
+    constexpr size_t kMinGoneToSqueeze = 64;
+    if (startedGone_ > kMinGoneToSqueeze && startedGone_ * 2 > startedList_.size()) {
         std::erase_if(startedList_, isGone);
+        startedGone_ = 0;
+    }
+}
+
+// The list holds only what has work this frame; one that leaves during the walk (deactivated or
+// removed by an earlier update) leaves a hole, and one that joins waits for the next frame.
+void Scene::updatePhase() {
+    mergeJoiningUpdates();
+    for (size_t i = 0; i < updateList_.size(); ++i) {
+        Component* component = updateList_[i];
+        if (component)
+            runForComponent(*component, "in update", [component] { component->update(); });
     }
 }
 

@@ -91,14 +91,16 @@ class Scene {
     void noteWatchedMove(Node& node);
     std::vector<std::shared_ptr<Node>> takeWatchedMoves();
 
-    // For nodes: their subtree became active, or a component was attached to an active node.
+    // For nodes: their subtree became active or went inactive, or a component was attached to an active
+    // node. (A deactivated component's routines end when they come due, see resumeRoutines.)
     void nodeActivated(Node& node);
-    void componentAttached(Component& component);
-    // For nodes: their subtree went inactive, which ends the routines of its components.
     void nodeDeactivated(Node& node);
+    void componentAttached(Component& component);
+    // For components: their enabled or updating flag changed.
+    void componentStateChanged(Component& component);
 
-    // Every component in update order (started ones), for tools and the dump.
-    size_t startedCount() const { return updateList_.size(); }
+    // How many components the next update phase reaches, for tools and tests.
+    size_t updatingCount() const { return updateList_.size() - updateHoles_ + joining_.size(); }
 
   private:
     struct PendingRoutine {
@@ -116,7 +118,16 @@ class Scene {
 
     void createComponentsBelow(Node& node);
     void createComponent(Component& component);
+    void queueStart(Component& component);
+    void leaveUpdatesBelow(Node& node);
+    // The update list holds exactly the started components that want the update phase now
+    // (Component::wantsUpdatePhase), in start order.
+    void refreshUpdateListing(Component& component);
+    void joinUpdates(Component& component);
+    void leaveUpdates(Component& component);
+    void mergeJoiningUpdates();
     void releaseNode(Node& node);
+    void forgetStarted();
     bool ownerStillRuns(const std::weak_ptr<Component>& owner) const;
 
     Engine& engine_;
@@ -125,9 +136,19 @@ class Scene {
     std::vector<std::unique_ptr<SceneService>> services_;
     std::map<std::type_index, size_t> serviceIndex_;
 
+    // Components wait here for the start phase while they are active and enabled; one that is not, by
+    // then, is queued again when it becomes so.
     std::vector<std::weak_ptr<Component>> startQueue_;
     std::vector<std::weak_ptr<Component>> startedList_;  // in start order, for quit()
-    std::vector<std::weak_ptr<Component>> updateList_;   // the started ones with per-frame work
+    size_t startedGone_ = 0;                             // removed since startedList_ was last squeezed
+    // Borrowed: a component leaves before its node is released, and nodes outlive the frame they are
+    // removed in. A component that leaves mid-phase leaves a hole (nullptr); joiners wait in joining_
+    // until the next update phase merges them in by start order.
+    std::vector<Component*> updateList_;
+    std::vector<Component*> joining_;
+    size_t updateHoles_ = 0;
+    uint64_t createdCount_ = 0;
+    uint64_t startedCount_ = 0;
     std::vector<PendingRoutine> routines_;
     std::vector<PendingRoutine> endOfFrame_;
     std::vector<PendingRemoval> removals_;

@@ -47,14 +47,18 @@ void Block::describe(eng::Fields& f) {
     f.field("breakEffect", breakEffect);
 }
 
+// A block has per-frame work only while it is drilled: seeing that the drilling stopped.
 void Block::start() {
     health = initialHealth;
     Hub::on(HubEvent::CoreExplosionBegin, HubCallback::bind(this, &Block::Explode));
+    setUpdating(isDrilled);
 }
 
 void Block::update() {
-    if (now() > drilledStartTime + drillingStopDelay)
+    if (now() > drilledStartTime + drillingStopDelay) {
         isDrilled = false;
+        setUpdating(false);
+    }
 }
 
 float Block::now() const {
@@ -113,6 +117,7 @@ bool Block::DoDamage(float damage) {
 void Block::StartDrill() {
     drilledStartTime = now();
     isDrilled = true;
+    setUpdating(true);
 }
 
 void Block::DestroySequence() {

@@ -45,6 +45,21 @@ TEST_F(RenderParticleTest, BurstsFireOncePerCycleAtTheirTime) {
     EXPECT_EQ(effect->particleCount(), 13u);
 }
 
+TEST_F(RenderParticleTest, AnEffectWithNothingToShowLeavesTheUpdatePhaseUntilItPlays) {
+    effect->bursts = {{0.0f, 2}};
+    effect->lifetime = 0.25f;
+    effect->duration = 0.1f;
+    test.step();
+    EXPECT_EQ(test.scene().updatingCount(), 1u);
+    test.step(3);
+    EXPECT_FALSE(effect->isAlive());
+    EXPECT_EQ(test.scene().updatingCount(), 0u);
+    effect->play();
+    test.step();
+    EXPECT_EQ(test.scene().updatingCount(), 1u);
+    EXPECT_GT(effect->time(), 0.0f);
+}
+
 TEST_F(RenderParticleTest, RateAndLifetimeOnTheVirtualClock) {
     effect->rate = 20.0f;  // two per frame
     test.step(2);

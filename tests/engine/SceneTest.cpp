@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "TestEngine.h"
 #include "engine/scene/Callback.h"
 #include "engine/scene/ComponentFault.h"
@@ -20,6 +23,7 @@ class Probe : public ComponentOf<Probe> {
     NodeRef target;
     Ref<Probe> partner;
     int value = 0;
+    std::function<void()> onUpdate;
 
     void describe(Fields& f) override {
         f.field("label", label);
@@ -29,7 +33,11 @@ class Probe : public ComponentOf<Probe> {
     }
     void created() override { log("created"); }
     void start() override { log("start"); }
-    void update() override { log("update"); }
+    void update() override {
+        log("update");
+        if (onUpdate)
+            onUpdate();
+    }
     void removed() override { log("removed"); }
     void ping() { log("ping"); }
 
@@ -75,6 +83,76 @@ TEST(Scene, InactiveNodeCreatesItsComponentsOnFirstActivation) {
     EXPECT_EQ(r.events, (std::vector<std::string>{"n:created"}));
     t.step();
     EXPECT_EQ(r.events.back(), "n:update");
+}
+
+Probe& probeOf(const std::shared_ptr<Node>& node) {
+    return *node->getComponent<Probe>();
+}
+
+std::vector<std::string> eventsOfOneFrame(TestEngine& t, Recorder& r) {
+    r.events.clear();
+    t.step();
+    return r.events;
+}
+
+TEST(Scene, UpdatesKeepTheStartOrderWhateverLeavesAndComesBack) {
+    Recorder r;
+    TestEngine t;
+    auto a = probeNode(t.scene(), r, "a");
+    auto b = probeNode(t.scene(), r, "b");
+    auto c = probeNode(t.scene(), r, "c");
+    auto shelf = t.scene().createNode("shelf");
+    shelf->setActive(false);
+    t.step();
+    using Events = std::vector<std::string>;
+
+    probeOf(a).setUpdating(false);
+    b->setActive(false);
+    EXPECT_EQ(eventsOfOneFrame(t, r), (Events{"c:update"}));
+    EXPECT_EQ(t.scene().updatingCount(), 1u);
+
+    b->setActive(true);
+    probeOf(a).setUpdating(true);
+    probeOf(c).setEnabled(false);
+    EXPECT_EQ(eventsOfOneFrame(t, r), (Events{"a:update", "b:update"}));
+
+    probeOf(c).setEnabled(true);
+    a->setParent(shelf.get());
+    EXPECT_EQ(eventsOfOneFrame(t, r), (Events{"b:update", "c:update"}));
+
+    shelf->setActive(true);
+    EXPECT_EQ(eventsOfOneFrame(t, r), (Events{"a:update", "b:update", "c:update"}));
+
+    // One that an earlier update deactivates or removes is not reached in that frame.
+    probeOf(a).onUpdate = [&] {
+        b->setActive(false);
+        t.scene().removeNow(*c);
+    };
+    EXPECT_EQ(eventsOfOneFrame(t, r), (Events{"a:update", "c:removed"}));
+    EXPECT_EQ(t.scene().updatingCount(), 1u);
+}
+
+TEST(Scene, AComponentWaitingToStartStartsInCreationOrderOnceActiveAndEnabled) {
+    Recorder r;
+    TestEngine t;
+    auto late = std::make_shared<Node>("late");
+    late->addComponent<Probe>().setEnabled(false);
+    probeOf(late).recorder = &r;
+    probeOf(late).label = "late";
+    t.scene().add(late);
+    auto hidden = probeNode(t.scene(), r, "hidden");
+    hidden->setActive(false);  // after being created, before its first frame
+    auto early = probeNode(t.scene(), r, "early");
+    t.step(3);
+    EXPECT_TRUE(std::find(r.events.begin(), r.events.end(), "late:start") == r.events.end());
+    EXPECT_TRUE(std::find(r.events.begin(), r.events.end(), "hidden:start") == r.events.end());
+
+    auto young = probeNode(t.scene(), r, "young");
+    hidden->setActive(true);
+    probeOf(late).setEnabled(true);
+    using Events = std::vector<std::string>;
+    EXPECT_EQ(eventsOfOneFrame(t, r), (Events{"late:start", "hidden:start", "young:start", "early:update",
+                                              "late:update", "hidden:update", "young:update"}));
 }
 
 TEST(Scene, RemovalAtEndOfFrameAfterDelayAndAtOnce) {
@@ -258,6 +336,15 @@ TEST(Node, WorldPoseFollowsParentAndActiveInHierarchy) {
     a->setActive(false);
     EXPECT_TRUE(b->activeSelf());
     EXPECT_FALSE(b->activeInHierarchy());
+    auto c = std::make_shared<Node>("c");
+    c->createChild("d");
+    c->setParent(b.get(), false);
+    EXPECT_FALSE(c->child(0)->activeInHierarchy());
+    a->setActive(true);
+    EXPECT_TRUE(c->child(0)->activeInHierarchy());
+    c->setParent(nullptr);
+    a->setActive(false);
+    EXPECT_TRUE(c->child(0)->activeInHierarchy());
     EXPECT_EQ(a->child(0), b.get());
     EXPECT_EQ(a->childByName("b"), b.get());
 }

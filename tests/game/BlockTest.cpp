@@ -196,13 +196,17 @@ TEST(Block, DamageRaisesTheDrillingFlagForThreeTenthsOfASecond) {
     BlockGame game;
     Block& block = game.spawnBlock("blocks/HexStone");
     game.step();
+    // Until then (and again after) the block has no per-frame work.
+    size_t idle = game.scene().updatingCount();
     block.DoDamage(1.0f);
     double hitAt = game.time();
     EXPECT_TRUE(block.drilling());
+    EXPECT_EQ(game.scene().updatingCount(), idle + 1);
     game.stepUntil(hitAt, 0.29);
     EXPECT_TRUE(block.drilling());
     game.stepUntil(hitAt, 0.32);
     EXPECT_FALSE(block.drilling());
+    EXPECT_EQ(game.scene().updatingCount(), idle);
 }
 
 TEST(Block, DrillModeTapsOrderOneDrillPerThreeTenthsAndNoneOnceDynamiteWasOrdered) {
