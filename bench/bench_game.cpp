@@ -9,10 +9,11 @@
 // A plain program rather than a Google Benchmark: a played level is one long, deterministic run whose
 // distribution (median, tail, worst) is the figure, not a loop to repeat.
 //
-//   bench_game [--game PATH] [--runs N]
+//   bench_game [--game PATH] [--runs N] [--blocks-only]
 //
 // PATH is the corebreaker binary for the whole-process figures (default: the one built with this
-// program); N is how many times each whole-process start-up is timed (default 7).
+// program); N is how many times each whole-process start-up is timed (default 7); --blocks-only plays just
+// the grown planets (the frame's cost against the number of blocks).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,11 +35,15 @@
 #include "app/GameComponents.h"
 #include "app/GameRunner.h"
 #include "autoplay/AutoplayBot.h"
+#include "core/Hub.h"
 #include "engine/math/Random.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Log.h"
 #include "engine/render/RenderCollector.h"
+#include "engine/scene/Content.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Node.h"
+#include "planet/PlanetCreator.h"
 
 extern char** environ;
 
@@ -263,6 +268,121 @@ void printPlannedFrames(const PlannedFrames& planned) {
 }
 
 // ----------------------------------------------------------------------------------------------------
+// The same play on larger planets than any level's: level 12's planet with more shells of its outer layout
+// laid over it, each 10 % further out, so the frame's cost can be read against the number of blocks.
+
+constexpr const char* kLastPlanet = "planets/Planet12";
+
+eng::EngineConfig headlessConfig(const std::string& dataDir) {
+    eng::EngineConfig config;
+    config.fixedDelta = kFrameDelta;
+    config.dataDir = dataDir;
+    config.headless = true;
+    return config;
+}
+
+// The last planet's shells with `shells` more of its outer layout laid over them, each 10 % further out.
+nlohmann::json grownShells(const eng::Content& content, int shells) {
+    nlohmann::json layers;
+    const nlohmann::json planet = content.readJson(std::string("templates/") + kLastPlanet + ".json");
+    for (const nlohmann::json& component : planet.at("components"))
+        if (component.at("type") == "PlanetCreator")
+            layers = component.at("layerDatas");
+    const nlohmann::json outer = layers.at(0);
+    double reach = 1.0;
+    for (int i = 0; i < shells; ++i) {
+        reach *= 1.1;
+        nlohmann::json shell = outer;
+        for (const char* scaled : {"surfaceScale", "blockScale", "pentaScale"})
+            shell[scaled] = shell.at(scaled).get<double>() * reach;
+        layers.insert(layers.begin(), shell);
+    }
+    return layers;
+}
+
+// Every planet the engine loads from now on has the grown shells (only the last level is played).
+void growPlanets(eng::Engine& engine, int shells) {
+    engine.content().overrideField("PlanetCreator", "layerDatas", grownShells(engine.content(), shells),
+                                   false);
+}
+
+size_t blocksOf(const eng::Node& planet) {
+    size_t blocks = 0;
+    for (const auto& layer : planet.getComponent<PlanetCreator>()->layers())
+        blocks += layer ? layer->childCount() : 0;
+    return blocks;
+}
+
+// Builds the last planet with `shells` more shells in a scene of its own and counts its blocks.
+size_t builtBlocks(const std::string& dataDir, int shells) {
+    eng::Engine engine(headlessConfig(dataDir), gameComponentRegistry());
+    growPlanets(engine, shells);
+    eng::Scene& scene = engine.resetScene("Count");
+    scene.createNode("Hub")->addComponent<Hub>();
+    auto built = scene.instantiate(engine.content().loadTemplate(kLastPlanet));
+    engine.step();
+    return blocksOf(*built);
+}
+
+struct GrownLevel {
+    size_t blocks = 0;
+    LevelReport report;
+};
+
+// Plays the saved last level in `dataDir` with its planet grown by `shells` shells, timing each frame as
+// GameRunner does (the bot's own thinking taken out).
+std::optional<GrownLevel> playGrownLevel(const std::string& dataDir, int shells) {
+    eng::Engine engine(headlessConfig(dataDir), gameComponentRegistry());
+    growPlanets(engine, shells);
+    eng::Random::shared().seed(kSeed);
+    engine.loadSceneNow(kMainScene);
+    auto bot = std::make_shared<AutoplayBot>(engine, 1);
+    double botSeconds = 0.0;
+    engine.beforeFrame = [&] {
+        double started = wallClock();
+        bot->beforeFrame();
+        botSeconds = wallClock() - started;
+    };
+    const long lastFrame = static_cast<long>((AutoplayBot::kGiveUpAfter + 60.0) / kFrameDelta);
+    size_t blocks = 0;
+    for (long frame = 0; !bot->done() && frame < lastFrame; ++frame) {
+        engine.input().beginFrame();
+        double started = wallClock();
+        engine.step();
+        bot->frameDone(wallClock() - started - botSeconds);
+        if (frame == 0)
+            if (auto* planet = engine.scene().root().getComponentInChildren<PlanetCreator>())
+                blocks = blocksOf(planet->node());
+    }
+    engine.quit();
+    if (bot->reports().empty())
+        return std::nullopt;
+    return GrownLevel{blocks, bot->reports().front()};
+}
+
+void measureFrameCostAgainstBlocks(DataDirs& dirs) {
+    std::printf("\ngame logic per frame against the planet's size (level 12's planet, grown)\n");
+    const size_t own = builtBlocks(dirs.fresh(), 0);
+    const size_t perShell = builtBlocks(dirs.fresh(), 1) - own;
+    for (size_t atLeast : {own, size_t{5000}, size_t{10000}}) {
+        int shells = static_cast<int>((atLeast - own + perShell - 1) / perShell);
+        std::optional<GrownLevel> played = playGrownLevel(dirs.lastLevel(), shells);
+        if (!played) {
+            std::printf("  the bot reported no level for %zu blocks\n", atLeast);
+            continue;
+        }
+        Spread spread = spreadOf(played->report.frameCosts);
+        std::printf(
+            "  %6zu blocks   %6zu frames (%s after %.1f s, %d blocks broken)   median %.3f ms (%.2f us per "
+            "1000 blocks)   "
+            "p99 %.3f ms\n",
+            played->blocks, played->report.frameCosts.size(), outcomeName(played->report.outcome),
+            played->report.seconds, played->report.blocksBroken, ms(spread.median),
+            1e6 * spread.median / static_cast<double>(played->blocks) * 1000.0, ms(spread.p99));
+    }
+}
+
+// ----------------------------------------------------------------------------------------------------
 // The game as a whole process: wall time and peak memory from the kernel's account of the child.
 
 struct ChildRun {
@@ -444,6 +564,7 @@ struct Settings {
     std::string game;
     std::string planetBench;
     int runs = 7;
+    bool blocksOnly = false;
 };
 
 std::optional<Settings> parse(int argc, char** argv) {
@@ -454,10 +575,12 @@ std::optional<Settings> parse(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--game" && i + 1 < argc) {
             settings.game = argv[++i];
+        } else if (arg == "--blocks-only") {
+            settings.blocksOnly = true;
         } else if (arg == "--runs" && i + 1 < argc) {
             settings.runs = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: bench_game [--game PATH] [--runs N]\n");
+            std::fprintf(stderr, "usage: bench_game [--game PATH] [--runs N] [--blocks-only]\n");
             return std::nullopt;
         }
     }
@@ -507,11 +630,16 @@ int run(const Settings& settings) {
     eng::Log::setKeepLimit(64);
     eng::Log::setEcho(false);
     DataDirs dirs;
+    if (settings.blocksOnly) {
+        measureFrameCostAgainstBlocks(dirs);
+        return 0;
+    }
     std::optional<PlayedLevel> lastLevel = measureFrameCosts(dirs);
     if (!lastLevel) {
         std::fprintf(stderr, "bench_game: the bot reported no level\n");
         return 1;
     }
+    measureFrameCostAgainstBlocks(dirs);
     std::printf("\n");
     printPlannedFrames(planEveryFrame(dirs.lastLevel()));
     if (access(settings.planetBench.c_str(), X_OK) == 0)
