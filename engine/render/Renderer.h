@@ -34,12 +34,23 @@ class Renderer {
     const FrameStats& stats() const { return collector_.stats(); }
     RenderCollector& collector() { return collector_; }
 
+    // Gets the GL side ready for frames of `drawableSize` before the first one: compiles the programs,
+    // makes the frame targets and draws each kind of draw once into a corner of them, since a driver
+    // builds its shader variants at the first draw in each state (about a tenth of a second of the
+    // first frame on a software renderer). Logs nothing (the next render() logs what went wrong), so
+    // it may run on a thread of its own that holds the GL context while the game's thread loads.
+    void warmUp(Vec2 drawableSize);
+
     // Writes the last rendered frame as a PNG (rows in picture order). False when nothing was drawn yet
     // or the file cannot be written.
     bool writeScreenshot(const std::string& pngPath);
 
   private:
     struct Gpu;
+    Gpu& gpu();  // made on first use
+    // The GL half of render(); `font` is the text atlas to upload when the frame has quads.
+    void drawFrame(const RenderFrame& frame, const Font* font);
+
     RenderCollector collector_;
     std::unique_ptr<Gpu> gpu_;
     int samples_;
