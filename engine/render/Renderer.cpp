@@ -568,8 +568,16 @@ Renderer::Renderer(std::string contentRoot, int samples)
 Renderer::~Renderer() = default;
 
 void Renderer::render(Scene& scene, Vec2 drawableSize) {
-    const RenderFrame& frame = collector_.collect(scene, drawableSize);
-    drawFrame(frame, &collector_.font());
+    plan(scene, drawableSize);
+    draw();
+}
+
+void Renderer::plan(Scene& scene, Vec2 drawableSize) {
+    collector_.collect(scene, drawableSize);
+}
+
+void Renderer::draw() {
+    drawFrame(collector_.frame(), &collector_.font());
     for (const std::string& fault : gpu_->faults)
         Log::error(fault);
     gpu_->faults.clear();

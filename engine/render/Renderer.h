@@ -31,6 +31,10 @@ class Renderer {
 
     // Draws the scene (its main camera's view, then its overlay) at `drawableSize` pixels.
     void render(Scene& scene, Vec2 drawableSize);
+    // render() in its two halves, for a caller with work between them: plan() is the CPU's (it needs no
+    // GL context), draw() draws the frame last planned with GL.
+    void plan(Scene& scene, Vec2 drawableSize);
+    void draw();
     const FrameStats& stats() const { return collector_.stats(); }
     RenderCollector& collector() { return collector_; }
 

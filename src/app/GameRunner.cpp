@@ -253,8 +253,9 @@ void GameRunner::hookFrame() {
     if (renderer_ && !options_.headless) {
         engine_->render = [this](eng::Scene& scene) {
             double started = wallClock();
+            renderer_->plan(scene, engine_->screenSize());
             endWarmUp();
-            renderer_->render(scene, engine_->screenSize());
+            renderer_->draw();
             window_->swap();
             renderSeconds_ = wallClock() - started;
         };
