@@ -5,6 +5,7 @@
 #include <future>
 #endif
 #include <stdexcept>
+#include <system_error>
 
 #include "engine/audio/MixerAudioDevice.h"
 #include "engine/audio/NullAudioDevice.h"
@@ -74,8 +75,16 @@ AudioDevice& AudioDevice::open(bool headless) {
     opening.device = openWindowDevice(opening.reason);
     adoptOpened();
 #else
-    opening.done =
-        std::async(std::launch::async, [&opening] { opening.device = openWindowDevice(opening.reason); });
+    try {
+        opening.done =
+            std::async(std::launch::async, [&opening] { opening.device = openWindowDevice(opening.reason); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the output opens here, holding up this frame once.
+        opening.device = openWindowDevice(opening.reason);
+        std::promise<void> opened;
+        opened.set_value();
+        opening.done = opened.get_future();
+    }
 #endif
     return shared();
 }

@@ -1,5 +1,7 @@
 #include "engine/render/RendererWarmUp.h"
 
+#include <system_error>
+
 #include "engine/platform/Log.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
@@ -12,8 +14,16 @@ RendererWarmUp::RendererWarmUp(Window& window, Renderer& renderer, Vec2 drawable
     (void)drawableSize;
 #else
     window_.releaseContext();
-    done_ = std::async(std::launch::async,
-                       [this, &renderer, drawableSize] { warmUpOnThisThread(renderer, drawableSize); });
+    try {
+        done_ = std::async(std::launch::async,
+                           [this, &renderer, drawableSize] { warmUpOnThisThread(renderer, drawableSize); });
+    } catch (const std::system_error& e) {
+        // No thread to spare: the first frame warms the driver up as it draws.
+        fault_ = std::string("renderer: no thread for the warm-up (") + e.what() + ")";
+        std::promise<void> none;
+        none.set_value();
+        done_ = none.get_future();
+    }
 #endif
 }
 
@@ -36,9 +46,9 @@ void RendererWarmUp::wait() {
     if (waited_)
         return;
     waited_ = true;
-    if (!done_.valid())
-        return;
+#ifndef __EMSCRIPTEN__
     done_.wait();
+#endif
     if (!fault_.empty())
         Log::info(fault_);
     std::string error;

@@ -10,7 +10,9 @@
 //
 // The browser build has no threads: there the first frame warms up the driver as before.
 
+#ifndef __EMSCRIPTEN__
 #include <future>
+#endif
 #include <string>
 
 #include "engine/math/Math.h"
@@ -34,7 +36,9 @@ class RendererWarmUp {
     void warmUpOnThisThread(Renderer& renderer, Vec2 drawableSize);
 
     Window& window_;
+#ifndef __EMSCRIPTEN__
     std::future<void> done_;
+#endif
     bool waited_ = false;
     std::string fault_;  // the warm-up thread's, logged by wait()
 };
