@@ -106,7 +106,7 @@ struct Renderer::Gpu {
     GLuint frameFramebuffer = 0, frameColor = 0;
     int width = 0, height = 0;
     bool drewFrame = false;
-    // What went wrong since render() last logged it (the warm-up may run on a thread that must not log).
+    // What went wrong since draw() last logged it (the warm-up may run on a thread that must not log).
     std::vector<std::string> faults;
 
     ~Gpu();

@@ -41,8 +41,9 @@ class Renderer {
     // Gets the GL side ready for frames of `drawableSize` before the first one: compiles the programs,
     // makes the frame targets and draws each kind of draw once into a corner of them, since a driver
     // builds its shader variants at the first draw in each state (about a tenth of a second of the
-    // first frame on a software renderer). Logs nothing (the next render() logs what went wrong), so
-    // it may run on a thread of its own that holds the GL context while the game's thread loads.
+    // first frame on a software renderer). Logs nothing (the next draw() logs what went wrong) and
+    // touches only the GL side, so it may run on a thread of its own that holds the GL context while the
+    // game's thread loads the scene and even plan()s the first frame.
     void warmUp(Vec2 drawableSize);
 
     // Writes the last rendered frame as a PNG (rows in picture order). False when nothing was drawn yet
