@@ -1,6 +1,11 @@
 #include "engine/audio/AudioDevice.h"
 
+#include <chrono>
+#ifndef __EMSCRIPTEN__
+#include <future>
+#endif
 #include <stdexcept>
+#include <system_error>
 
 #include "engine/audio/MixerAudioDevice.h"
 #include "engine/audio/NullAudioDevice.h"
@@ -11,6 +16,30 @@ namespace eng {
 std::unique_ptr<AudioDevice> AudioDevice::shared_;
 bool AudioDevice::chosen_ = false;
 bool AudioDevice::muted_ = false;
+uint64_t AudioDevice::generation_ = 0;
+AudioDevice::Opener AudioDevice::opener_;
+
+struct AudioDevice::Opening {
+    std::unique_ptr<AudioDevice> device;
+    std::string reason;
+#ifndef __EMSCRIPTEN__
+    std::future<void> done;
+#endif
+    bool ready() const {
+#ifdef __EMSCRIPTEN__
+        return true;
+#else
+        return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+#endif
+    }
+    void wait() {
+#ifndef __EMSCRIPTEN__
+        done.wait();
+#endif
+    }
+};
+
+std::unique_ptr<AudioDevice::Opening> AudioDevice::opening_;
 
 void AudioDevice::setMuted(bool muted) {
     muted_ = muted;
@@ -23,25 +52,77 @@ AudioDevice& AudioDevice::shared() {
     return *shared_;
 }
 
+std::unique_ptr<AudioDevice> AudioDevice::openWindowDevice(std::string& reason) {
+    if (opener_)
+        return opener_(reason);
+    return MixerAudioDevice::open(reason);
+}
+
+void AudioDevice::setOpener(Opener opener) {
+    opener_ = std::move(opener);
+}
+
 AudioDevice& AudioDevice::open(bool headless) {
     if (chosen_)
         return shared();
     chosen_ = true;
-    if (!headless) {
-        std::string reason;
-        if (auto mixer = MixerAudioDevice::open(reason)) {
-            shared_ = std::move(mixer);
-            shared_->applyMute();
-            return *shared_;
-        }
-        Log::info("No sound output (" + reason + "); the game plays silently");
+    if (headless)
+        return shared();
+    opening_ = std::make_unique<Opening>();
+    Opening& opening = *opening_;
+#ifdef __EMSCRIPTEN__
+    // No threads in the browser build; its output opens at once (and resumes with the first touch).
+    opening.device = openWindowDevice(opening.reason);
+    adoptOpened();
+#else
+    try {
+        opening.done =
+            std::async(std::launch::async, [&opening] { opening.device = openWindowDevice(opening.reason); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the output opens here, holding up this frame once.
+        opening.device = openWindowDevice(opening.reason);
+        std::promise<void> opened;
+        opened.set_value();
+        opening.done = opened.get_future();
     }
+#endif
     return shared();
 }
 
+void AudioDevice::adoptOpened() {
+    if (!opening_ || !opening_->ready())
+        return;
+    std::unique_ptr<Opening> opened = std::move(opening_);
+    if (!opened->device) {
+        Log::info("No sound output (" + opened->reason + "); the game plays silently");
+        return;
+    }
+    takeOver(std::move(opened->device));
+}
+
+void AudioDevice::takeOver(std::unique_ptr<AudioDevice> device) {
+    std::vector<PlayingVoice> voices = shared().playingVoices();
+    shared_ = std::move(device);
+    ++generation_;
+    for (const PlayingVoice& voice : voices)
+        if (auto clip = shared_->load(voice.file))
+            shared_->start(voice.id, *clip, voice.volume, voice.loop);
+    shared_->applyMute();
+}
+
 void AudioDevice::shutdown() {
+    // A device still opening is waited for, so that nothing of it outlives the platform's SDL.
+    if (opening_)
+        opening_->wait();
+    opening_.reset();
     shared_.reset();
     chosen_ = false;
+    ++generation_;
+}
+
+VoiceId AudioDevice::play(const SoundClip& clip, float volume, bool loop) {
+    VoiceId id = nextVoiceId();
+    return start(id, clip, volume, loop) ? id : 0;
 }
 
 std::shared_ptr<const SoundClip> AudioDevice::load(const std::string& file) {

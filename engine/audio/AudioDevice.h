@@ -3,17 +3,22 @@
 //
 // There is one device per process, a class-level singleton chosen by the first open(): SDL_mixer for a
 // game with a window, the silent device when the engine runs headless or when no output can be opened,
-// since a missing sound card must never stop the game. The silent device keeps the same bookkeeping
+// since a missing sound card must never stop the game. Opening an output takes about a tenth of a
+// second, so a window's device opens in the background (where there are threads) while the silent one
+// stands in; the first frame after it is ready hands every voice still playing over to it, under the
+// same ids. The silent device keeps the same bookkeeping
 // (a voice plays until stopped or, unless it loops, until its length of game time has passed), so
 // headless runs and tests behave as a game with sound does.
 //
 // Voices are ids; an id that has ended or that another device issued is simply not playing.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/audio/SoundClip.h"
 
@@ -31,8 +36,17 @@ class AudioDevice {
     static AudioDevice& shared();
     // Chooses the device on the first call (later calls return the chosen one).
     static AudioDevice& open(bool headless);
+    // Called once a frame (by the audio service): a device that has finished opening takes over.
+    static void adoptOpened();
+    // Changes whenever another device takes over, so holders of loaded clips know to load them again.
+    static uint64_t generation() { return generation_; }
     // Closes the device (before the platform shuts SDL down); the next open() chooses again.
     static void shutdown();
+
+    // How open() makes a window's device: SDL_mixer unless replaced (tests put a device of their own).
+    // It runs on a background thread, and returns nullptr with `reason` set when there is no output.
+    using Opener = std::function<std::unique_ptr<AudioDevice>(std::string& reason)>;
+    static void setOpener(Opener opener);
 
     // The sound in `file`, decoded on first use. nullptr when it cannot be read (logged once per file).
     std::shared_ptr<const SoundClip> load(const std::string& file);
@@ -45,17 +59,28 @@ class AudioDevice {
     // True for the device that makes no sound.
     virtual bool silent() const = 0;
     // Starts `clip` at `volume` (0 to 1). Returns 0 when no voice is free.
-    virtual VoiceId play(const SoundClip& clip, float volume, bool loop) = 0;
+    VoiceId play(const SoundClip& clip, float volume, bool loop);
     virtual void stop(VoiceId voice) = 0;
     virtual bool isPlaying(VoiceId voice) const = 0;
     virtual size_t playingCount() const = 0;
     // Once per frame with the frame's game time (the silent device ends finished voices here).
     virtual void advance(double seconds) { (void)seconds; }
 
+    // A voice as the silent device knows it, for the handover to a device that opened late.
+    struct PlayingVoice {
+        VoiceId id;
+        std::string file;
+        float volume;
+        bool loop;
+    };
+    virtual std::vector<PlayingVoice> playingVoices() const { return {}; }
+
   protected:
     AudioDevice() = default;
     // Called when the mute changes; the device turns its voices down or up.
     virtual void applyMute() {}
+    // Starts `clip` as the voice `id`; false when no voice is free.
+    virtual bool start(VoiceId id, const SoundClip& clip, float volume, bool loop) = 0;
     // Decodes `file`; throws std::runtime_error with the reason.
     virtual std::shared_ptr<const SoundClip> decode(const std::string& file) = 0;
     // Unique over the whole process, so an id from a closed device never names a new voice.
@@ -63,9 +88,17 @@ class AudioDevice {
     void forgetSounds() { sounds_.clear(); }
 
   private:
+    static std::unique_ptr<AudioDevice> openWindowDevice(std::string& reason);
+    static void takeOver(std::unique_ptr<AudioDevice> device);
+
     static std::unique_ptr<AudioDevice> shared_;
     static bool chosen_;
     static bool muted_;
+    static uint64_t generation_;
+    static Opener opener_;
+    // The device a window asked for while it opens (a background thread where there are threads).
+    struct Opening;
+    static std::unique_ptr<Opening> opening_;
 
     std::map<std::string, std::shared_ptr<const SoundClip>> sounds_;
     std::set<std::string> unreadable_;

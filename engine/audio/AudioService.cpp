@@ -10,6 +10,7 @@ AudioService::AudioService(Scene& scene) : scene_(scene) {
 }
 
 void AudioService::advance() {
+    AudioDevice::adoptOpened();
     AudioDevice::shared().advance(scene_.engine().clock().deltaTime());
 }
 

@@ -50,19 +50,18 @@ MixerAudioDevice::~MixerAudioDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-VoiceId MixerAudioDevice::play(const SoundClip& clip, float volume, bool loop) {
+bool MixerAudioDevice::start(VoiceId id, const SoundClip& clip, float volume, bool loop) {
     // A clip decoded by another device (one open before this) has no samples for the mixer.
     const auto* mixed = dynamic_cast<const MixerSoundClip*>(&clip);
     if (!mixed)
-        return 0;
+        return false;
     int channel = Mix_PlayChannel(-1, mixed->chunk(), loop ? -1 : 0);
     if (channel < 0 || channel >= static_cast<int>(channelVoices_.size()))
-        return 0;
+        return false;
     channelVolumes_[static_cast<size_t>(channel)] = std::clamp(volume, 0.0f, 1.0f);
     setChannelVolume(channel);
-    VoiceId id = nextVoiceId();
     channelVoices_[static_cast<size_t>(channel)] = id;
-    return id;
+    return true;
 }
 
 void MixerAudioDevice::setChannelVolume(int channel) {

@@ -16,12 +16,12 @@ class MixerAudioDevice : public AudioDevice {
     ~MixerAudioDevice() override;
 
     bool silent() const override { return false; }
-    VoiceId play(const SoundClip& clip, float volume, bool loop) override;
     void stop(VoiceId voice) override;
     bool isPlaying(VoiceId voice) const override;
     size_t playingCount() const override;
 
   protected:
+    bool start(VoiceId id, const SoundClip& clip, float volume, bool loop) override;
     std::shared_ptr<const SoundClip> decode(const std::string& file) override;
     void applyMute() override;
 

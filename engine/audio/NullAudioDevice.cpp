@@ -6,11 +6,16 @@
 
 namespace eng {
 
-VoiceId NullAudioDevice::play(const SoundClip& clip, float volume, bool loop) {
-    (void)volume;
-    VoiceId id = nextVoiceId();
-    voices_[id] = Voice{clip.seconds(), loop, true};
-    return id;
+bool NullAudioDevice::start(VoiceId id, const SoundClip& clip, float volume, bool loop) {
+    voices_[id] = Voice{clip.seconds(), loop, true, clip.path(), volume};
+    return true;
+}
+
+std::vector<AudioDevice::PlayingVoice> NullAudioDevice::playingVoices() const {
+    std::vector<PlayingVoice> playing;
+    for (const auto& [id, voice] : voices_)
+        playing.push_back({id, voice.file, voice.volume, voice.loop});
+    return playing;
 }
 
 void NullAudioDevice::stop(VoiceId voice) {

@@ -2,6 +2,7 @@
 // The silent audio device: plays nothing, but knows which voices would be playing.
 
 #include <map>
+#include <string>
 
 #include "engine/audio/AudioDevice.h"
 
@@ -10,14 +11,15 @@ namespace eng {
 class NullAudioDevice : public AudioDevice {
   public:
     bool silent() const override { return true; }
-    VoiceId play(const SoundClip& clip, float volume, bool loop) override;
     void stop(VoiceId voice) override;
     bool isPlaying(VoiceId voice) const override;
     size_t playingCount() const override { return voices_.size(); }
     // A voice that does not loop ends once its length has passed, counted from the frame after it started.
     void advance(double seconds) override;
+    std::vector<PlayingVoice> playingVoices() const override;
 
   protected:
+    bool start(VoiceId id, const SoundClip& clip, float volume, bool loop) override;
     std::shared_ptr<const SoundClip> decode(const std::string& file) override;
 
   private:
@@ -25,6 +27,8 @@ class NullAudioDevice : public AudioDevice {
         double remaining;
         bool loop;
         bool startedThisFrame;
+        std::string file;
+        float volume;
     };
     std::map<VoiceId, Voice> voices_;
 };

@@ -71,9 +71,10 @@ float SoundSource::clipLength() {
 const SoundClip* SoundSource::loadedClip() {
     if (clip.empty() || !hasNode() || !node().scene())
         return nullptr;
-    if (!loaded_ || loadedFrom_ != clip) {
+    if (!loaded_ || loadedFrom_ != clip || loadedGeneration_ != AudioDevice::generation()) {
         loaded_ = AudioDevice::shared().load(engine().content().file(clip));
         loadedFrom_ = clip;
+        loadedGeneration_ = AudioDevice::generation();
     }
     return loaded_.get();
 }

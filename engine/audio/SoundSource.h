@@ -44,6 +44,7 @@ class SoundSource : public ComponentOf<SoundSource> {
 
     std::shared_ptr<const SoundClip> loaded_;
     std::string loadedFrom_;
+    uint64_t loadedGeneration_ = 0;  // the audio device generation `loaded_` belongs to
     VoiceId voice_ = 0;
 };
 

@@ -71,6 +71,18 @@ Vec2 Window::drawableSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+void Window::releaseContext() {
+    SDL_GL_MakeCurrent(window_, nullptr);
+}
+
+bool Window::takeContext(std::string* error) {
+    if (SDL_GL_MakeCurrent(window_, context_) == 0)
+        return true;
+    if (error)
+        *error = SDL_GetError();
+    return false;
+}
+
 void Window::swap() {
     SDL_GL_SwapWindow(window_);
 }

@@ -55,6 +55,11 @@ class Window {
     // shows nothing; in a browser the page tells it instead.
     void showError(const std::string& title, const std::string& message) const;
 
+    // The GL context is current on one thread at a time: let go of it on this thread, then take it on
+    // another. takeContext() is false (with `error` set) when the context cannot be made current.
+    void releaseContext();
+    bool takeContext(std::string* error = nullptr);
+
     // Size of the GL drawable in pixels (larger than the window size on high-DPI screens).
     Vec2 drawableSize() const;
     bool hasFocus() const { return focused_; }

@@ -19,7 +19,7 @@ namespace eng {
 
 namespace {
 
-GLuint compileShader(GLenum type, const char* source) {
+GLuint compileShader(GLenum type, const char* source, std::vector<std::string>& faults) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
@@ -28,15 +28,15 @@ GLuint compileShader(GLenum type, const char* source) {
     if (!ok) {
         char log[2048];
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log::error(std::string("renderer: shader does not compile: ") + log);
+        faults.push_back(std::string("renderer: shader does not compile: ") + log);
     }
     return shader;
 }
 
-GLuint linkProgram(const char* vertex, const char* fragment) {
+GLuint linkProgram(const char* vertex, const char* fragment, std::vector<std::string>& faults) {
     GLuint program = glCreateProgram();
-    GLuint vs = compileShader(GL_VERTEX_SHADER, vertex);
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment);
+    GLuint vs = compileShader(GL_VERTEX_SHADER, vertex, faults);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment, faults);
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
@@ -47,7 +47,7 @@ GLuint linkProgram(const char* vertex, const char* fragment) {
     if (!ok) {
         char log[2048];
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        Log::error(std::string("renderer: program does not link: ") + log);
+        faults.push_back(std::string("renderer: program does not link: ") + log);
     }
     return program;
 }
@@ -106,15 +106,20 @@ struct Renderer::Gpu {
     GLuint frameFramebuffer = 0, frameColor = 0;
     int width = 0, height = 0;
     bool drewFrame = false;
+    // What went wrong since draw() last logged it (the warm-up may run on a thread that must not log).
+    std::vector<std::string> faults;
 
     ~Gpu();
     void createPrograms();
     void resize(int w, int h, int samples);
     Mesh& meshFor(int id);
+    Mesh makeMesh(const MeshData& data);
     // Pictures on meshes and in the world are seen at any distance and need mipmaps; pictures on the
     // screen are drawn about 1:1.
     enum class TextureUse { Scaled, Screen };
     GLuint textureFor(int id, const std::string& contentRoot, TextureUse use);
+    static int textureKey(int id, TextureUse use) { return id * 2 + (use == TextureUse::Scaled ? 1 : 0); }
+    static GLuint uploadPicture(Image picture, TextureUse use);
     void uploadFont(const Font& font);
     void ensureQuadIndices(size_t quads);
     void drawMeshes(const std::vector<MeshBatch*>& batches, size_t& offset, const std::string& contentRoot);
@@ -148,7 +153,7 @@ Renderer::Gpu::~Gpu() {
 }
 
 void Renderer::Gpu::createPrograms() {
-    mesh.id = linkProgram(shaders::kMeshVertex, shaders::kMeshFragment);
+    mesh.id = linkProgram(shaders::kMeshVertex, shaders::kMeshFragment, faults);
     mesh.viewProjection = glGetUniformLocation(mesh.id, "uViewProjection");
     mesh.lightDirection = glGetUniformLocation(mesh.id, "uLightDirection");
     mesh.lightColor = glGetUniformLocation(mesh.id, "uLightColor");
@@ -157,7 +162,7 @@ void Renderer::Gpu::createPrograms() {
     mesh.texture = glGetUniformLocation(mesh.id, "uTexture");
     mesh.textured = glGetUniformLocation(mesh.id, "uTextured");
     mesh.cutout = glGetUniformLocation(mesh.id, "uCutout");
-    quad.id = linkProgram(shaders::kQuadVertex, shaders::kQuadFragment);
+    quad.id = linkProgram(shaders::kQuadVertex, shaders::kQuadFragment, faults);
     quad.matrix = glGetUniformLocation(quad.id, "uMatrix");
     quad.image = glGetUniformLocation(quad.id, "uImage");
     quad.font = glGetUniformLocation(quad.id, "uFont");
@@ -237,13 +242,13 @@ void Renderer::Gpu::resize(int w, int h, int samples) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::error("renderer: the multisampled frame target is incomplete");
+        faults.push_back("renderer: the multisampled frame target is incomplete");
     glBindRenderbuffer(GL_RENDERBUFFER, frameColor);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::error("renderer: the frame target is incomplete");
+        faults.push_back("renderer: the frame target is incomplete");
     drewFrame = false;
 }
 
@@ -251,7 +256,10 @@ Renderer::Gpu::Mesh& Renderer::Gpu::meshFor(int id) {
     auto it = meshes.find(id);
     if (it != meshes.end())
         return it->second;
-    const MeshData& data = RenderLibrary::shared().mesh(id);
+    return meshes[id] = makeMesh(RenderLibrary::shared().mesh(id));
+}
+
+Renderer::Gpu::Mesh Renderer::Gpu::makeMesh(const MeshData& data) {
     Mesh m;
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     makeVertexArray(m.vao, m.vertices, m.indices);
@@ -268,7 +276,7 @@ Renderer::Gpu::Mesh& Renderer::Gpu::meshFor(int id) {
         glVertexAttribDivisor(location, 1);
     }
     glBindVertexArray(0);
-    return meshes[id] = m;
+    return m;
 }
 
 namespace {
@@ -300,7 +308,7 @@ void uploadWithMipmaps(Image level) {
 GLuint Renderer::Gpu::textureFor(int id, const std::string& contentRoot, TextureUse use) {
     if (id == 0)
         return white;
-    const int key = id * 2 + (use == TextureUse::Scaled ? 1 : 0);
+    const int key = textureKey(id, use);
     auto it = textures.find(key);
     if (it != textures.end())
         return it->second;
@@ -310,23 +318,26 @@ GLuint Renderer::Gpu::textureFor(int id, const std::string& contentRoot, Texture
         Log::error("renderer: cannot read the picture \"" + path + "\"");
         return textures[key] = white;
     }
-    Image flipped = flippedRows(image);
+    return textures[key] = uploadPicture(flippedRows(image), use);
+}
+
+GLuint Renderer::Gpu::uploadPicture(Image picture, TextureUse use) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     if (use == TextureUse::Scaled) {
-        uploadWithMipmaps(std::move(flipped));
+        uploadWithMipmaps(std::move(picture));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     } else {
         // Screen pictures are drawn about 1:1, where a mipmap chain would never be read.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, flipped.width, flipped.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     flipped.rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     picture.rgba.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return textures[key] = texture;
+    return texture;
 }
 
 void Renderer::Gpu::uploadFont(const Font& font) {
@@ -442,20 +453,148 @@ void Renderer::Gpu::drawQuads(const RenderFrame& frame, QuadPass pass, const std
         glBindVertexArray(0);
 }
 
+namespace {
+
+// The warm-up's own mesh and pictures go by an id that no library hands out.
+constexpr int kWarmUpId = -2;
+
+// A triangle of a few pixels in the corner of the clip space, listed both ways round so that one of the
+// two faces the camera whichever way faces are culled.
+constexpr uint32_t kBothWaysRound[] = {0, 1, 2, 0, 2, 1};
+
+std::vector<Vec3> cornerTriangle(Vec2 size) {
+    Vec2 step = Vec2(4.0f) / size;
+    return {{-1.0f, -1.0f, 0.5f}, {-1.0f + step.x, -1.0f, 0.5f}, {-1.0f, -1.0f + step.y, 0.5f}};
+}
+
+MeshData warmUpMesh(Vec2 size) {
+    MeshData mesh;
+    for (Vec3 corner : cornerTriangle(size))
+        mesh.vertices.push_back({corner, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f}});
+    mesh.indices.assign(std::begin(kBothWaysRound), std::end(kBothWaysRound));
+    return mesh;
+}
+
+// Pictures like the game's: power-of-two sizes with a mipmap chain on meshes, any size on the screen
+// (the driver builds its variants by the kind of picture sampled, not by what it shows).
+Image warmUpPicture(int size) {
+    Image picture;
+    picture.width = size;
+    picture.height = size;
+    picture.rgba.assign(static_cast<size_t>(size * size) * 4, 255);
+    return picture;
+}
+
+// One draw of each kind the frame makes, each with and without a picture: the same programs in the same
+// states as a real frame, so the driver builds every variant of its shaders that a frame needs.
+struct WarmUpFrame {
+    RenderFrame frame;
+    MeshBatch batches[4];
+    MergedBatch merged[2];
+
+    explicit WarmUpFrame(Vec2 size) {
+        frame.screenSize = size;
+        frame.hasCamera = true;
+        for (int i = 0; i < 4; ++i) {
+            MeshBatch& batch = batches[i];
+            batch.meshId = kWarmUpId;
+            batch.textureId = i % 2 == 0 ? 0 : kWarmUpId;
+            batch.transparent = i >= 2;
+            batch.instances.push_back({glm::mat4(1.0f), Vec4(1.0f), Vec4(0.0f)});
+            (batch.transparent ? frame.transparent : frame.opaque).push_back(&batch);
+        }
+        for (int i = 0; i < 2; ++i) {
+            MergedBatch& batch = merged[i];
+            batch.textureId = i == 0 ? 0 : kWarmUpId;
+            batch.instanceCount = 1;
+            for (Vec3 corner : cornerTriangle(size))
+                batch.vertices.push_back({corner, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f}, Vec4(1.0f), Vec4(0.0f)});
+            batch.indices.assign(std::begin(kBothWaysRound), std::end(kBothWaysRound));
+            frame.merged.push_back(&batch);
+        }
+        // The overlay's passes draw in the background's state.
+        addQuad(QuadPass::Background, 0, {0.0f, 0.0f}, {2.0f, 2.0f});
+        addQuad(QuadPass::Background, kWarmUpId, {0.0f, 0.0f}, {2.0f, 2.0f});
+        Vec2 clipPixel = Vec2(2.0f) / size;
+        addQuad(QuadPass::World, 0, {-1.0f, -1.0f}, Vec2(-1.0f) + 2.0f * clipPixel);
+        addQuad(QuadPass::World, kWarmUpId, {-1.0f, -1.0f}, Vec2(-1.0f) + 2.0f * clipPixel);
+    }
+
+    void addQuad(QuadPass pass, int textureId, Vec2 from, Vec2 to) {
+        frame.quadDraws.push_back({pass, frame.quadCount(), 1, textureId});
+        const Vec4 picture(0.0f, 0.0f, 0.0f, 1.0f);
+        for (Vec2 corner : {from, Vec2(to.x, from.y), to, Vec2(from.x, to.y)})
+            frame.quadVertices.push_back({Vec3(corner, 0.5f), {0.0f, 0.0f}, Vec4(1.0f), picture, Vec4(0.0f)});
+    }
+};
+
+}  // namespace
+
+void Renderer::warmUp(Vec2 drawableSize) {
+    Gpu& gpu = this->gpu();
+    Vec2 size = glm::max(drawableSize, Vec2(1.0f));
+    const int scaledKey = Gpu::textureKey(kWarmUpId, Gpu::TextureUse::Scaled);
+    const int screenKey = Gpu::textureKey(kWarmUpId, Gpu::TextureUse::Screen);
+    gpu.meshes[kWarmUpId] = gpu.makeMesh(warmUpMesh(size));
+    gpu.textures[scaledKey] = Gpu::uploadPicture(warmUpPicture(2), Gpu::TextureUse::Scaled);
+    gpu.textures[screenKey] = Gpu::uploadPicture(warmUpPicture(3), Gpu::TextureUse::Screen);
+    // The text atlas is the game's to fill; until then a texel of it, so that it samples as it will.
+    const uint8_t blank = 0;
+    glBindTexture(GL_TEXTURE_2D, gpu.fontTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &blank);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+    WarmUpFrame warm(size);
+    drawFrame(warm.frame, nullptr);
+    glFinish();
+
+    Gpu::Mesh& mesh = gpu.meshes[kWarmUpId];
+    glDeleteVertexArrays(1, &mesh.vao);
+    glDeleteBuffers(1, &mesh.vertices);
+    glDeleteBuffers(1, &mesh.indices);
+    gpu.meshes.erase(kWarmUpId);
+    for (int key : {scaledKey, screenKey}) {
+        glDeleteTextures(1, &gpu.textures[key]);
+        gpu.textures.erase(key);
+    }
+    // What the warm-up drew is no frame of the game's.
+    gpu.drewFrame = false;
+}
+
 Renderer::Renderer(std::string contentRoot, int samples)
     : collector_(std::move(contentRoot)), samples_(samples) {}
 
 Renderer::~Renderer() = default;
 
 void Renderer::render(Scene& scene, Vec2 drawableSize) {
-    const RenderFrame& frame = collector_.collect(scene, drawableSize);
+    plan(scene, drawableSize);
+    draw();
+}
+
+void Renderer::plan(Scene& scene, Vec2 drawableSize) {
+    collector_.collect(scene, drawableSize);
+}
+
+void Renderer::draw() {
+    drawFrame(collector_.frame(), &collector_.font());
+    for (const std::string& fault : gpu_->faults)
+        Log::error(fault);
+    gpu_->faults.clear();
+}
+
+Renderer::Gpu& Renderer::gpu() {
     if (!gpu_) {
         gpu_ = std::make_unique<Gpu>();
         gpu_->createPrograms();
     }
-    Gpu& gpu = *gpu_;
-    int w = std::max(1, static_cast<int>(drawableSize.x));
-    int h = std::max(1, static_cast<int>(drawableSize.y));
+    return *gpu_;
+}
+
+void Renderer::drawFrame(const RenderFrame& frame, const Font* font) {
+    Gpu& gpu = this->gpu();
+    int w = std::max(1, static_cast<int>(frame.screenSize.x));
+    int h = std::max(1, static_cast<int>(frame.screenSize.y));
     gpu.resize(w, h, samples_);
 
     // Uploads first: every draw below reads from these buffers.
@@ -473,8 +612,8 @@ void Renderer::render(Scene& scene, Vec2 drawableSize) {
     glBindBuffer(GL_ARRAY_BUFFER, gpu.quadVertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.quadVertices.size() * sizeof(QuadVertex)),
                  frame.quadVertices.data(), GL_STREAM_DRAW);
-    if (collector_.frame().quadCount() > 0)
-        gpu.uploadFont(collector_.font());
+    if (font && frame.quadCount() > 0)
+        gpu.uploadFont(*font);
 
     glBindFramebuffer(GL_FRAMEBUFFER, gpu.msFramebuffer);
     glViewport(0, 0, w, h);

@@ -31,8 +31,20 @@ class Renderer {
 
     // Draws the scene (its main camera's view, then its overlay) at `drawableSize` pixels.
     void render(Scene& scene, Vec2 drawableSize);
+    // render() in its two halves, for a caller with work between them: plan() is the CPU's (it needs no
+    // GL context), draw() draws the frame last planned with GL.
+    void plan(Scene& scene, Vec2 drawableSize);
+    void draw();
     const FrameStats& stats() const { return collector_.stats(); }
     RenderCollector& collector() { return collector_; }
+
+    // Gets the GL side ready for frames of `drawableSize` before the first one: compiles the programs,
+    // makes the frame targets and draws each kind of draw once into a corner of them, since a driver
+    // builds its shader variants at the first draw in each state (about a tenth of a second of the
+    // first frame on a software renderer). Logs nothing (the next draw() logs what went wrong) and
+    // touches only the GL side, so it may run on a thread of its own that holds the GL context while the
+    // game's thread loads the scene and even plan()s the first frame.
+    void warmUp(Vec2 drawableSize);
 
     // Writes the last rendered frame as a PNG (rows in picture order). False when nothing was drawn yet
     // or the file cannot be written.
@@ -40,6 +52,10 @@ class Renderer {
 
   private:
     struct Gpu;
+    Gpu& gpu();  // made on first use
+    // The GL half of render(); `font` is the text atlas to upload when the frame has quads.
+    void drawFrame(const RenderFrame& frame, const Font* font);
+
     RenderCollector collector_;
     std::unique_ptr<Gpu> gpu_;
     int samples_;

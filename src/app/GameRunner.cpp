@@ -21,6 +21,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderCollector.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RendererWarmUp.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/UIScreen.h"
 
@@ -80,6 +81,7 @@ GameRunner::GameRunner(Options options) : options_(std::move(options)) {}
 
 GameRunner::~GameRunner() {
     // The scene goes first, then sound, then GL (the renderer needs the window's context).
+    endWarmUp();
     engine_.reset();
     eng::AudioDevice::shutdown();
     renderer_.reset();
@@ -225,7 +227,12 @@ bool GameRunner::openWindow() {
     }
     engine_->setScreenSize(window_->drawableSize());
     renderer_ = std::make_unique<eng::Renderer>(engine_->content().root(), options_.msaa);
+    warmUp_ = std::make_unique<eng::RendererWarmUp>(*window_, *renderer_, window_->drawableSize());
     return true;
+}
+
+void GameRunner::endWarmUp() {
+    warmUp_.reset();
 }
 
 void GameRunner::hookFrame() {
@@ -246,7 +253,9 @@ void GameRunner::hookFrame() {
     if (renderer_ && !options_.headless) {
         engine_->render = [this](eng::Scene& scene) {
             double started = wallClock();
-            renderer_->render(scene, engine_->screenSize());
+            renderer_->plan(scene, engine_->screenSize());
+            endWarmUp();
+            renderer_->draw();
             window_->swap();
             renderSeconds_ = wallClock() - started;
         };
@@ -288,6 +297,7 @@ int GameRunner::writeResults() {
         std::fflush(stdout);
     }
     if (!options_.screenshot.empty()) {
+        endWarmUp();
         if (options_.headless)
             renderer_->render(engine_->scene(), engine_->screenSize());
         if (!renderer_->writeScreenshot(options_.screenshot)) {

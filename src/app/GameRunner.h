@@ -14,6 +14,7 @@
 namespace eng {
 class Engine;
 class Renderer;
+class RendererWarmUp;
 class Window;
 }  // namespace eng
 
@@ -53,6 +54,7 @@ class GameRunner {
     bool needsPictures() const;
     bool openWindow();
     void hookFrame();
+    void endWarmUp();
     enum class Platform { Run, Paused, Quit };
     Platform pumpPlatform();
     bool runOver() const;
@@ -65,6 +67,8 @@ class GameRunner {
     std::unique_ptr<eng::Engine> engine_;
     std::unique_ptr<eng::Window> window_;
     std::unique_ptr<eng::Renderer> renderer_;
+    // Until the first frame is drawn: the driver's warm-up while the scene loads.
+    std::unique_ptr<eng::RendererWarmUp> warmUp_;
     std::optional<eng::InputScriptPlayer> script_;
     std::shared_ptr<AutoplayBot> bot_;
     int framesDone_ = 0;

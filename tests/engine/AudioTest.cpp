@@ -2,11 +2,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestEngine.h"
@@ -115,6 +120,128 @@ TEST(SoundSource, SharesLoadedSoundsAndReportsAMissingOneOnce) {
     for (const LogLine& line : Log::lines())
         errors += line.level == LogLevel::Error && line.text.find("no_such_sound.wav") != std::string::npos;
     EXPECT_EQ(errors, 1);
+}
+
+// A window's device that opens only when the test lets it, and plays only clips it decoded itself.
+class LateDevice : public AudioDevice {
+  public:
+    struct Started {
+        VoiceId id;
+        float volume;
+        bool loop;
+    };
+    bool silent() const override { return false; }
+    void stop(VoiceId voice) override {
+        std::erase_if(started, [&](const Started& s) { return s.id == voice; });
+    }
+    bool isPlaying(VoiceId voice) const override {
+        return std::any_of(started.begin(), started.end(), [&](const Started& s) { return s.id == voice; });
+    }
+    size_t playingCount() const override { return started.size(); }
+    std::vector<Started> started;
+    bool silenced = false;
+
+  protected:
+    void applyMute() override { silenced = muted(); }
+    struct OwnClip : SoundClip {
+        using SoundClip::SoundClip;
+    };
+    bool start(VoiceId id, const SoundClip& clip, float volume, bool loop) override {
+        if (!dynamic_cast<const OwnClip*>(&clip))
+            return false;
+        started.push_back({id, volume, loop});
+        return true;
+    }
+    std::shared_ptr<const SoundClip> decode(const std::string& file) override {
+        return std::make_shared<OwnClip>(file, 1.0f);
+    }
+};
+
+struct LateOpening {
+    std::promise<void> gate;
+    explicit LateOpening(bool opens) {
+        AudioDevice::shutdown();
+        std::shared_future<void> open = gate.get_future().share();
+        AudioDevice::setOpener([open, opens](std::string& reason) -> std::unique_ptr<AudioDevice> {
+            open.wait();
+            if (opens)
+                return std::make_unique<LateDevice>();
+            reason = "no card";
+            return nullptr;
+        });
+        AudioDevice::open(false);
+    }
+    ~LateOpening() {
+        AudioDevice::shutdown();
+        AudioDevice::setOpener({});
+        AudioDevice::setMuted(false);
+    }
+    // Steps until `done` (a bounded wait on the opening thread).
+    void letOpen(Speaker& speaker, const std::function<bool()>& done) {
+        gate.set_value();
+        for (int i = 0; i < 500 && !done(); ++i) {
+            speaker.test.step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        speaker.test.step(1);
+    }
+};
+
+TEST(SoundSource, AWindowsDeviceOpensWithoutHoldingUpFramesAndTakesOverWhatPlays) {
+    LateOpening opening(true);
+    Speaker speaker;
+    auto& music = speaker.addSource("sounds/music_loop.wav", true);
+    music.volume = 0.4f;
+    music.playOnStart = true;
+    auto& coin = speaker.addSource("sounds/coin.wav");
+    ASSERT_GT(coin.clipLength(), 0.0f);  // loaded from the silent device
+    speaker.test.step(3);
+    EXPECT_TRUE(AudioDevice::shared().silent());
+    ASSERT_TRUE(music.isPlaying());
+
+    opening.letOpen(speaker, [] { return !AudioDevice::shared().silent(); });
+    ASSERT_FALSE(AudioDevice::shared().silent());
+    auto& device = static_cast<LateDevice&>(AudioDevice::shared());
+    ASSERT_EQ(device.started.size(), 1u);
+    EXPECT_TRUE(device.started[0].loop);
+    EXPECT_FLOAT_EQ(device.started[0].volume, 0.4f);
+    EXPECT_TRUE(music.isPlaying());  // the same voice, now on the new device
+
+    // A clip loaded before the handover is loaded again from the new device.
+    coin.play();
+    EXPECT_TRUE(coin.isPlaying());
+    music.stop();
+    EXPECT_FALSE(music.isPlaying());
+}
+
+TEST(SoundSource, AMuteChosenWhileTheDeviceOpensHoldsOnTheDeviceThatTakesOver) {
+    LateOpening opening(true);
+    Speaker speaker;
+    auto& music = speaker.addSource("sounds/music_loop.wav", true);
+    music.playOnStart = true;
+    speaker.test.step(1);
+    AudioDevice::setMuted(true);
+    opening.letOpen(speaker, [] { return !AudioDevice::shared().silent(); });
+    ASSERT_FALSE(AudioDevice::shared().silent());
+    EXPECT_TRUE(static_cast<LateDevice&>(AudioDevice::shared()).silenced);
+    EXPECT_TRUE(music.isPlaying());
+}
+
+TEST(SoundSource, AWindowsDeviceThatCannotOpenLeavesTheGameSilent) {
+    LateOpening opening(false);
+    Speaker speaker;
+    auto& music = speaker.addSource("sounds/music_loop.wav", true);
+    music.playOnStart = true;
+    auto told = [] {
+        for (const LogLine& line : Log::lines())
+            if (line.text.find("No sound output (no card)") != std::string::npos)
+                return true;
+        return false;
+    };
+    opening.letOpen(speaker, told);
+    EXPECT_TRUE(told());
+    EXPECT_TRUE(AudioDevice::shared().silent());
+    EXPECT_TRUE(music.isPlaying());
 }
 
 TEST(SoundSource, IsSetUpInContentFiles) {

@@ -4,6 +4,8 @@
 #include <GLES3/gl3.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include "TestEngine.h"
 #include "engine/platform/Window.h"
@@ -14,6 +16,7 @@
 #include "engine/render/Overlay.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RendererWarmUp.h"
 #include "engine/render/ScreenImage.h"
 #include "engine/render/TextMesh.h"
 #include "engine/scene/Node.h"
@@ -68,20 +71,8 @@ TEST(RenderGlTest, ScreenshotShowsTheLitBoxOnTheClearColour) {
     window->swap();
 }
 
-// Every kind of draw in one frame, frame after frame: GL must report no error, and the figures the GL
-// side drew by are those the CPU side planned.
-TEST(RenderGlTest, EveryKindOfDrawRunsWithoutGlErrors) {
-    WindowConfig config;
-    config.offscreen = true;
-    config.width = 90;
-    config.height = 160;
-    auto window = Window::open(config);
-    if (!window)
-        GTEST_SKIP() << "no off-screen GL here";
-
-    TestEngine test;
-    test.engine().setScreenSize(window->drawableSize());
-    Scene& scene = test.scene();
+// A scene with every kind of draw the renderer makes.
+void addEveryKindOfDraw(Scene& scene) {
     auto cameraNode = scene.createNode("Camera");
     cameraNode->addComponent<Camera>().gradient = true;
     scene.createNode("Sky")->addComponent<ScreenImage>().image = "textures/crate.png";
@@ -118,6 +109,34 @@ TEST(RenderGlTest, EveryKindOfDrawRunsWithoutGlErrors) {
     OverlayItem coin = button;
     coin.image = "textures/coin.png";
     overlay.add(coin);
+}
+
+// An off-screen window with a scene of every kind of draw; `window` is null where no GL opens.
+struct EveryKindOfDrawScene {
+    EveryKindOfDrawScene() {
+        WindowConfig config;
+        config.offscreen = true;
+        config.width = 90;
+        config.height = 160;
+        window = Window::open(config);
+        if (!window)
+            return;
+        test.engine().setScreenSize(window->drawableSize());
+        addEveryKindOfDraw(test.scene());
+    }
+    std::unique_ptr<Window> window;
+    TestEngine test;
+};
+
+// Every kind of draw in one frame, frame after frame: GL must report no error, and the figures the GL
+// side drew by are those the CPU side planned.
+TEST(RenderGlTest, EveryKindOfDrawRunsWithoutGlErrors) {
+    EveryKindOfDrawScene every;
+    if (!every.window)
+        GTEST_SKIP() << "no off-screen GL here";
+    TestEngine& test = every.test;
+    Window* window = every.window.get();
+    Scene& scene = test.scene();
 
     Renderer gl(test.engine().content().root());
     RenderCollector planner(test.engine().content().root());
@@ -134,6 +153,36 @@ TEST(RenderGlTest, EveryKindOfDrawRunsWithoutGlErrors) {
     // and the overlay (plain quads ride along with the coin's picture).
     EXPECT_EQ(gl.stats().drawCalls, 7);
     EXPECT_EQ(gl.stats().instances, 23);
+}
+
+// The warm-up runs on a thread of its own with the window's context: afterwards the game's thread draws
+// again, and its first frame is the picture a renderer without a warm-up draws.
+TEST(RenderGlTest, AWarmedUpRendererDrawsTheFirstFrameAsAColdOneDoes) {
+    EveryKindOfDrawScene every;
+    if (!every.window)
+        GTEST_SKIP() << "no off-screen GL here";
+    TestEngine& test = every.test;
+    Window* window = every.window.get();
+    test.step();
+    auto firstFrame = [&](Renderer& gl, const std::string& name) {
+        gl.render(test.scene(), window->drawableSize());
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
+        std::string path = test.dataDir() + "/" + name + ".png";
+        EXPECT_TRUE(gl.writeScreenshot(path)) << name;
+        return Image::load(path);
+    };
+
+    Renderer cold(test.engine().content().root());
+    Image coldShot = firstFrame(cold, "cold");
+
+    Renderer warm(test.engine().content().root());
+    RendererWarmUp(*window, warm, window->drawableSize()).wait();
+    EXPECT_FALSE(warm.writeScreenshot(test.dataDir() + "/early.png")) << "the warm-up's drawing is no frame";
+    Image warmShot = firstFrame(warm, "warm");
+    ASSERT_FALSE(coldShot.empty());
+    EXPECT_EQ(warmShot.width, coldShot.width);
+    EXPECT_TRUE(warmShot.rgba == coldShot.rgba);
+    window->swap();
 }
 
 }  // namespace
