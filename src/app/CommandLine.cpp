@@ -67,6 +67,7 @@ std::string usageText() {
            "  --scene NAME        load another scene than the main one\n"
            "  --autoplay          a bot plays; --levels N ends after N levels\n"
            "  --msaa N            samples per pixel (default: 0 on a software renderer, else 4)\n"
+           "  --pace HZ           wait out each frame to HZ frames a second, as a display does\n"
            "  --seed N, --reset-data, --no-player, --drill-mode, --log FILE\n"
            "  --content-dir DIR   where the scenes, pictures, sounds and fonts are (default: beside the "
            "program)\n";
@@ -149,6 +150,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              if (!parseInt(v, 0, 16, n))
                  return "--msaa takes samples per pixel from 0 to 16, not " + quoted(v);
              o.msaa = static_cast<int>(n);
+             return std::string();
+         }},
+        {"--pace",
+         [&](const std::string& v) {
+             long long n = 0;
+             if (!parseInt(v, 1, 1000, n))
+                 return "--pace takes frames per second from 1 to 1000, not " + quoted(v);
+             o.pace = static_cast<int>(n);
              return std::string();
          }},
         {"--seed",

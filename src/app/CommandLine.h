@@ -28,6 +28,7 @@ struct Options {
     bool drillMode = false;
     std::string logFile;
     int msaa = -1;  // samples per pixel; < 0: chosen for the device
+    int pace = 0;   // frames per second to wait out, as a display paces them; 0: frames back to back
 
     // `corebreaker layout NAME`
     std::string layoutName;

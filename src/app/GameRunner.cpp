@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "app/GameComponents.h"
 #include "app/StateDump.h"
@@ -137,7 +138,23 @@ eng::LoopStep GameRunner::frame() {
     }
     if (eng::BrowserPage::takeDumpRequest())
         writeDumpForPage();
-    return runOver() ? eng::LoopStep::Stop : eng::LoopStep::Next;
+    if (runOver())
+        return eng::LoopStep::Stop;
+    waitOutFrame();
+    return eng::LoopStep::Next;
+}
+
+// A display shows a frame every 1/HZ s and the game waits for it, so each frame starts on a processor that
+// idled since the last one; timing the game as it runs on a screen needs the same rhythm. A frame that ran
+// late is not made up for. (The browser's animation frames pace it already.)
+void GameRunner::waitOutFrame() {
+#ifndef __EMSCRIPTEN__
+    if (options_.pace <= 0)
+        return;
+    double now = wallClock();
+    nextFrameAt_ = std::max(nextFrameAt_ + 1.0 / options_.pace, now);
+    std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt_ - now));
+#endif
 }
 
 bool GameRunner::runOver() const {

@@ -59,6 +59,7 @@ class GameRunner {
     Platform pumpPlatform();
     bool runOver() const;
     void stepTimed();
+    void waitOutFrame();
     int writeResults();
     void reportFault(const std::string& what);
     void writeDumpForPage();
@@ -77,6 +78,7 @@ class GameRunner {
     double botSeconds_ = 0.0;
     double startupSeconds_ = 0.0;
     double runStarted_ = 0.0;
+    double nextFrameAt_ = 0.0;
 };
 
 // Runs the game through the platform's main loop (see eng::runMainLoop: in a browser this returns at

@@ -8,11 +8,20 @@ namespace game {
 
 namespace {
 
-std::string frameCostText(double meanSeconds, double worstSeconds) {
-    char text[96];
-    std::snprintf(text, sizeof text, "game logic per frame %.3f ms mean, %.3f ms worst", meanSeconds * 1e3,
-                  worstSeconds * 1e3);
+std::string frameCostText(double meanSeconds, double medianSeconds, double worstSeconds) {
+    char text[128];
+    std::snprintf(text, sizeof text, "game logic per frame %.3f ms mean, %.3f ms median, %.3f ms worst",
+                  meanSeconds * 1e3, medianSeconds * 1e3, worstSeconds * 1e3);
     return text;
+}
+
+// The middle value (the upper one of an even count); 0 for none.
+double medianOf(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    auto middle = values.begin() + static_cast<long>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
 
 std::string coinsText(int coins, int atStart) {
@@ -42,6 +51,10 @@ double LevelReport::meanFrameCost() const {
            static_cast<double>(frameCosts.size());
 }
 
+double LevelReport::medianFrameCost() const {
+    return medianOf(frameCosts);
+}
+
 double LevelReport::worstFrameCost() const {
     return frameCosts.empty() ? 0.0 : *std::max_element(frameCosts.begin(), frameCosts.end());
 }
@@ -52,7 +65,7 @@ std::string levelLine(const LevelReport& report) {
                   report.seconds);
     return head + coinsText(report.coins, report.coinsAtStart) + ", blocks broken " +
            std::to_string(report.blocksBroken) + ", " +
-           frameCostText(report.meanFrameCost(), report.worstFrameCost());
+           frameCostText(report.meanFrameCost(), report.medianFrameCost(), report.worstFrameCost());
 }
 
 std::string totalsLine(const std::vector<LevelReport>& reports) {
@@ -63,7 +76,7 @@ std::string totalsLine(const std::vector<LevelReport>& reports) {
     double frameSeconds = 0.0;
     double worst = 0.0;
     size_t frames = 0;
-    // Sums and the worst, not one list of every frame: a long soak plays millions of them.
+    std::vector<double> everyFrame;
     for (const LevelReport& r : reports) {
         won += r.outcome == LevelOutcome::Won;
         failed += r.outcome == LevelOutcome::Failed;
@@ -71,6 +84,7 @@ std::string totalsLine(const std::vector<LevelReport>& reports) {
         blocksBroken += r.blocksBroken;
         frameSeconds += r.meanFrameCost() * static_cast<double>(r.frameCosts.size());
         frames += r.frameCosts.size();
+        everyFrame.insert(everyFrame.end(), r.frameCosts.begin(), r.frameCosts.end());
         worst = std::max(worst, r.worstFrameCost());
     }
     int coinsAtStart = reports.empty() ? 0 : reports.front().coinsAtStart;
@@ -79,7 +93,8 @@ std::string totalsLine(const std::vector<LevelReport>& reports) {
     std::snprintf(head, sizeof head, "autoplay: %zu levels (%d won, %d failed), %.2f s, ", reports.size(),
                   won, failed, seconds);
     return head + coinsText(coins, coinsAtStart) + ", blocks broken " + std::to_string(blocksBroken) + ", " +
-           frameCostText(frames ? frameSeconds / static_cast<double>(frames) : 0.0, worst);
+           frameCostText(frames ? frameSeconds / static_cast<double>(frames) : 0.0,
+                         medianOf(std::move(everyFrame)), worst);
 }
 
 }  // namespace game

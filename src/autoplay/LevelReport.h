@@ -20,11 +20,12 @@ struct LevelReport {
     std::vector<double> frameCosts;  // game logic per frame, seconds
 
     double meanFrameCost() const;
+    double medianFrameCost() const;
     double worstFrameCost() const;
 };
 
-// "level 1: won in 12.35 s, coins 40 (+40), blocks broken 17, game logic per frame 0.412 ms mean, 2.910 ms
-// worst"
+// "level 1: won in 12.35 s, coins 40 (+40), blocks broken 17, game logic per frame 0.412 ms mean, 0.398 ms
+// median, 2.910 ms worst"
 std::string levelLine(const LevelReport& report);
 // "autoplay: 3 levels (3 won, 0 failed), 40.10 s, coins 120 (+120), blocks broken 51, game logic ..."
 std::string totalsLine(const std::vector<LevelReport>& reports);

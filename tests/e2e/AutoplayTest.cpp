@@ -79,7 +79,7 @@ BotRun autoplay(const std::string& dir, int levels, const std::vector<std::strin
 
 const char* const kCoinsAndCosts =
     R"(coins (-?\d+) \(([+-]\d+)\), blocks broken (\d+), game logic per frame (\d+\.\d{3}) ms mean, )"
-    R"((\d+\.\d{3}) ms worst$)";
+    R"((\d+\.\d{3}) ms median, (\d+\.\d{3}) ms worst$)";
 
 struct Figures {
     double seconds = 0.0;
@@ -87,12 +87,14 @@ struct Figures {
     int gain = 0;
     int blocksBroken = 0;
     double meanMs = 0.0;
+    double medianMs = 0.0;
     double worstMs = 0.0;
 };
 
 Figures figuresFrom(const std::smatch& m, size_t first) {
     return {std::stod(m[first]),     std::stoi(m[first + 1]), std::stoi(m[first + 2]),
-            std::stoi(m[first + 3]), std::stod(m[first + 4]), std::stod(m[first + 5])};
+            std::stoi(m[first + 3]), std::stod(m[first + 4]), std::stod(m[first + 5]),
+            std::stod(m[first + 6])};
 }
 
 struct LevelLine {
@@ -309,6 +311,7 @@ TEST_P(EveryLevelInARow, IsWonAndEndsCleanly) {
         EXPECT_EQ(level.level, i + 1);
         EXPECT_EQ(level.outcome, "won") << run.lines[i];
         EXPECT_LE(level.figures.meanMs, level.figures.worstMs) << run.lines[i];
+        EXPECT_LE(level.figures.medianMs, level.figures.worstMs) << run.lines[i];
         won += level.outcome == "won";
         gain += level.figures.gain;
         blocks += level.figures.blocksBroken;

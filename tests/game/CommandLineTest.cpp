@@ -61,6 +61,8 @@ TEST(CommandLineParse, RefusesEveryBadOptionWithOneLineNamingIt) {
         {{"--msaa"}, "--msaa"},
         {{"--msaa", "-1"}, "--msaa"},
         {{"--msaa", "17"}, "--msaa"},
+        {{"--pace", "0"}, "--pace"},
+        {{"--pace", "1001"}, "--pace"},
         {{"--seed", "4294967296"}, "--seed"},
         // Nothing the game knows.
         {{"--bogus"}, "--bogus"},
@@ -87,8 +89,9 @@ TEST(CommandLineParse, RefusesEveryBadOptionWithOneLineNamingIt) {
 }
 
 TEST(CommandLineParse, AcceptsTheEdgesOfEveryRange) {
-    ParseResult low = parseCommandLine({"--frames", "1", "--dt", "0.0001", "--size", "16x16", "--seed", "0",
-                                        "--levels", "1", "--autoplay", "--data-dir", "-odd", "--msaa", "0"});
+    ParseResult low =
+        parseCommandLine({"--frames", "1", "--dt", "0.0001", "--size", "16x16", "--seed", "0", "--levels",
+                          "1", "--autoplay", "--data-dir", "-odd", "--msaa", "0", "--pace", "1"});
     ASSERT_EQ(low.error, "");
     EXPECT_EQ(low.options.frames, 1);
     EXPECT_EQ(low.options.dt, 0.0001);
@@ -98,9 +101,10 @@ TEST(CommandLineParse, AcceptsTheEdgesOfEveryRange) {
     EXPECT_TRUE(low.options.autoplay);
     EXPECT_EQ(low.options.dataDir, "-odd");
     EXPECT_EQ(low.options.msaa, 0);
+    EXPECT_EQ(low.options.pace, 1);
 
     ParseResult high = parseCommandLine({"--frames", "100000000", "--dt", "1", "--size", "16384x16384",
-                                         "--seed", "4294967295", "--msaa", "16"});
+                                         "--seed", "4294967295", "--msaa", "16", "--pace", "1000"});
     ASSERT_EQ(high.error, "");
     EXPECT_EQ(high.options.frames, 100000000);
     EXPECT_EQ(high.options.dt, 1.0);
@@ -108,6 +112,7 @@ TEST(CommandLineParse, AcceptsTheEdgesOfEveryRange) {
     EXPECT_EQ(high.options.seed, 4294967295u);
     EXPECT_EQ(high.options.levels, -1);
     EXPECT_EQ(high.options.msaa, 16);
+    EXPECT_EQ(high.options.pace, 1000);
     EXPECT_LT(parseCommandLine({}).options.msaa, 0);  // chosen for the device
 }
 

@@ -88,9 +88,9 @@ async function loadTimes(site) {
     return results;
 }
 
-function logicMean(line) {
-    const found = /game logic per frame ([\d.]+) ms mean, ([\d.]+) ms worst/.exec(line || '');
-    return found ? { mean: Number(found[1]), worst: Number(found[2]) } : null;
+function logicFigures(line) {
+    const found = /game logic per frame ([\d.]+) ms mean, ([\d.]+) ms median, ([\d.]+) ms worst/.exec(line || '');
+    return found ? { mean: Number(found[1]), median: Number(found[2]), worst: Number(found[3]) } : null;
 }
 
 function nativeBinary() {
@@ -103,80 +103,77 @@ function nativeBinary() {
     return binary;
 }
 
-async function gameLogic(server) {
-    section('Game logic per frame, browser against native',
-        `the autoplay bot's closing line ("game logic per frame X ms mean") for ${LOGIC_ARGS.join(' ')}: natively ` +
-        'build/corebreaker --headless with a fresh --data-dir (3 runs, median), natively drawing in a 390x844 window ' +
-        'of SDL\'s offscreen driver on Mesa (once), and in the browser index.html?args=... at 390x844, pixel ratio 1, ' +
-        'fresh profile (once), and in the browser with --headless as well (no drawing, once); the bot\'s own ' +
-        'thinking and the drawing calls are left out of each');
-    const binary = nativeBinary();
-    const native = [];
-    let nativeLine = '';
-    for (let run = 0; run < 3; ++run) {
-        const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'corebreaker-native-'));
-        const out = execFileSync(binary, ['--headless', ...LOGIC_ARGS, '--data-dir', dir], { encoding: 'utf8' });
-        fs.rmSync(dir, { recursive: true, force: true });
-        nativeLine = out.split('\n').find((line) => line.startsWith('autoplay: '));
-        native.push(logicMean(nativeLine).mean);
-    }
-    // The same with a window, so that whatever the game does only when it draws is counted as in the
-    // browser (the drawing itself is not).
-    let drawnLine = null;
+// The native run made headless, with a fresh data folder; its closing line.
+function nativeRun(binary, extra = [], env = {}) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'corebreaker-native-'));
     try {
-        const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'corebreaker-native-'));
-        const out = execFileSync(binary, [...LOGIC_ARGS, '--size', `${PHONE.width}x${PHONE.height}`, '--data-dir', dir], {
-            encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], timeout: 240_000,
-            env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
+        const out = execFileSync(binary, [...extra, ...LOGIC_ARGS, '--data-dir', dir], {
+            encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], timeout: 240_000, env: { ...process.env, ...env },
         });
+        return out.split('\n').find((line) => line.startsWith('autoplay: ')) || null;
+    } finally {
         fs.rmSync(dir, { recursive: true, force: true });
-        drawnLine = out.split('\n').find((line) => line.startsWith('autoplay: ')) || null;
-    } catch (error) {
-        console.log(`(no native run with a window: ${String(error.message).split('\n')[0]})`);
     }
+}
+
+async function browserRun(server, args) {
     const launched = await launch();
-    let browserLine;
     try {
         const page = await phonePage(launched.browser);
-        await openGame(page, gameUrl(server.url, { args: LOGIC_ARGS }));
+        // A headless game draws no first frame to wait for.
+        if (args.includes('--headless'))
+            await page.goto(gameUrl(server.url, { args }), { waitUntil: 'load' });
+        else
+            await openGame(page, gameUrl(server.url, { args }));
         const state = await waitForExit(page, 240_000);
-        browserLine = state.stdout.find((line) => line.startsWith('autoplay: '));
-        if (state.exitCode !== 0 || !browserLine)
+        const line = state.stdout.find((l) => l.startsWith('autoplay: '));
+        if (state.exitCode !== 0 || !line)
             throw new Error(`the browser run ended with ${state.exitCode}: ${state.stdout.slice(-3).join(' | ')}`);
+        return line;
     } finally {
         await launched.close();
     }
-    // The same without drawing, as the native headless runs: a software renderer's frame leaves the
-    // processor's caches cold for the game logic that follows it, natively as in the browser.
-    const headlessLaunch = await launch();
-    let headlessLine;
+}
+
+async function gameLogic(server) {
+    section('Game logic per frame, browser against native',
+        `the autoplay bot's closing line ("game logic per frame X ms mean, Y ms median, Z ms worst") for ` +
+        `${LOGIC_ARGS.join(' ')}; the bot's own thinking and the drawing calls are left out of each. In the browser ` +
+        'index.html?args=... at 390x844, pixel ratio 1, fresh profile, drawing, and with --headless as well (no ' +
+        'drawing); its frames come at the display\'s pace (requestAnimationFrame). Natively build/corebreaker ' +
+        '--headless --pace 60, paced like the browser (3 runs, median), and frames back to back without --pace ' +
+        '(3 runs); natively drawing in a 390x844 window of SDL\'s offscreen driver on Mesa (once)');
+    const binary = nativeBinary();
+    const runs = (extra) => [0, 1, 2].map(() => logicFigures(nativeRun(binary, extra)));
+    const middle = (figures, key) => median(figures.map((f) => f[key]));
+    const paced = runs(['--headless', '--pace', '60']);
+    const backToBack = runs(['--headless']);
+    // The same with a window, so that whatever the game does only when it draws is counted as in the
+    // browser (the drawing itself is not).
+    let drawn = null;
     try {
-        const page = await phonePage(headlessLaunch.browser);
-        await page.goto(gameUrl(server.url, { args: ['--headless', ...LOGIC_ARGS] }), { waitUntil: 'load' });
-        const state = await waitForExit(page, 240_000);
-        headlessLine = state.stdout.find((line) => line.startsWith('autoplay: '));
-        if (state.exitCode !== 0 || !headlessLine)
-            throw new Error(`the headless browser run ended with ${state.exitCode}`);
-    } finally {
-        await headlessLaunch.close();
+        drawn = logicFigures(nativeRun(binary, ['--size', `${PHONE.width}x${PHONE.height}`],
+            { SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' }));
+    } catch (error) {
+        console.log(`(no native run with a window: ${String(error.message).split('\n')[0]})`);
     }
-    const browserHeadless = logicMean(headlessLine).mean;
-    const browser = logicMean(browserLine).mean;
-    const nativeMedian = median(native);
-    console.log(`native:  ${nativeMedian.toFixed(3)} ms mean (runs: ${native.map((v) => v.toFixed(3)).join(', ')})`);
-    console.log(`         ${nativeLine}`);
-    const drawn = logicMean(drawnLine)?.mean;
-    if (drawn !== undefined) {
-        console.log(`native, drawing: ${drawn.toFixed(3)} ms mean`);
-        console.log(`         ${drawnLine}`);
-    }
-    console.log(`browser: ${browser.toFixed(3)} ms mean`);
-    console.log(`         ${browserLine}`);
-    console.log(`browser, headless: ${browserHeadless.toFixed(3)} ms mean`);
-    console.log(`         ${headlessLine}`);
-    console.log(`ratio:   headless ${(browserHeadless / nativeMedian).toFixed(2)}x native headless; drawing ` +
-        (drawn !== undefined ? `${(browser / drawn).toFixed(2)}x native drawing` : 'no native run with a window'));
-    return { native: nativeMedian, drawn, browser, browserHeadless };
+    const browser = logicFigures(await browserRun(server, LOGIC_ARGS));
+    const browserHeadless = logicFigures(await browserRun(server, ['--headless', ...LOGIC_ARGS]));
+    const show = (name, f) => console.log(`${name.padEnd(34)} ${f.median.toFixed(3)} ms median, ${f.mean.toFixed(3)} ms mean, ` +
+        `${f.worst.toFixed(3)} ms worst`);
+    const nativePaced = { median: middle(paced, 'median'), mean: middle(paced, 'mean'), worst: middle(paced, 'worst') };
+    show('native, headless, paced at 60 Hz', nativePaced);
+    show('native, headless, back to back', { median: middle(backToBack, 'median'), mean: middle(backToBack, 'mean'),
+        worst: middle(backToBack, 'worst') });
+    if (drawn)
+        show('native, drawing', drawn);
+    show('browser, drawing', browser);
+    show('browser, headless', browserHeadless);
+    console.log(`ratio: browser headless against native paced: ${(browserHeadless.median / nativePaced.median).toFixed(2)}x ` +
+        `by the median, ${(browserHeadless.mean / nativePaced.mean).toFixed(2)}x by the mean; drawing: ` +
+        (drawn ? `${(browser.median / drawn.median).toFixed(2)}x by the median, ${(browser.mean / drawn.mean).toFixed(2)}x by the mean`
+            : 'no native run with a window'));
+    return { nativePaced, drawn, browser, browserHeadless };
 }
 
 async function frameRates(server) {
