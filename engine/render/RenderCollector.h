@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/Culler.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderFrame.h"
 
@@ -27,6 +28,11 @@ class RenderCollector {
     const RenderFrame& frame() const { return frame_; }
     const FrameStats& stats() const { return frame_.stats; }
 
+    // Off: no culler runs and every mesh renderer in the frustum is drawn (to compare pictures and frame
+    // rates with what culling leaves out). On by default.
+    void setCulling(bool on) { culling_ = on; }
+    bool culling() const { return culling_; }
+
     Font& font();
     const std::string& contentRoot() const { return contentRoot_; }
 
@@ -39,12 +45,8 @@ class RenderCollector {
     static constexpr size_t kMergeVertices = 2048;
 
   private:
-    struct Frustum {
-        Vec4 planes[6];
-        bool sees(const Vec3& center, float radius) const;
-    };
-
     void collectCamera(Scene& scene);
+    void runCullers(Scene& scene);
     void collectMeshes(Scene& scene);
     void collectWorldText(Scene& scene);
     void collectParticles(Scene& scene);
@@ -66,7 +68,8 @@ class RenderCollector {
     std::string contentRoot_;
     std::unique_ptr<Font> font_;
     RenderFrame frame_;
-    Frustum frustum_{};
+    CullView view_{};
+    bool culling_ = true;
     Quat cameraRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 cameraRight_{1.0f, 0.0f, 0.0f};
     Vec3 cameraUp_{0.0f, 1.0f, 0.0f};

@@ -27,7 +27,8 @@ struct Options {
     bool noPlayer = false;
     bool drillMode = false;
     std::string logFile;
-    int msaa = -1;  // samples per pixel; < 0: chosen for the device
+    int msaa = -1;         // samples per pixel; < 0: chosen for the device
+    bool drawAll = false;  // no culling of what cannot be seen
 
     // `corebreaker layout NAME`
     std::string layoutName;
