@@ -1,6 +1,7 @@
 #include "engine/render/RenderCollector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/render/Camera.h"
@@ -135,9 +136,12 @@ MeshBatch& RenderCollector::batchFor(int meshId, int textureId, bool transparent
 }
 
 // Each planned frame gets a view of its own, so what a culler hid in an earlier frame shows again unless
-// it is hidden anew.
+// it is hidden anew. The numbers are shared by every collector: one that plans the same scene as another
+// (a benchmark's second plan, a test's) never takes the other's word for what is hidden.
+std::atomic<uint64_t> RenderCollector::lastViewFrame_{0};
+
 void RenderCollector::runCullers(Scene& scene) {
-    ++view_.frame;
+    view_.frame = ++lastViewFrame_;
     if (!culling_)
         return;
     for (Culler* culler : scene.service<RenderRegistry>().cullers)
@@ -148,7 +152,7 @@ void RenderCollector::runCullers(Scene& scene) {
 void RenderCollector::collectMeshes(Scene& scene) {
     MeshBatch* last = nullptr;
     for (MeshRenderer* renderer : scene.service<RenderRegistry>().meshes) {
-        if (!renderer->isActiveAndEnabled() || renderer->hiddenIn(view_.frame))
+        if (!renderer->isActiveAndEnabled() || (culling_ && renderer->hiddenIn(view_.frame)))
             continue;
         // A node scaled to nothing draws nothing (and its normals could not be turned).
         MeshRenderer::Bounds bounds = renderer->worldBounds();

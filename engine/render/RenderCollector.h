@@ -4,6 +4,8 @@
 // particles, screen images and the overlay as quads, and counts the frame. Needs no GL, so headless runs
 // report the same figures and the benchmark measures it alone.
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +28,8 @@ class RenderCollector {
 
     const RenderFrame& collect(Scene& scene, Vec2 screenSize);
     const RenderFrame& frame() const { return frame_; }
+    // The view the cullers were handed for the last frame.
+    const CullView& view() const { return view_; }
     const FrameStats& stats() const { return frame_.stats; }
 
     // Off: no culler runs and every mesh renderer in the frustum is drawn (to compare pictures and frame
@@ -70,6 +74,7 @@ class RenderCollector {
     RenderFrame frame_;
     CullView view_{};
     bool culling_ = true;
+    static std::atomic<uint64_t> lastViewFrame_;
     Quat cameraRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 cameraRight_{1.0f, 0.0f, 0.0f};
     Vec3 cameraUp_{0.0f, 1.0f, 0.0f};

@@ -186,10 +186,9 @@ bool BlockCulling::coreHides(const Sight& sight) const {
     return miss + sight.spreadAt(nearest) < core_->solidRadius;
 }
 
-// Walks the shells' spheres in the order the lines cross them, from the eye in, looking for two sealed
-// crossings in a row before the lines reach the block.
+// Walks the shells' spheres in the order the lines cross them, from the eye in, looking for a crossing
+// sealed by intact blocks before the lines reach the block.
 bool BlockCulling::shellsHide(const Sight& sight, float outerReach) const {
-    int sealedInRow = 0;
     for (const Shell& shell : shells_) {
         float b = glm::dot(sight.eye, sight.direction);
         float c = glm::dot(sight.eye, sight.eye) - squared(shell.radius);
@@ -203,16 +202,10 @@ bool BlockCulling::shellsHide(const Sight& sight, float outerReach) const {
             return false;
         eng::Vec3 crossing = sight.eye + sight.direction * t;
         float facing = -glm::dot(sight.direction, crossing) / shell.radius;
-        if (t <= 0.0f || !shell.seals || facing < kSlantestCrossing) {
-            sealedInRow = 0;
+        if (t <= 0.0f || !shell.seals || facing < kSlantestCrossing)
             continue;
-        }
         float reach = sight.spreadAt(t) / facing + shell.spacing + kMargin;
-        if (!sealedAt(shell, crossing, reach)) {
-            sealedInRow = 0;
-            continue;
-        }
-        if (++sealedInRow == 2)
+        if (sealedAt(shell, crossing, reach))
             return true;
     }
     return false;

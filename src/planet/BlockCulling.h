@@ -4,8 +4,8 @@
 // frame. A block is hidden when every line from the eye to it runs into something that is surely drawn
 // and opaque first:
 //   - the intact core, a solid ball at the centre, or
-//   - two shells in a row that are intact where the lines cross them. One shell is not enough: its blocks
-//     stand a little apart, and through the cracks between them the next shell shows.
+//   - a shell that is intact where the lines cross it: neighbouring blocks of a shell meet, so an intact
+//     stretch of shell lets nothing through (the pictures drawn with and without culling are the same).
 // A shell is intact about a point when no block near it has broken, shows its broken look (whose cracks
 // let light through), has left the pose the builder gave it (sinking, shaking, flying off) or is gone.
 // The test runs in every planned frame with that frame's eye, after the frame's game logic, so a block
