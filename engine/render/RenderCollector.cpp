@@ -152,7 +152,7 @@ void RenderCollector::runCullers(Scene& scene) {
 void RenderCollector::collectMeshes(Scene& scene) {
     MeshBatch* last = nullptr;
     for (MeshRenderer* renderer : scene.service<RenderRegistry>().meshes) {
-        if (!renderer->isActiveAndEnabled() || (culling_ && renderer->hiddenIn(view_.frame)))
+        if (!renderer->isActiveAndEnabled() || renderer->hiddenIn(view_.frame))
             continue;
         // A node scaled to nothing draws nothing (and its normals could not be turned).
         MeshRenderer::Bounds bounds = renderer->worldBounds();

@@ -147,6 +147,26 @@ TEST_F(BlockCullingTest, FromAfarTheFarSideIsLeftOutAndTheNearSideDrawn) {
     EXPECT_FALSE(hidden(*under(0, rim)));
 }
 
+// A shaft dug straight down to the core: the core alone stands between the eye and the far side.
+TEST_F(BlockCullingTest, TheCoreHidesWhatLiesBehindItUntilItBreaks) {
+    eng::Vec3 eye = camera->position();
+    for (size_t index = 0; index < 5; ++index)
+        under(index, eye)->inner->setActive(false);
+    Block* behind = under(4, -eye);
+    plannedTriangles(culled);
+    EXPECT_TRUE(hidden(*behind));
+    Block* core = nullptr;
+    std::vector<Block*> blocks;
+    planet->getComponentsInChildren(blocks);
+    for (Block* block : blocks)
+        if (block->isCore)
+            core = block;
+    ASSERT_NE(core, nullptr);
+    core->inner->setActive(false);
+    plannedTriangles(culled);
+    EXPECT_FALSE(hidden(*behind));
+}
+
 // The core explosion: every block shakes and flies, so nothing hides anything any more.
 TEST_F(BlockCullingTest, NothingIsLeftOutOnceThePlanetExplodes) {
     std::vector<Block*> blocks;
