@@ -81,6 +81,8 @@ void BlockCulling::watch(const std::vector<std::vector<eng::Node*>>& shells, eng
         for (eng::Node* block : blocks) {
             if (!block)
                 continue;
+            if (!shell.layer)
+                shell.layer = block->parent() ? block->parent()->shared_from_this() : nullptr;
             shell.blocks.push_back(watchedFor(*block));
             centres.push_back(shell.blocks.back().builtCenter);
         }
@@ -149,9 +151,9 @@ void BlockCulling::listRenderers(Watched& watched) const {
 }
 
 bool BlockCulling::stillIntact(const Watched& watched) const {
-    eng::Node* block = watched.node.get();
+    eng::Node* block = watched.now;
     Block* component = watched.block.get();
-    if (!block || !component || component->wasExploded() || !block->activeInHierarchy())
+    if (!block || !component || component->wasExploded() || !block->activeSelf())
         return false;
     eng::Node* inner = component->inner.get();
     eng::Node* model = component->model.get();
@@ -160,18 +162,32 @@ bool BlockCulling::stillIntact(const Watched& watched) const {
     return block->localPosition() == watched.builtPosition && block->localRotation() == watched.builtRotation;
 }
 
+// A block never closes again once open (blocks do not heal), so only the intact ones are looked at.
+void BlockCulling::lookAt(Watched& watched) const {
+    watched.now = watched.node.get();
+    if (!watched.opened && !stillIntact(watched))
+        watched.opened = true;
+    watched.intact = !watched.opened;
+}
+
 void BlockCulling::findHoles() {
     for (Shell& shell : shells_) {
         shell.holes.clear();
+        eng::Node* layer = shell.layer.get();
+        bool shown = layer && layer->activeInHierarchy();
         for (Watched& watched : shell.blocks) {
-            watched.intact = stillIntact(watched);
+            lookAt(watched);
+            watched.intact = watched.intact && shown;
             if (!watched.intact)
                 shell.holes.push_back(watched.builtCenter);
         }
         shell.seals = shell.holes.size() * kMostHolesShare <= shell.blocks.size();
     }
-    if (core_)
-        core_->watched.intact = stillIntact(core_->watched);
+    if (core_) {
+        lookAt(core_->watched);
+        eng::Node* core = core_->watched.now;
+        core_->watched.intact = core_->watched.intact && core->activeInHierarchy();
+    }
 }
 
 // The lines pass through the core's ball, which lies before the block on them.
@@ -238,7 +254,7 @@ void BlockCulling::cull(const eng::CullView& view) {
     eng::Vec3 eye(worldToPlanet * eng::Vec4(view.eye, 1.0f));
     for (Shell& shell : shells_) {
         for (Watched& watched : shell.blocks) {
-            eng::Node* block = watched.node.get();
+            eng::Node* block = watched.now;
             if (!block)
                 continue;
             // What is out of the frustum is left out anyway.

@@ -56,9 +56,14 @@ class BlockCulling : public eng::Culler {
         float outerReach = 0.0f;  // planet space: the farthest any of them reaches from the centre
         size_t children = 0;      // the block's children when its renderers were listed
         std::vector<eng::Ref<eng::MeshRenderer>> renderers;
-        bool intact = false;
+        bool opened = false;  // broken, cracked, moved or gone: for good
+        bool intact = false;  // in this cull
+        // This cull's look-up of `node` (null once gone), valid only while the cull runs: nothing is
+        // removed while a frame is planned.
+        eng::Node* now = nullptr;
     };
     struct Shell {
+        eng::NodeRef layer;    // the node that holds its blocks
         float radius = 0.0f;   // of the sphere through the middle of its blocks
         float spacing = 0.0f;  // the farthest any block lies from its nearest neighbour
         std::vector<Watched> blocks;
@@ -82,6 +87,7 @@ class BlockCulling : public eng::Culler {
     Watched watchedFor(eng::Node& node) const;
     void listRenderers(Watched& watched) const;
     bool stillIntact(const Watched& watched) const;
+    void lookAt(Watched& watched) const;
     void findHoles();
     bool coreHides(const Sight& sight) const;
     bool shellsHide(const Sight& sight, float outerReach) const;
