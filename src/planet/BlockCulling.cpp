@@ -182,12 +182,26 @@ void BlockCulling::findHoles() {
                 shell.holes.push_back(watched.builtCenter);
         }
         shell.seals = shell.holes.size() * kMostHolesShare <= shell.blocks.size();
+        boundHoles(shell);
     }
     if (core_) {
         lookAt(core_->watched);
         eng::Node* core = core_->watched.now;
         core_->watched.intact = core_->watched.intact && core->activeInHierarchy();
     }
+}
+
+// A sphere round every hole of the shell (not the smallest, but cheap and sure).
+void BlockCulling::boundHoles(Shell& shell) {
+    if (shell.holes.empty())
+        return;
+    eng::Vec3 sum(0.0f);
+    for (const eng::Vec3& hole : shell.holes)
+        sum += hole;
+    shell.holesCentre = sum / static_cast<float>(shell.holes.size());
+    shell.holesRadius = 0.0f;
+    for (const eng::Vec3& hole : shell.holes)
+        shell.holesRadius = std::max(shell.holesRadius, glm::distance(hole, shell.holesCentre));
 }
 
 // The lines pass through the core's ball, which lies before the block on them.
@@ -228,6 +242,9 @@ bool BlockCulling::shellsHide(const Sight& sight, float outerReach) const {
 }
 
 bool BlockCulling::sealedAt(const Shell& shell, const eng::Vec3& point, float reach) const {
+    // Holes gather in a crater or two: most crossings lie far from all of them.
+    if (shell.holes.empty() || glm::distance(point, shell.holesCentre) >= shell.holesRadius + reach)
+        return true;
     float reachSquared = squared(reach);
     for (const eng::Vec3& hole : shell.holes) {
         eng::Vec3 d = hole - point;

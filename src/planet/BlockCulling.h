@@ -68,7 +68,9 @@ class BlockCulling : public eng::Culler {
         float spacing = 0.0f;  // the farthest any block lies from its nearest neighbour
         std::vector<Watched> blocks;
         std::vector<eng::Vec3> holes;  // built centres of the blocks that are not intact
-        bool seals = false;            // false once so much of it is open that it hides nothing
+        eng::Vec3 holesCentre{0.0f};   // and a sphere round them all
+        float holesRadius = 0.0f;
+        bool seals = false;  // false once so much of it is open that it hides nothing
     };
     struct Core {
         Watched watched;
@@ -89,6 +91,7 @@ class BlockCulling : public eng::Culler {
     bool stillIntact(const Watched& watched) const;
     void lookAt(Watched& watched) const;
     void findHoles();
+    static void boundHoles(Shell& shell);
     bool coreHides(const Sight& sight) const;
     bool shellsHide(const Sight& sight, float outerReach) const;
     bool sealedAt(const Shell& shell, const eng::Vec3& point, float reach) const;
