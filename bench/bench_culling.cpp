@@ -65,7 +65,9 @@ void BM_PlanLevel12(benchmark::State& state) {
     Level12 level(static_cast<int>(state.range(1)));
     eng::RenderCollector collector(level.engine->content().root());
     collector.setCulling(culling);
-    collector.collect(level.engine->scene(), {1080, 1920});
+    // The culler gets to know a few hundred blocks a frame.
+    for (int frame = 0; frame < 10; ++frame)
+        collector.collect(level.engine->scene(), {1080, 1920});
     for (auto _ : state) {
         const eng::RenderFrame& frame = collector.collect(level.engine->scene(), {1080, 1920});
         benchmark::DoNotOptimize(frame.stats.triangles);

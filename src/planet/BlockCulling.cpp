@@ -13,6 +13,8 @@ namespace game {
 
 namespace {
 
+// Blocks whose renderers are listed in one cull.
+constexpr size_t kListedPerCull = 256;
 // A shell with more than this share of its blocks open hides nothing: it is coming apart (the victory),
 // and looking for holes would cost more than drawing it.
 constexpr size_t kMostHolesShare = 4;
@@ -75,6 +77,7 @@ float BlockCulling::Sight::spreadAt(float t) const {
 void BlockCulling::watch(const std::vector<std::vector<eng::Node*>>& shells, eng::Node* core) {
     shells_.clear();
     core_.reset();
+    glm::mat4 worldToPlanet = glm::inverse(node().localToWorld());
     for (const auto& blocks : shells) {
         Shell shell;
         std::vector<eng::Vec3> centres;
@@ -83,7 +86,7 @@ void BlockCulling::watch(const std::vector<std::vector<eng::Node*>>& shells, eng
                 continue;
             if (!shell.layer)
                 shell.layer = block->parent() ? block->parent()->shared_from_this() : nullptr;
-            shell.blocks.push_back(watchedFor(*block));
+            shell.blocks.push_back(watchedFor(*block, worldToPlanet));
             centres.push_back(shell.blocks.back().builtCenter);
         }
         if (shell.blocks.empty())
@@ -99,9 +102,9 @@ void BlockCulling::watch(const std::vector<std::vector<eng::Node*>>& shells, eng
               [](const Shell& a, const Shell& b) { return a.radius > b.radius; });
     if (core) {
         core_ = std::make_unique<Core>();
-        core_->watched = watchedFor(*core);
+        core_->watched = watchedFor(*core, worldToPlanet);
+        listRenderers(core_->watched, worldToPlanet);
         // The largest ball drawn at the core's centre is what stays solid.
-        glm::mat4 worldToPlanet = glm::inverse(node().localToWorld());
         for (auto& ref : core_->watched.renderers) {
             eng::MeshRenderer* renderer = ref.get();
             if (!renderer || renderer->mesh.kind != "sphere")
@@ -115,20 +118,18 @@ void BlockCulling::watch(const std::vector<std::vector<eng::Node*>>& shells, eng
     }
 }
 
-BlockCulling::Watched BlockCulling::watchedFor(eng::Node& block) const {
+BlockCulling::Watched BlockCulling::watchedFor(eng::Node& block, const glm::mat4& worldToPlanet) const {
     Watched watched;
     watched.node = block.shared_from_this();
     watched.block.assignFrom(block);
-    glm::mat4 worldToPlanet = glm::inverse(node().localToWorld());
     watched.builtCenter = eng::Vec3(worldToPlanet * eng::Vec4(block.position(), 1.0f));
     watched.builtPosition = block.localPosition();
     watched.builtRotation = block.localRotation();
-    listRenderers(watched);
     return watched;
 }
 
 // Every renderer below the block (its resource's too) and the sphere round them all.
-void BlockCulling::listRenderers(Watched& watched) const {
+void BlockCulling::listRenderers(Watched& watched, const glm::mat4& worldToPlanet) const {
     eng::Node* block = watched.node.get();
     if (!block)
         return;
@@ -136,7 +137,7 @@ void BlockCulling::listRenderers(Watched& watched) const {
     block->getComponentsInChildren(renderers, true);
     watched.renderers.clear();
     watched.radius = 0.0f;
-    glm::mat4 worldToPlanet = glm::inverse(node().localToWorld());
+    watched.outerReach = 0.0f;
     float scale = glm::length(eng::Vec3(worldToPlanet[0]));
     eng::Vec3 centre(worldToPlanet * eng::Vec4(block->position(), 1.0f));
     for (eng::MeshRenderer* renderer : renderers) {
@@ -269,18 +270,25 @@ void BlockCulling::cull(const eng::CullView& view) {
     glm::mat4 worldToPlanet = glm::inverse(planetToWorld);
     float scale = glm::length(eng::Vec3(planetToWorld[0]));
     eng::Vec3 eye(worldToPlanet * eng::Vec4(view.eye, 1.0f));
+    // Listing a block's renderers is most of what it costs to watch it: a few hundred each frame keeps it
+    // out of the frame that builds the planet. A block not listed yet is drawn.
+    size_t toList = kListedPerCull;
     for (Shell& shell : shells_) {
         for (Watched& watched : shell.blocks) {
             eng::Node* block = watched.now;
             if (!block)
                 continue;
+            // Not listed yet, or a resource placed in the block since.
+            if (block->children().size() != watched.children) {
+                if (toList == 0)
+                    continue;
+                --toList;
+                listRenderers(watched, worldToPlanet);
+            }
             // What is out of the frustum is left out anyway.
             eng::Vec3 position = block->position();
             if (!view.sees(position, watched.radius * scale))
                 continue;
-            // A resource placed in the block since it was listed.
-            if (block->children().size() != watched.children)
-                listRenderers(watched);
             eng::Vec3 centre(worldToPlanet * eng::Vec4(position, 1.0f));
             eng::Vec3 toBlock = centre - eye;
             float length = glm::length(toBlock);

@@ -15,6 +15,7 @@
 // origin (the planet may be moved and scaled as a whole, never stretched).
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -52,9 +53,9 @@ class BlockCulling : public eng::Culler {
         eng::Vec3 builtCenter{0.0f};  // planet space
         eng::Vec3 builtPosition{0.0f};
         eng::Quat builtRotation{1.0f, 0.0f, 0.0f, 0.0f};
-        float radius = 0.0f;      // planet space, round every renderer below the block
-        float outerReach = 0.0f;  // planet space: the farthest any of them reaches from the centre
-        size_t children = 0;      // the block's children when its renderers were listed
+        float radius = 0.0f;         // planet space, round every renderer below the block
+        float outerReach = 0.0f;     // planet space: the farthest any of them reaches from the centre
+        size_t children = SIZE_MAX;  // the block's children when its renderers were listed; MAX: not yet
         std::vector<eng::Ref<eng::MeshRenderer>> renderers;
         bool opened = false;  // broken, cracked, moved or gone: for good
         bool intact = false;  // in this cull
@@ -86,8 +87,8 @@ class BlockCulling : public eng::Culler {
         float spreadAt(float t) const;
     };
 
-    Watched watchedFor(eng::Node& node) const;
-    void listRenderers(Watched& watched) const;
+    Watched watchedFor(eng::Node& block, const glm::mat4& worldToPlanet) const;
+    void listRenderers(Watched& watched, const glm::mat4& worldToPlanet) const;
     bool stillIntact(const Watched& watched) const;
     void lookAt(Watched& watched) const;
     void findHoles();

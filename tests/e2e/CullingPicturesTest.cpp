@@ -31,6 +31,10 @@ struct Picture {
     const char* size;
 };
 
+void PrintTo(const Picture& picture, std::ostream* out) {
+    *out << picture.name;
+}
+
 // The README's pictures (as scripts/pictures takes them) and level 12 as the bot plays it: the planet
 // whole, the crater down to the core just before the core breaks, the blocks shaking, and the victory.
 const Picture kPictures[] = {

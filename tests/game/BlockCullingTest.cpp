@@ -31,6 +31,9 @@ class CulledPlanet {
         node->addComponent<eng::Camera>();
         lookFrom(eye);
         everyBlock.setCulling(false);
+        // The culler gets to know a few hundred blocks a frame.
+        for (int frame = 0; frame < 10; ++frame)
+            plannedTriangles(culled);
     }
 
     void lookFrom(const eng::Vec3& eye) {
