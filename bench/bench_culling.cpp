@@ -37,7 +37,9 @@ struct Level12 {
         auto camera = scene.createNode("Camera");
         camera->addComponent<eng::Camera>();
         camera->setPose(kEye, eng::lookRotation(-kEye, eng::kUp));
-        engine->step();
+        // The culler gets to know a few hundred blocks a frame.
+        for (int frame = 0; frame < 10; ++frame)
+            engine->step();
         const auto& shells = planet->getComponent<PlanetCreator>()->layers();
         for (int index = 0; index < shaftDepth; ++index)
             breakBlocksUnder(*shells[static_cast<size_t>(index)]);
@@ -65,9 +67,7 @@ void BM_PlanLevel12(benchmark::State& state) {
     Level12 level(static_cast<int>(state.range(1)));
     eng::RenderCollector collector(level.engine->content().root());
     collector.setCulling(culling);
-    // The culler gets to know a few hundred blocks a frame.
-    for (int frame = 0; frame < 10; ++frame)
-        collector.collect(level.engine->scene(), {1080, 1920});
+    collector.collect(level.engine->scene(), {1080, 1920});
     for (auto _ : state) {
         const eng::RenderFrame& frame = collector.collect(level.engine->scene(), {1080, 1920});
         benchmark::DoNotOptimize(frame.stats.triangles);

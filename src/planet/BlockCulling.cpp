@@ -13,8 +13,8 @@ namespace game {
 
 namespace {
 
-// Blocks whose renderers are listed in one cull.
-constexpr size_t kListedPerCull = 256;
+// Blocks whose renderers are listed in one frame.
+constexpr size_t kListedPerFrame = 256;
 // A shell with more than this share of its blocks open hides nothing: it is coming apart (the victory),
 // and looking for holes would cost more than drawing it.
 constexpr size_t kMostHolesShare = 4;
@@ -77,6 +77,8 @@ float BlockCulling::Sight::spreadAt(float t) const {
 void BlockCulling::watch(const std::vector<std::vector<eng::Node*>>& shells, eng::Node* core) {
     shells_.clear();
     core_.reset();
+    listed_ = 0;
+    listedInShell_ = 0;
     glm::mat4 worldToPlanet = glm::inverse(node().localToWorld());
     for (const auto& blocks : shells) {
         Shell shell;
@@ -261,6 +263,23 @@ void BlockCulling::hide(Watched& watched, const eng::CullView& view) {
             renderer->hideIn(view.frame);
 }
 
+// Listing a block's renderers is most of what it costs to watch it: a few hundred each frame after the
+// build keeps it out of the frame that builds the planet, drawn or not.
+void BlockCulling::update() {
+    size_t toList = kListedPerFrame;
+    if (listed_ == shells_.size() || shells_.empty())
+        return;
+    glm::mat4 worldToPlanet = glm::inverse(node().localToWorld());
+    for (; listed_ < shells_.size() && toList > 0; ++listed_) {
+        std::vector<Watched>& blocks = shells_[listed_].blocks;
+        for (; listedInShell_ < blocks.size() && toList > 0; ++listedInShell_, --toList)
+            listRenderers(blocks[listedInShell_], worldToPlanet);
+        if (listedInShell_ < blocks.size())
+            return;
+        listedInShell_ = 0;
+    }
+}
+
 void BlockCulling::cull(const eng::CullView& view) {
     hiddenBlocks_ = 0;
     if (shells_.empty())
@@ -270,21 +289,14 @@ void BlockCulling::cull(const eng::CullView& view) {
     glm::mat4 worldToPlanet = glm::inverse(planetToWorld);
     float scale = glm::length(eng::Vec3(planetToWorld[0]));
     eng::Vec3 eye(worldToPlanet * eng::Vec4(view.eye, 1.0f));
-    // Listing a block's renderers is most of what it costs to watch it: a few hundred each frame keeps it
-    // out of the frame that builds the planet. A block not listed yet is drawn.
-    size_t toList = kListedPerCull;
     for (Shell& shell : shells_) {
         for (Watched& watched : shell.blocks) {
             eng::Node* block = watched.now;
-            if (!block)
+            // Not listed yet (drawn until it is), or a resource placed in the block since.
+            if (!block || watched.children == kNotListed)
                 continue;
-            // Not listed yet, or a resource placed in the block since.
-            if (block->children().size() != watched.children) {
-                if (toList == 0)
-                    continue;
-                --toList;
+            if (block->children().size() != watched.children)
                 listRenderers(watched, worldToPlanet);
-            }
             // What is out of the frustum is left out anyway.
             eng::Vec3 position = block->position();
             if (!view.sees(position, watched.radius * scale))

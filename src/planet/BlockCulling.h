@@ -35,7 +35,9 @@ class BlockCulling : public eng::Culler {
     std::string_view typeName() const override { return kTypeName; }
     // A copy watches nothing until its own planet is built.
     std::shared_ptr<eng::Component> clone() const override { return std::make_shared<BlockCulling>(); }
-    bool hasUpdate() const override { return false; }
+    bool hasUpdate() const override { return true; }
+    // Gets to know a few hundred more blocks, until it knows them all.
+    void update() override;
 
     // The blocks of each shell, outermost shell first, and the core (may be null), as the builder leaves
     // them: their poses now are the intact ones. Replaces what was watched before.
@@ -53,9 +55,9 @@ class BlockCulling : public eng::Culler {
         eng::Vec3 builtCenter{0.0f};  // planet space
         eng::Vec3 builtPosition{0.0f};
         eng::Quat builtRotation{1.0f, 0.0f, 0.0f, 0.0f};
-        float radius = 0.0f;         // planet space, round every renderer below the block
-        float outerReach = 0.0f;     // planet space: the farthest any of them reaches from the centre
-        size_t children = SIZE_MAX;  // the block's children when its renderers were listed; MAX: not yet
+        float radius = 0.0f;           // planet space, round every renderer below the block
+        float outerReach = 0.0f;       // planet space: the farthest any of them reaches from the centre
+        size_t children = kNotListed;  // the block's children when its renderers were listed
         std::vector<eng::Ref<eng::MeshRenderer>> renderers;
         bool opened = false;  // broken, cracked, moved or gone: for good
         bool intact = false;  // in this cull
@@ -98,7 +100,11 @@ class BlockCulling : public eng::Culler {
     bool sealedAt(const Shell& shell, const eng::Vec3& point, float reach) const;
     void hide(Watched& watched, const eng::CullView& view);
 
+    static constexpr size_t kNotListed = SIZE_MAX;
+
     std::vector<Shell> shells_;
+    size_t listed_ = 0;  // shells whose blocks' renderers are all listed
+    size_t listedInShell_ = 0;
     std::unique_ptr<Core> core_;
     size_t hiddenBlocks_ = 0;
 };

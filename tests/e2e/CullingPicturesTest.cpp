@@ -52,7 +52,7 @@ const Picture kPictures[] = {
     {"universe_map_768x1024", "first-level.txt", 1080, "768x1024"},
     {"play_960x540", "first-level.txt", 28, "960x540"},
     {"victory_960x540", "first-level.txt", 780, "960x540"},
-    {"level12_whole", "", 2, "450x800"},
+    {"level12_whole", "", 30, "450x800"},
     {"level12_crater_at_the_core", "", 4300, "450x800"},
     {"level12_shaking", "", 4420, "450x800"},
     {"level12_victory", "", 4700, "450x800"},

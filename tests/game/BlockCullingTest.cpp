@@ -32,8 +32,7 @@ class CulledPlanet {
         lookFrom(eye);
         everyBlock.setCulling(false);
         // The culler gets to know a few hundred blocks a frame.
-        for (int frame = 0; frame < 10; ++frame)
-            plannedTriangles(culled);
+        t.step(10);
     }
 
     void lookFrom(const eng::Vec3& eye) {
