@@ -219,8 +219,22 @@ void printWorstFrames(const PlayedLevel& played) {
 // ----------------------------------------------------------------------------------------------------
 // What the renderer plans for every frame of the level, without GL (the same plan the GL side draws).
 
-struct PlannedFrames {
+struct PlanFigures {
     std::vector<double> drawCalls, triangles, instances, planSeconds;
+
+    void add(eng::RenderCollector& collector, eng::Scene& scene, eng::Vec2 screenSize) {
+        double started = wallClock();
+        const eng::FrameStats& stats = collector.collect(scene, screenSize).stats;
+        planSeconds.push_back(wallClock() - started);
+        drawCalls.push_back(stats.drawCalls);
+        triangles.push_back(stats.triangles);
+        instances.push_back(stats.instances);
+    }
+};
+
+// Each frame planned as the game draws it, leaving out what nothing can see, and with every block drawn.
+struct PlannedFrames {
+    PlanFigures culled, everyBlock;
 };
 
 PlannedFrames planEveryFrame(const std::string& dataDir) {
@@ -233,15 +247,13 @@ PlannedFrames planEveryFrame(const std::string& dataDir) {
     engine.loadSceneNow(kMainScene);
     auto bot = std::make_shared<AutoplayBot>(engine, 1);
     eng::RenderCollector collector(engine.content().root());
+    eng::RenderCollector everyBlock(engine.content().root());
+    everyBlock.setCulling(false);
     PlannedFrames planned;
     engine.beforeFrame = [&] { bot->beforeFrame(); };
     engine.render = [&](eng::Scene& scene) {
-        double started = wallClock();
-        const eng::FrameStats& stats = collector.collect(scene, engine.screenSize()).stats;
-        planned.planSeconds.push_back(wallClock() - started);
-        planned.drawCalls.push_back(stats.drawCalls);
-        planned.triangles.push_back(stats.triangles);
-        planned.instances.push_back(stats.instances);
+        planned.culled.add(collector, scene, engine.screenSize());
+        planned.everyBlock.add(everyBlock, scene, engine.screenSize());
     };
     // The bot gives up on a level that has not ended; this only guards against one that never does.
     const long lastFrame = static_cast<long>((AutoplayBot::kGiveUpAfter + 60.0) / kFrameDelta);
@@ -253,18 +265,23 @@ PlannedFrames planEveryFrame(const std::string& dataDir) {
     return planned;
 }
 
-void printPlannedFrames(const PlannedFrames& planned) {
+void printPlanFigures(const char* title, const PlanFigures& figures) {
     auto line = [](const char* what, const std::vector<double>& values) {
         Spread spread = spreadOf(values);
         std::printf("  %-32s median %9.0f   max %9.0f\n", what, spread.median, spread.worst);
     };
-    std::printf("%-34s %6zu frames\n", "render plan, level 12", planned.drawCalls.size());
-    line("draw calls", planned.drawCalls);
-    line("triangles", planned.triangles);
-    line("instances", planned.instances);
-    Spread plan = spreadOf(planned.planSeconds);
+    std::printf("%-34s %6zu frames\n", title, figures.drawCalls.size());
+    line("draw calls", figures.drawCalls);
+    line("triangles", figures.triangles);
+    line("instances", figures.instances);
+    Spread plan = spreadOf(figures.planSeconds);
     std::printf("  %-32s median %9.3f   max %9.3f ms\n", "planning it on the CPU", ms(plan.median),
                 ms(plan.worst));
+}
+
+void printPlannedFrames(const PlannedFrames& planned) {
+    printPlanFigures("render plan, level 12", planned.culled);
+    printPlanFigures("the same with every block drawn", planned.everyBlock);
 }
 
 // ----------------------------------------------------------------------------------------------------

@@ -1,7 +1,11 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/RenderLibrary.h"
 #include "engine/render/RenderRegistry.h"
+#include "engine/scene/Node.h"
 
 namespace eng {
 
@@ -27,6 +31,23 @@ int MeshRenderer::textureId() {
         texturePath_ = material.texture;
     }
     return textureId_;
+}
+
+namespace {
+
+float maxScale(const glm::mat4& m) {
+    return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
+                               glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+}
+
+}  // namespace
+
+MeshRenderer::Bounds MeshRenderer::worldBounds() {
+    const MeshData& data = RenderLibrary::shared().mesh(meshId());
+    const glm::mat4& model = node().localToWorld();
+    if (data.indices.empty())
+        return {Vec3(model[3]), 0.0f};
+    return {Vec3(model[3]), data.boundingRadius * maxScale(model)};
 }
 
 }  // namespace eng

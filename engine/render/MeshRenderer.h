@@ -4,6 +4,8 @@
 //   { "type": "MeshRenderer", "mesh": { "kind": "hexPrism", "height": 1, "bevel": 0.05 },
 //     "material": { "color": "#6cc644", "emission": "#000000", "opacity": 1 } }
 
+#include <cstdint>
+
 #include "engine/render/Material.h"
 #include "engine/render/MeshDesc.h"
 #include "engine/scene/Component.h"
@@ -28,11 +30,25 @@ class MeshRenderer : public ComponentOf<MeshRenderer> {
     int meshId();
     int textureId();
 
+    // The sphere round what it draws, in world space; radius 0 for a mesh with nothing to draw or a node
+    // scaled to nothing.
+    struct Bounds {
+        Vec3 center{0.0f};
+        float radius = 0.0f;
+    };
+    Bounds worldBounds();
+
+    // A culler's word that nothing can see it in the frame `frame` (CullView::frame); it is drawn again in
+    // any frame nobody says so.
+    void hideIn(uint64_t frame) { hiddenIn_ = frame; }
+    bool hiddenIn(uint64_t frame) const { return hiddenIn_ == frame; }
+
   private:
     MeshDesc builtDesc_;
     int meshId_ = -1;
     std::string texturePath_;
     int textureId_ = -1;
+    uint64_t hiddenIn_ = 0;
 };
 
 }  // namespace eng

@@ -1,9 +1,11 @@
 #include "engine/render/RenderCollector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Culler.h"
 #include "engine/render/Image.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -29,11 +31,6 @@ Vec3 rgb(const Vec4& c) {
     return {c.x, c.y, c.z};
 }
 
-float maxScale(const glm::mat4& m) {
-    return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
-                               glm::dot(Vec3(m[2]), Vec3(m[2]))}));
-}
-
 int alignSign(TextAlign align) {
     return align == TextAlign::Left ? -1 : align == TextAlign::Right ? 1 : 0;
 }
@@ -48,13 +45,6 @@ Font& RenderCollector::font() {
     if (!font_)
         font_ = std::make_unique<Font>(contentRoot_ + "/fonts");
     return *font_;
-}
-
-bool RenderCollector::Frustum::sees(const Vec3& center, float radius) const {
-    for (const Vec4& plane : planes)
-        if (glm::dot(Vec3(plane), center) + plane.w < -radius)
-            return false;
-    return true;
 }
 
 const RenderFrame& RenderCollector::collect(Scene& scene, Vec2 screenSize) {
@@ -72,6 +62,7 @@ const RenderFrame& RenderCollector::collect(Scene& scene, Vec2 screenSize) {
     collectCamera(scene);
     collectScreenImages(scene, false);
     if (frame_.hasCamera) {
+        runCullers(scene);
         collectMeshes(scene);
         mergeSmallBatches();
         collectWorldText(scene);
@@ -105,7 +96,8 @@ void RenderCollector::collectCamera(Scene& scene) {
     Vec4 planes[6] = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
                       row(3) - row(1), row(3) + row(2), row(3) - row(2)};
     for (int i = 0; i < 6; ++i)
-        frustum_.planes[i] = planes[i] / glm::length(Vec3(planes[i]));
+        view_.frustum[i] = planes[i] / glm::length(Vec3(planes[i]));
+    view_.eye = frame_.cameraPosition;
 
     if (camera->gradient) {
         Vec4 colors[4] = {camera->gradientBottom, camera->gradientBottom, camera->gradientTop,
@@ -143,21 +135,31 @@ MeshBatch& RenderCollector::batchFor(int meshId, int textureId, bool transparent
     return b;
 }
 
+// Each planned frame gets a view of its own, so what a culler hid in an earlier frame shows again unless
+// it is hidden anew. The numbers are shared by every collector: one that plans the same scene as another
+// (a benchmark's second plan, a test's) never takes the other's word for what is hidden.
+std::atomic<uint64_t> RenderCollector::lastViewFrame_{0};
+
+void RenderCollector::runCullers(Scene& scene) {
+    view_.frame = ++lastViewFrame_;
+    if (!culling_)
+        return;
+    for (Culler* culler : scene.service<RenderRegistry>().cullers)
+        if (culler->isActiveAndEnabled())
+            culler->cull(view_);
+}
+
 void RenderCollector::collectMeshes(Scene& scene) {
-    RenderLibrary& library = RenderLibrary::shared();
     MeshBatch* last = nullptr;
     for (MeshRenderer* renderer : scene.service<RenderRegistry>().meshes) {
-        if (!renderer->isActiveAndEnabled())
+        if (!renderer->isActiveAndEnabled() || renderer->hiddenIn(view_.frame))
+            continue;
+        // A node scaled to nothing draws nothing (and its normals could not be turned).
+        MeshRenderer::Bounds bounds = renderer->worldBounds();
+        if (bounds.radius <= 0.0f || !view_.sees(bounds.center, bounds.radius))
             continue;
         int meshId = renderer->meshId();
-        const MeshData& mesh = library.mesh(meshId);
-        if (mesh.indices.empty())
-            continue;
         const glm::mat4& model = renderer->node().localToWorld();
-        // A node scaled to nothing draws nothing (and its normals could not be turned).
-        float radius = mesh.boundingRadius * maxScale(model);
-        if (radius <= 0.0f || !frustum_.sees(Vec3(model[3]), radius))
-            continue;
         const Material& material = renderer->material;
         int textureId = renderer->textureId();
         bool transparent = material.transparent();

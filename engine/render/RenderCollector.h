@@ -4,10 +4,13 @@
 // particles, screen images and the overlay as quads, and counts the frame. Needs no GL, so headless runs
 // report the same figures and the benchmark measures it alone.
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "engine/render/Culler.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderFrame.h"
 
@@ -25,7 +28,14 @@ class RenderCollector {
 
     const RenderFrame& collect(Scene& scene, Vec2 screenSize);
     const RenderFrame& frame() const { return frame_; }
+    // The view the cullers were handed for the last frame.
+    const CullView& view() const { return view_; }
     const FrameStats& stats() const { return frame_.stats; }
+
+    // Off: no culler runs and every mesh renderer in the frustum is drawn (to compare pictures and frame
+    // rates with what culling leaves out). On by default.
+    void setCulling(bool on) { culling_ = on; }
+    bool culling() const { return culling_; }
 
     Font& font();
     const std::string& contentRoot() const { return contentRoot_; }
@@ -39,12 +49,8 @@ class RenderCollector {
     static constexpr size_t kMergeVertices = 2048;
 
   private:
-    struct Frustum {
-        Vec4 planes[6];
-        bool sees(const Vec3& center, float radius) const;
-    };
-
     void collectCamera(Scene& scene);
+    void runCullers(Scene& scene);
     void collectMeshes(Scene& scene);
     void collectWorldText(Scene& scene);
     void collectParticles(Scene& scene);
@@ -66,7 +72,9 @@ class RenderCollector {
     std::string contentRoot_;
     std::unique_ptr<Font> font_;
     RenderFrame frame_;
-    Frustum frustum_{};
+    CullView view_{};
+    bool culling_ = true;
+    static std::atomic<uint64_t> lastViewFrame_;
     Quat cameraRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 cameraRight_{1.0f, 0.0f, 0.0f};
     Vec3 cameraUp_{0.0f, 1.0f, 0.0f};

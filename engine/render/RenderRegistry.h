@@ -14,6 +14,7 @@ class MeshRenderer;
 class TextMesh;
 class ScreenImage;
 class ParticleSystem;
+class Culler;
 
 class RenderRegistry : public SceneService {
   public:
@@ -40,6 +41,7 @@ class RenderRegistry : public SceneService {
     IndexedList<TextMesh> texts;
     IndexedList<ScreenImage> screenImages;
     IndexedList<ParticleSystem> particles;
+    IndexedList<Culler> cullers;
 };
 
 template <>
@@ -65,6 +67,10 @@ inline IndexedList<ScreenImage>& RenderRegistry::list<ScreenImage>() {
 template <>
 inline IndexedList<ParticleSystem>& RenderRegistry::list<ParticleSystem>() {
     return particles;
+}
+template <>
+inline IndexedList<Culler>& RenderRegistry::list<Culler>() {
+    return cullers;
 }
 
 }  // namespace eng

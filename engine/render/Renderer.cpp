@@ -124,7 +124,8 @@ struct Renderer::Gpu {
     void ensureQuadIndices(size_t quads);
     void drawMeshes(const std::vector<MeshBatch*>& batches, size_t& offset, const std::string& contentRoot);
     void drawMerged(const RenderFrame& frame, const std::string& contentRoot);
-    void drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot);
+    void drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot,
+                   bool atFarPlane = false);
 };
 
 Renderer::Gpu::~Gpu() {
@@ -426,8 +427,12 @@ void Renderer::Gpu::drawMerged(const RenderFrame& frame, const std::string& cont
     glBindVertexArray(0);
 }
 
-void Renderer::Gpu::drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot) {
+void Renderer::Gpu::drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot,
+                              bool atFarPlane) {
     glm::mat4 screen = glm::ortho(0.0f, frame.screenSize.x, 0.0f, frame.screenSize.y, -1.0f, 1.0f);
+    // At depth 1, the far plane, where only pixels that nothing nearer covered pass the depth test.
+    if (atFarPlane)
+        screen = glm::translate(screen, Vec3(0.0f, 0.0f, -1.0f));
     const glm::mat4& matrix = pass == QuadPass::World ? frame.viewProjection : screen;
     bool any = false;
     for (const QuadDraw& draw : frame.quadDraws) {
@@ -624,7 +629,8 @@ void Renderer::drawFrame(const RenderFrame& frame, const Font* font) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    gpu.drawQuads(frame, QuadPass::Background, collector_.contentRoot());
+    if (!frame.hasCamera)
+        gpu.drawQuads(frame, QuadPass::Background, collector_.contentRoot());
 
     if (frame.hasCamera) {
         glUseProgram(gpu.mesh.id);
@@ -648,6 +654,12 @@ void Renderer::drawFrame(const RenderFrame& frame, const Font* font) {
         gpu.drawMerged(frame, collector_.contentRoot());
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
+        // The sky after the opaque meshes, behind them: a software renderer shades only the pixels they
+        // left uncovered (the planet covers most of the screen), and the picture is the same.
+        glDisable(GL_CULL_FACE);
+        gpu.drawQuads(frame, QuadPass::Background, collector_.contentRoot(), true);
+        glEnable(GL_CULL_FACE);
+        glUseProgram(gpu.mesh.id);
         glUniform1f(gpu.mesh.cutout, 0.0f);
         gpu.drawMeshes(frame.transparent, instanceOffset, collector_.contentRoot());
         glDisable(GL_CULL_FACE);

@@ -68,6 +68,7 @@ std::string usageText() {
            "  --autoplay          a bot plays; --levels N ends after N levels\n"
            "  --msaa N            samples per pixel (default: 0 on a software renderer, else 4)\n"
            "  --pace HZ           wait out each frame to HZ frames a second, as a display does\n"
+           "  --draw-all          draw every block, also those nothing can see\n"
            "  --seed N, --reset-data, --no-player, --drill-mode, --log FILE\n"
            "  --content-dir DIR   where the scenes, pictures, sounds and fonts are (default: beside the "
            "program)\n";
@@ -88,6 +89,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         {"--reset-data", [&] { o.resetData = true; }},
         {"--no-player", [&] { o.noPlayer = true; }},
         {"--drill-mode", [&] { o.drillMode = true; }},
+        {"--draw-all", [&] { o.drawAll = true; }},
         {"--help", [&] { o.help = true; }},
         {"-h", [&] { o.help = true; }},
     };

@@ -27,8 +27,9 @@ struct Options {
     bool noPlayer = false;
     bool drillMode = false;
     std::string logFile;
-    int msaa = -1;  // samples per pixel; < 0: chosen for the device
-    int pace = 0;   // frames per second to wait out, as a display paces them; 0: frames back to back
+    int msaa = -1;         // samples per pixel; < 0: chosen for the device
+    int pace = 0;          // frames per second to wait out, as a display paces them; 0: frames back to back
+    bool drawAll = false;  // no culling of what cannot be seen
 
     // `corebreaker layout NAME`
     std::string layoutName;

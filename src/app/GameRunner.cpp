@@ -244,6 +244,7 @@ bool GameRunner::openWindow() {
     }
     engine_->setScreenSize(window_->drawableSize());
     renderer_ = std::make_unique<eng::Renderer>(engine_->content().root(), options_.msaa);
+    renderer_->collector().setCulling(!options_.drawAll);
     warmUp_ = std::make_unique<eng::RendererWarmUp>(*window_, *renderer_, window_->drawableSize());
     return true;
 }
@@ -362,6 +363,7 @@ RendererFigures GameRunner::rendererFigures() {
         stats = renderer_->stats();
     } else {
         eng::RenderCollector collector(engine_->content().root());
+        collector.setCulling(!options_.drawAll);
         stats = collector.collect(engine_->scene(), engine_->screenSize()).stats;
     }
     return {stats.drawCalls, stats.triangles, stats.instances};

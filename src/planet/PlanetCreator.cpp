@@ -13,6 +13,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "mining/Block.h"
+#include "planet/BlockCulling.h"
 #include "planet/CellLayouts.h"
 #include "planet/LayoutTable.h"
 #include "planet/ResourceCreator.h"
@@ -103,8 +104,26 @@ void PlanetCreator::CreatePlanet() {
         CreateLayerFromData(index);
     turnLayers();
     buildingPlanet_ = false;
+    watchForCulling();
     createBlockComponents();
     scheduleResources();
+}
+
+// The renderer leaves out what the finished shells hide; see BlockCulling.
+void PlanetCreator::watchForCulling() {
+    std::vector<std::vector<eng::Node*>> shells(layers_.size());
+    for (const auto& block : pendingBlocks_)
+        for (size_t index = 0; index < layers_.size(); ++index)
+            if (block->parent() == layers_[index].get())
+                shells[index].push_back(block.get());
+    eng::Node* core = nullptr;
+    for (const auto& child : node().children())
+        if (Block* block = child->getComponent<Block>(); block && block->isCore)
+            core = child.get();
+    BlockCulling* culling = getComponent<BlockCulling>();
+    if (!culling)
+        culling = &node().addComponent<BlockCulling>();
+    culling->watch(shells, core);
 }
 
 void PlanetCreator::makeLayerNodes() {

@@ -72,6 +72,7 @@ class PlanetCreator : public eng::ComponentOf<PlanetCreator> {
     void makeLayerNodes();
     void turnLayers();
     void scheduleResources();
+    void watchForCulling();
     const std::vector<BlockData>& parsedLayout(Pattern pattern) const;
     void createBlockComponents();
     void scaleByNearestPentagon(eng::Node& layer, const std::vector<BlockData>& blockData,

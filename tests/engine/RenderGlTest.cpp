@@ -71,6 +71,47 @@ TEST(RenderGlTest, ScreenshotShowsTheLitBoxOnTheClearColour) {
     window->swap();
 }
 
+// The sky is drawn after the opaque meshes, behind them: it fills the rest of the screen and never the
+// box's pixels, whatever depth the box lies at.
+TEST(RenderGlTest, TheSkyFillsWhatTheMeshesLeaveUncovered) {
+    WindowConfig config;
+    config.offscreen = true;
+    config.width = 64;
+    config.height = 96;
+    auto window = Window::open(config);
+    if (!window)
+        GTEST_SKIP() << "no off-screen GL here";
+    TestEngine test;
+    auto cameraNode = test.scene().createNode("Camera");
+    auto& camera = cameraNode->addComponent<Camera>();
+    camera.gradient = true;
+    camera.gradientTop = {0, 0, 1, 1};
+    camera.gradientBottom = {0, 1, 0, 1};
+    auto box = test.scene().createNode("Box");
+    box->setLocalPosition({0, 0, 3});
+    box->addComponent<MeshRenderer>().material.color = {1, 0, 0, 1};
+
+    Renderer gl(test.engine().content().root(), 0);
+    gl.render(test.scene(), window->drawableSize());
+    std::string path = test.dataDir() + "/sky.png";
+    ASSERT_TRUE(gl.writeScreenshot(path));
+    Image shot = Image::load(path);
+    auto pixel = [&](int x, int y) {
+        return &shot.rgba[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4];
+    };
+    const uint8_t* middle = pixel(32, 48);
+    EXPECT_GT(middle[0], 120);
+    EXPECT_LT(middle[1], 80);
+    EXPECT_LT(middle[2], 80);
+    const uint8_t* top = pixel(1, 1);
+    EXPECT_GT(top[2], 200);
+    EXPECT_LT(top[1], 40);
+    const uint8_t* bottom = pixel(1, 94);
+    EXPECT_GT(bottom[1], 200);
+    EXPECT_LT(bottom[2], 40);
+    window->swap();
+}
+
 // A scene with every kind of draw the renderer makes.
 void addEveryKindOfDraw(Scene& scene) {
     auto cameraNode = scene.createNode("Camera");

@@ -205,9 +205,20 @@ export function gameState(page) {
     });
 }
 
+// Waits in short turns: one wait as long as a slow level would outlast the browser's protocol timeout.
 export async function waitForExit(page, timeout) {
-    await page.waitForFunction('window.corebreaker.exitCode !== null', { timeout, polling: 250 });
-    return gameState(page);
+    const deadline = Date.now() + timeout;
+    for (;;) {
+        const left = deadline - Date.now();
+        try {
+            await page.waitForFunction('window.corebreaker.exitCode !== null',
+                { timeout: Math.max(1, Math.min(left, 20_000)), polling: 250 });
+            return gameState(page);
+        } catch (error) {
+            if (error.name !== 'TimeoutError' || Date.now() >= deadline)
+                throw error;
+        }
+    }
 }
 
 // Waits until the game's stdout has a line matching `pattern` (a RegExp); returns that line.

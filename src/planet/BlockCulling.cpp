@@ -1,0 +1,320 @@
+#include "planet/BlockCulling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "engine/render/RenderLibrary.h"
+#include "engine/scene/Node.h"
+#include "mining/Block.h"
+
+namespace game {
+
+namespace {
+
+// Blocks whose renderers are listed in one frame.
+constexpr size_t kListedPerFrame = 256;
+// A shell with more than this share of its blocks open hides nothing: it is coming apart (the victory),
+// and looking for holes would cost more than drawing it.
+constexpr size_t kMostHolesShare = 4;
+// Lines that meet a shell's sphere more slantwise than this are not trusted to it: their crossings
+// spread too far to check.
+constexpr float kSlantestCrossing = 0.25f;
+// Room for the shells' curvature and rounding, in planet units.
+constexpr float kMargin = 0.05f;
+// The core's mesh is a ball of flat facets, a little inside its round radius.
+constexpr float kCoreFacetShare = 0.9f;
+
+float squared(float x) {
+    return x * x;
+}
+
+// The farthest any of `points` lies from its nearest neighbour: every point of a closed tiling lies
+// nearer than that to the centre of some cell. A sweep along x keeps it well below quadratic.
+float widestSpacing(std::vector<eng::Vec3> points) {
+    std::sort(points.begin(), points.end(), [](const eng::Vec3& a, const eng::Vec3& b) { return a.x < b.x; });
+    float widest = 0.0f;
+    for (size_t i = 0; i < points.size(); ++i) {
+        float nearest = std::numeric_limits<float>::infinity();
+        for (size_t j = i + 1; j < points.size() && points[j].x - points[i].x < nearest; ++j)
+            nearest = std::min(nearest, glm::distance(points[i], points[j]));
+        for (size_t j = i; j-- > 0 && points[i].x - points[j].x < nearest;)
+            nearest = std::min(nearest, glm::distance(points[i], points[j]));
+        if (std::isfinite(nearest))
+            widest = std::max(widest, nearest);
+    }
+    return widest;
+}
+
+// How far out from the planet's centre the mesh of `renderer` reaches: along the way out through its
+// node (the largest support of its vertices), and a bounding radius across it.
+float outerReachOf(eng::MeshRenderer& renderer, const glm::mat4& worldToPlanet) {
+    const eng::MeshData& mesh = eng::RenderLibrary::shared().mesh(renderer.meshId());
+    if (mesh.vertices.empty())
+        return 0.0f;
+    glm::mat4 toPlanet = worldToPlanet * renderer.node().localToWorld();
+    eng::Vec3 origin(toPlanet[3]);
+    float length = glm::length(origin);
+    eng::Vec3 out = length > 0.0f ? origin / length : eng::Vec3(0.0f, 0.0f, 1.0f);
+    eng::Vec3 along = glm::transpose(glm::mat3(toPlanet)) * out;
+    float support = -std::numeric_limits<float>::infinity();
+    for (const eng::MeshVertex& vertex : mesh.vertices)
+        support = std::max(support, glm::dot(vertex.position, along));
+    float across =
+        mesh.boundingRadius * std::sqrt(std::max({glm::dot(eng::Vec3(toPlanet[0]), eng::Vec3(toPlanet[0])),
+                                                  glm::dot(eng::Vec3(toPlanet[1]), eng::Vec3(toPlanet[1])),
+                                                  glm::dot(eng::Vec3(toPlanet[2]), eng::Vec3(toPlanet[2]))}));
+    return std::sqrt(squared(length + support) + squared(across));
+}
+
+}  // namespace
+
+float BlockCulling::Sight::spreadAt(float t) const {
+    return t * radius / std::sqrt(std::max(squared(length) - squared(radius), 1e-12f));
+}
+
+void BlockCulling::watch(const std::vector<std::vector<eng::Node*>>& shells, eng::Node* core) {
+    shells_.clear();
+    core_.reset();
+    listed_ = 0;
+    listedInShell_ = 0;
+    glm::mat4 worldToPlanet = glm::inverse(node().localToWorld());
+    for (const auto& blocks : shells) {
+        Shell shell;
+        std::vector<eng::Vec3> centres;
+        for (eng::Node* block : blocks) {
+            if (!block)
+                continue;
+            if (!shell.layer)
+                shell.layer = block->parent() ? block->parent()->shared_from_this() : nullptr;
+            shell.blocks.push_back(watchedFor(*block, worldToPlanet));
+            centres.push_back(shell.blocks.back().builtCenter);
+        }
+        if (shell.blocks.empty())
+            continue;
+        float sum = std::accumulate(centres.begin(), centres.end(), 0.0f,
+                                    [](float total, const eng::Vec3& c) { return total + glm::length(c); });
+        shell.radius = sum / static_cast<float>(centres.size());
+        shell.spacing = widestSpacing(std::move(centres));
+        shells_.push_back(std::move(shell));
+    }
+    // Lines from outside cross the shells' spheres from the outermost in.
+    std::sort(shells_.begin(), shells_.end(),
+              [](const Shell& a, const Shell& b) { return a.radius > b.radius; });
+    if (core) {
+        core_ = std::make_unique<Core>();
+        core_->watched = watchedFor(*core, worldToPlanet);
+        listRenderers(core_->watched, worldToPlanet);
+        // The largest ball drawn at the core's centre is what stays solid.
+        for (auto& ref : core_->watched.renderers) {
+            eng::MeshRenderer* renderer = ref.get();
+            if (!renderer || renderer->mesh.kind != "sphere")
+                continue;
+            eng::MeshRenderer::Bounds bounds = renderer->worldBounds();
+            eng::Vec3 centre(worldToPlanet * eng::Vec4(bounds.center, 1.0f));
+            float scale = glm::length(eng::Vec3(worldToPlanet[0]));
+            if (glm::distance(centre, core_->watched.builtCenter) < kMargin)
+                core_->solidRadius = std::max(core_->solidRadius, kCoreFacetShare * bounds.radius * scale);
+        }
+    }
+}
+
+BlockCulling::Watched BlockCulling::watchedFor(eng::Node& block, const glm::mat4& worldToPlanet) const {
+    Watched watched;
+    watched.node = block.shared_from_this();
+    watched.block.assignFrom(block);
+    watched.builtCenter = eng::Vec3(worldToPlanet * eng::Vec4(block.position(), 1.0f));
+    watched.builtPosition = block.localPosition();
+    watched.builtRotation = block.localRotation();
+    return watched;
+}
+
+// Every renderer below the block (its resource's too) and the sphere round them all.
+void BlockCulling::listRenderers(Watched& watched, const glm::mat4& worldToPlanet) const {
+    eng::Node* block = watched.node.get();
+    if (!block)
+        return;
+    std::vector<eng::MeshRenderer*> renderers;
+    block->getComponentsInChildren(renderers, true);
+    watched.renderers.clear();
+    watched.radius = 0.0f;
+    watched.outerReach = 0.0f;
+    float scale = glm::length(eng::Vec3(worldToPlanet[0]));
+    eng::Vec3 centre(worldToPlanet * eng::Vec4(block->position(), 1.0f));
+    for (eng::MeshRenderer* renderer : renderers) {
+        watched.renderers.emplace_back(
+            std::static_pointer_cast<eng::MeshRenderer>(renderer->shared_from_this()));
+        eng::MeshRenderer::Bounds bounds = renderer->worldBounds();
+        eng::Vec3 at(worldToPlanet * eng::Vec4(bounds.center, 1.0f));
+        watched.radius = std::max(watched.radius, glm::distance(at, centre) + bounds.radius * scale);
+        watched.outerReach = std::max(watched.outerReach, outerReachOf(*renderer, worldToPlanet));
+    }
+    watched.children = block->children().size();
+}
+
+bool BlockCulling::stillIntact(const Watched& watched) const {
+    eng::Node* block = watched.now;
+    Block* component = watched.block.get();
+    if (!block || !component || component->wasExploded() || !block->activeSelf())
+        return false;
+    eng::Node* inner = component->inner.get();
+    eng::Node* model = component->model.get();
+    if (!inner || !inner->activeSelf() || !model || !model->activeSelf())
+        return false;
+    return block->localPosition() == watched.builtPosition && block->localRotation() == watched.builtRotation;
+}
+
+// A block never closes again once open (blocks do not heal), so only the intact ones are looked at.
+void BlockCulling::lookAt(Watched& watched) const {
+    watched.now = watched.node.get();
+    if (!watched.opened && !stillIntact(watched))
+        watched.opened = true;
+    watched.intact = !watched.opened;
+}
+
+void BlockCulling::findHoles() {
+    for (Shell& shell : shells_) {
+        shell.holes.clear();
+        eng::Node* layer = shell.layer.get();
+        bool shown = layer && layer->activeInHierarchy();
+        for (Watched& watched : shell.blocks) {
+            lookAt(watched);
+            watched.intact = watched.intact && shown;
+            if (!watched.intact)
+                shell.holes.push_back(watched.builtCenter);
+        }
+        shell.seals = shell.holes.size() * kMostHolesShare <= shell.blocks.size();
+        boundHoles(shell);
+    }
+    if (core_) {
+        lookAt(core_->watched);
+        eng::Node* core = core_->watched.now;
+        core_->watched.intact = core_->watched.intact && core->activeInHierarchy();
+    }
+}
+
+// A sphere round every hole of the shell (not the smallest, but cheap and sure).
+void BlockCulling::boundHoles(Shell& shell) {
+    if (shell.holes.empty())
+        return;
+    eng::Vec3 sum(0.0f);
+    for (const eng::Vec3& hole : shell.holes)
+        sum += hole;
+    shell.holesCentre = sum / static_cast<float>(shell.holes.size());
+    shell.holesRadius = 0.0f;
+    for (const eng::Vec3& hole : shell.holes)
+        shell.holesRadius = std::max(shell.holesRadius, glm::distance(hole, shell.holesCentre));
+}
+
+// The lines pass through the core's ball, which lies before the block on them.
+bool BlockCulling::coreHides(const Sight& sight) const {
+    if (!core_ || !core_->watched.intact || core_->solidRadius <= 0.0f)
+        return false;
+    eng::Vec3 toCore = core_->watched.builtCenter - sight.eye;
+    float nearest = glm::dot(toCore, sight.direction);
+    if (nearest <= 0.0f || nearest >= sight.length - sight.radius)
+        return false;
+    float miss = glm::length(toCore - sight.direction * nearest);
+    return miss + sight.spreadAt(nearest) < core_->solidRadius;
+}
+
+// Walks the shells' spheres in the order the lines cross them, from the eye in, looking for a crossing
+// sealed by intact blocks before the lines reach the block.
+bool BlockCulling::shellsHide(const Sight& sight, float outerReach) const {
+    for (const Shell& shell : shells_) {
+        float b = glm::dot(sight.eye, sight.direction);
+        float c = glm::dot(sight.eye, sight.eye) - squared(shell.radius);
+        float discriminant = b * b - c;
+        if (discriminant <= 0.0f)
+            return false;  // the line misses this sphere and every one inside it
+        float t = -b - std::sqrt(discriminant);
+        // The block lies wholly inside the sphere, or the crossing comes before the block's sphere.
+        bool before = outerReach < shell.radius || t < sight.length - sight.radius;
+        if (!before)
+            return false;
+        eng::Vec3 crossing = sight.eye + sight.direction * t;
+        float facing = -glm::dot(sight.direction, crossing) / shell.radius;
+        if (t <= 0.0f || !shell.seals || facing < kSlantestCrossing)
+            continue;
+        float reach = sight.spreadAt(t) / facing + shell.spacing + kMargin;
+        if (sealedAt(shell, crossing, reach))
+            return true;
+    }
+    return false;
+}
+
+bool BlockCulling::sealedAt(const Shell& shell, const eng::Vec3& point, float reach) const {
+    // Holes gather in a crater or two: most crossings lie far from all of them.
+    if (shell.holes.empty() || glm::distance(point, shell.holesCentre) >= shell.holesRadius + reach)
+        return true;
+    float reachSquared = squared(reach);
+    for (const eng::Vec3& hole : shell.holes) {
+        eng::Vec3 d = hole - point;
+        if (glm::dot(d, d) < reachSquared)
+            return false;
+    }
+    return true;
+}
+
+void BlockCulling::hide(Watched& watched, const eng::CullView& view) {
+    for (const auto& ref : watched.renderers)
+        if (eng::MeshRenderer* renderer = ref.get())
+            renderer->hideIn(view.frame);
+}
+
+// Listing a block's renderers is most of what it costs to watch it: a few hundred each frame after the
+// build keeps it out of the frame that builds the planet, drawn or not.
+void BlockCulling::update() {
+    size_t toList = kListedPerFrame;
+    if (listed_ == shells_.size() || shells_.empty())
+        return;
+    glm::mat4 worldToPlanet = glm::inverse(node().localToWorld());
+    for (; listed_ < shells_.size() && toList > 0; ++listed_) {
+        std::vector<Watched>& blocks = shells_[listed_].blocks;
+        for (; listedInShell_ < blocks.size() && toList > 0; ++listedInShell_, --toList)
+            listRenderers(blocks[listedInShell_], worldToPlanet);
+        if (listedInShell_ < blocks.size())
+            return;
+        listedInShell_ = 0;
+    }
+}
+
+void BlockCulling::cull(const eng::CullView& view) {
+    hiddenBlocks_ = 0;
+    if (shells_.empty())
+        return;
+    findHoles();
+    const glm::mat4& planetToWorld = node().localToWorld();
+    glm::mat4 worldToPlanet = glm::inverse(planetToWorld);
+    float scale = glm::length(eng::Vec3(planetToWorld[0]));
+    eng::Vec3 eye(worldToPlanet * eng::Vec4(view.eye, 1.0f));
+    for (Shell& shell : shells_) {
+        for (Watched& watched : shell.blocks) {
+            eng::Node* block = watched.now;
+            // Not listed yet (drawn until it is), or a resource placed in the block since.
+            if (!block || watched.children == kNotListed)
+                continue;
+            if (block->children().size() != watched.children)
+                listRenderers(watched, worldToPlanet);
+            // What is out of the frustum is left out anyway.
+            eng::Vec3 position = block->position();
+            if (!view.sees(position, watched.radius * scale))
+                continue;
+            eng::Vec3 centre(worldToPlanet * eng::Vec4(position, 1.0f));
+            eng::Vec3 toBlock = centre - eye;
+            float length = glm::length(toBlock);
+            if (length <= watched.radius)
+                continue;
+            Sight sight{eye, toBlock / length, length, watched.radius};
+            // A block off its built pose reaches who knows how far out.
+            float outerReach = watched.intact ? watched.outerReach : std::numeric_limits<float>::infinity();
+            if (coreHides(sight) || shellsHide(sight, outerReach)) {
+                hide(watched, view);
+                ++hiddenBlocks_;
+            }
+        }
+    }
+}
+
+}  // namespace game
