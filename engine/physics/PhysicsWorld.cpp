@@ -144,11 +144,21 @@ btTransform shapePoseOnNode(const Collider& collider) {
     return btTransform(toBt(node.rotation()), toBt(node.transformPoint(collider.center)));
 }
 
+// Bullet's default pools (4,096 contact manifolds and as many pair algorithms, made and cleared with every
+// world) are sized for a dynamics world full of touching pairs; a query holds one algorithm at a time, and
+// the dispatcher falls back to the heap when a pool runs dry.
+btDefaultCollisionConstructionInfo queryPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 32;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 32;
+    return info;
+}
+
 }  // namespace
 
 // Member order matters: the collision world is torn down first, while its objects and broadphase live.
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{queryPools()};
     btCollisionDispatcher dispatcher{&configuration};
     // Queries only, no dynamics: nothing needs the overlapping pairs.
     btNullPairCache pairs;

@@ -1,13 +1,45 @@
 #include "engine/scene/Clone.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace eng {
 
 namespace {
 
-using NodeMap = std::unordered_map<const Node*, Node*>;
-using ComponentMap = std::unordered_map<const Component*, Component*>;
+// Source-to-copy pairs, sorted by source once the copy is made. A block template has a dozen nodes and is
+// cloned thousands of times per planet: a hash map would cost an allocation per entry.
+template <class T>
+class CopyMap {
+  public:
+    void add(const T* source, T* copy) { pairs_.emplace_back(source, copy); }
+    void sort() {
+        std::sort(pairs_.begin(), pairs_.end(),
+                  [](const auto& a, const auto& b) { return std::less<const T*>()(a.first, b.first); });
+    }
+    T* find(const T* source) const {
+        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), source, [](const auto& pair, const T* key) {
+            return std::less<const T*>()(pair.first, key);
+        });
+        return it != pairs_.end() && it->first == source ? it->second : nullptr;
+    }
+    // The copies in the order they were made.
+    std::vector<T*> copiesInOrder() const {
+        std::vector<T*> copies;
+        copies.reserve(pairs_.size());
+        for (const auto& pair : pairs_)
+            copies.push_back(pair.second);
+        return copies;
+    }
+
+  private:
+    std::vector<std::pair<const T*, T*>> pairs_;
+};
+
+using NodeMap = CopyMap<Node>;
+using ComponentMap = CopyMap<Component>;
 
 // Points every reference into the source tree at the matching object of the copy.
 class ReferenceRemapper : public Fields {
@@ -26,14 +58,12 @@ class ReferenceRemapper : public Fields {
     void field(std::string_view, Quat&) override {}
     void field(std::string_view, TemplateRef&) override {}
     void field(std::string_view, NodeRef& ref) override {
-        auto it = nodes_.find(ref.lock().get());
-        if (it != nodes_.end())
-            ref = it->second->shared_from_this();
+        if (Node* copy = nodes_.find(ref.lock().get()))
+            ref = copy->shared_from_this();
     }
     void field(std::string_view, ComponentRefBase& ref) override {
-        auto it = components_.find(ref.untyped());
-        if (it != components_.end())
-            ref.assign(it->second->shared_from_this());
+        if (Component* copy = components_.find(ref.untyped()))
+            ref.assign(copy->shared_from_this());
     }
 
   protected:
@@ -55,10 +85,10 @@ std::shared_ptr<Node> copyTree(const Node& source, Node* parent, NodeMap& nodes,
     // Attached before its own children are made, so no finished subtree is marked moved again.
     if (parent)
         copy->setParent(parent, false);
-    nodes[&source] = copy.get();
+    nodes.add(&source, copy.get());
     for (const auto& component : source.components()) {
         auto cloned = component->clone();
-        components[component.get()] = cloned.get();
+        components.add(component.get(), cloned.get());
         copy->attach(std::move(cloned));
     }
     for (const auto& child : source.children())
@@ -72,8 +102,11 @@ std::shared_ptr<Node> cloneTree(const Node& source) {
     NodeMap nodes;
     ComponentMap components;
     auto copy = copyTree(source, nullptr, nodes, components);
+    const std::vector<Component*> copies = components.copiesInOrder();
+    nodes.sort();
+    components.sort();
     ReferenceRemapper remapper(nodes, components);
-    for (auto& [original, cloned] : components)
+    for (Component* cloned : copies)
         cloned->describe(remapper);
     return copy;
 }
