@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/FreeListAllocator.h"
+
 namespace eng {
 
 namespace {
@@ -78,7 +80,7 @@ class ReferenceRemapper : public Fields {
 };
 
 std::shared_ptr<Node> copyTree(const Node& source, Node* parent, NodeMap& nodes, ComponentMap& components) {
-    auto copy = std::make_shared<Node>(source.name());
+    auto copy = makePooled<Node>(source.name());
     copy->setLocalPose(source.localPosition(), source.localRotation());
     copy->setLocalScale(source.localScale());
     copy->setActive(source.activeSelf());
@@ -91,6 +93,7 @@ std::shared_ptr<Node> copyTree(const Node& source, Node* parent, NodeMap& nodes,
         components.add(component.get(), cloned.get());
         copy->attach(std::move(cloned));
     }
+    copy->reserveChildren(source.childCount());
     for (const auto& child : source.children())
         copyTree(*child, copy.get(), nodes, components);
     return copy;

@@ -36,6 +36,8 @@ class Node : public std::enable_shared_from_this<Node> {
     Node* child(size_t index) const;
     Node* childByName(std::string_view name) const;
     const std::vector<std::shared_ptr<Node>>& children() const { return children_; }
+    // Makes room for `count` more children at once (a clone knows its template's shape).
+    void reserveChildren(size_t count) { children_.reserve(children_.size() + count); }
     int siblingIndex() const;
     // Looks up a descendant by a path of child names such as "CameraPivot/Main Camera".
     Node* find(std::string_view path) const;

@@ -145,6 +145,7 @@ void PlanetCreator::CreateLayer(const std::vector<BlockData>& blockData, float s
     // physics shapes start where the block stays instead of all at the template's pose.
     std::vector<std::shared_ptr<eng::Node>> fresh;
     fresh.reserve(blockData.size());
+    layer.reserveChildren(blockData.size());
     std::vector<eng::Node*> pentagons;
     const eng::Vec3 layerScale =
         glm::max(glm::abs(layer.lossyScale()), eng::Vec3(1e-12f)) * glm::sign(layer.lossyScale());
