@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 
 #include <btBulletCollisionCommon.h>
 
@@ -10,6 +9,7 @@
 #include "engine/physics/ShapeCache.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/PointerSlots.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
@@ -165,13 +165,13 @@ struct PhysicsWorld::Impl {
     btDbvtBroadphase broadphase{&pairs};
     ShapeCache shapes;
     std::vector<Body> bodies;
-    std::unordered_map<const Collider*, size_t> slots;
+    PointerSlots<Collider> slots;
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
     uint64_t syncedEpoch = ~uint64_t{0};
 
     const Body* find(const Collider& collider) const {
-        auto slot = slots.find(&collider);
-        return slot == slots.end() ? nullptr : &bodies[slot->second];
+        const size_t* slot = slots.find(&collider);
+        return slot ? &bodies[*slot] : nullptr;
     }
 
     void update(Body& body) {
@@ -221,17 +221,17 @@ void PhysicsWorld::add(Collider& collider) {
     body.version = collider.node().transformVersion();
     int group = 1 << collider.layerIndex();
     impl_->world.addCollisionObject(body.object.get(), group, static_cast<int>(kAllLayers));
-    impl_->slots[&collider] = impl_->bodies.size();
+    impl_->slots.set(&collider, impl_->bodies.size());
     impl_->bodies.push_back(std::move(body));
     collider.node().watchMoves();
 }
 
 void PhysicsWorld::remove(Collider& collider) {
-    auto slot = impl_->slots.find(&collider);
-    if (slot == impl_->slots.end())
+    const size_t* slot = impl_->slots.find(&collider);
+    if (!slot)
         return;
-    size_t index = slot->second;
-    impl_->slots.erase(slot);
+    size_t index = *slot;
+    impl_->slots.erase(&collider);
     if (collider.hasNode())
         collider.node().unwatchMoves();
     Body& body = impl_->bodies[index];
@@ -239,7 +239,7 @@ void PhysicsWorld::remove(Collider& collider) {
     impl_->shapes.release(body.shape, body.key);
     if (index + 1 != impl_->bodies.size()) {
         body = std::move(impl_->bodies.back());
-        impl_->slots[body.collider] = index;
+        impl_->slots.set(body.collider, index);
     }
     impl_->bodies.pop_back();
 }
@@ -250,7 +250,7 @@ void PhysicsWorld::refresh(Collider& collider) {
 }
 
 bool PhysicsWorld::contains(const Collider& collider) const {
-    return impl_->slots.count(&collider) != 0;
+    return impl_->slots.contains(&collider);
 }
 
 size_t PhysicsWorld::colliderCount() const {
@@ -270,10 +270,10 @@ void PhysicsWorld::sync() {
     for (const auto& node : scene_.takeWatchedMoves()) {
         for (const auto& component : node->components()) {
             auto* collider = dynamic_cast<Collider*>(component.get());
-            auto slot = collider ? impl_->slots.find(collider) : impl_->slots.end();
-            if (slot == impl_->slots.end())
+            const size_t* slot = collider ? impl_->slots.find(collider) : nullptr;
+            if (!slot)
                 continue;
-            Body& body = impl_->bodies[slot->second];
+            Body& body = impl_->bodies[*slot];
             if (node->transformVersion() != body.version)
                 impl_->update(body);
         }
