@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,6 +81,49 @@ class ReferenceRemapper : public Fields {
     const ComponentMap& components_;
 };
 
+// Whether a component class can hold a reference at all: its describe() names no reference and no list
+// (a list shows its elements only when it has some). Most cloned components, such as renderers, hold
+// none, and a clone of a planet's blocks need not walk their fields. Asked once per class.
+class ReferenceFinder : public Fields {
+  public:
+    bool found = false;
+
+    using Fields::field;
+    void field(std::string_view, bool&) override {}
+    void field(std::string_view, int&) override {}
+    void field(std::string_view, float&) override {}
+    void field(std::string_view, std::string&) override {}
+    void field(std::string_view, Vec2&) override {}
+    void field(std::string_view, Vec3&) override {}
+    void field(std::string_view, Vec4&) override {}
+    void field(std::string_view, Quat&) override {}
+    void field(std::string_view, TemplateRef&) override {}
+    void field(std::string_view, NodeRef&) override { found = true; }
+    void field(std::string_view, ComponentRefBase&) override { found = true; }
+
+    static bool mayHoldReferences(Component& component) {
+        auto known = classes_.find(typeid(component));
+        if (known != classes_.end())
+            return known->second;
+        ReferenceFinder finder;
+        component.describe(finder);
+        classes_.emplace(typeid(component), finder.found);
+        return finder.found;
+    }
+
+  protected:
+    size_t beginList(std::string_view, size_t) override {
+        found = true;
+        return kSkip;
+    }
+    void endList() override {}
+    bool beginRecord(std::string_view) override { return true; }
+    void endRecord() override {}
+
+  private:
+    static inline std::unordered_map<std::type_index, bool> classes_;
+};
+
 std::shared_ptr<Node> copyTree(const Node& source, Node* parent, NodeMap& nodes, ComponentMap& components) {
     auto copy = makePooled<Node>(source.name());
     copy->setLocalPose(source.localPosition(), source.localRotation());
@@ -110,7 +155,8 @@ std::shared_ptr<Node> cloneTree(const Node& source) {
     components.sort();
     ReferenceRemapper remapper(nodes, components);
     for (Component* cloned : copies)
-        cloned->describe(remapper);
+        if (ReferenceFinder::mayHoldReferences(*cloned))
+            cloned->describe(remapper);
     return copy;
 }
 
