@@ -128,7 +128,7 @@ struct Body {
     Collider* collider = nullptr;
     std::unique_ptr<btCollisionObject> object;
     std::shared_ptr<Shape> shape;
-    ShapeCache::Key key;
+    ShapeCache::Entry entry;
     uint64_t version = 0;
     Vec3 scale{1.0f};
 };
@@ -178,12 +178,12 @@ struct PhysicsWorld::Impl {
         const Node& node = body.collider->node();
         Vec3 scale = node.lossyScale();
         if (scale != body.scale) {
-            ShapeCache::Key key;
-            auto shape = shapes.acquire(*body.collider, scale, key);
+            ShapeCache::Entry entry;
+            auto shape = shapes.acquire(*body.collider, scale, entry);
             if (shape) {
-                shapes.release(body.shape, body.key);
+                shapes.release(body.shape, body.entry);
                 body.shape = std::move(shape);
-                body.key = std::move(key);
+                body.entry = entry;
                 body.object->setCollisionShape(&body.shape->bullet());
             }
             body.scale = scale;
@@ -211,7 +211,7 @@ void PhysicsWorld::add(Collider& collider) {
     Body body;
     body.collider = &collider;
     body.scale = collider.node().lossyScale();
-    body.shape = impl_->shapes.acquire(collider, body.scale, body.key);
+    body.shape = impl_->shapes.acquire(collider, body.scale, body.entry);
     if (!body.shape)
         return;
     body.object = std::make_unique<btCollisionObject>();
@@ -236,7 +236,7 @@ void PhysicsWorld::remove(Collider& collider) {
         collider.node().unwatchMoves();
     Body& body = impl_->bodies[index];
     impl_->world.removeCollisionObject(body.object.get());
-    impl_->shapes.release(body.shape, body.key);
+    impl_->shapes.release(body.shape, body.entry);
     if (index + 1 != impl_->bodies.size()) {
         body = std::move(impl_->bodies.back());
         impl_->slots.set(body.collider, index);
@@ -332,7 +332,7 @@ std::optional<Penetration> PhysicsWorld::computePenetration(const Collider& a, c
     // Unregistered colliders (say, on a node that was never active) still have a shape to test.
     struct Held {
         std::shared_ptr<Shape> shape;
-        ShapeCache::Key key;
+        ShapeCache::Entry entry;
         Vec3 scale{1.0f};
     };
     auto hold = [this](const Collider& collider) {
@@ -342,7 +342,7 @@ std::optional<Penetration> PhysicsWorld::computePenetration(const Collider& a, c
             held.scale = body->scale;
         } else if (collider.hasNode()) {
             held.scale = collider.node().lossyScale();
-            held.shape = impl_->shapes.acquire(collider, held.scale, held.key);
+            held.shape = impl_->shapes.acquire(collider, held.scale, held.entry);
         }
         return held;
     };
@@ -362,9 +362,9 @@ std::optional<Penetration> PhysicsWorld::computePenetration(const Collider& a, c
             result = Penetration{glm::normalize(fromBt(callback.direction)), -callback.deepest};
     }
     if (!impl_->find(a))
-        impl_->shapes.release(heldA.shape, heldA.key);
+        impl_->shapes.release(heldA.shape, heldA.entry);
     if (!impl_->find(b))
-        impl_->shapes.release(heldB.shape, heldB.key);
+        impl_->shapes.release(heldB.shape, heldB.entry);
     return result;
 }
 

@@ -16,24 +16,21 @@ std::string describeOwner(const Collider& collider) {
 
 }  // namespace
 
-std::shared_ptr<Shape> ShapeCache::acquire(const Collider& collider, const Vec3& scale, Key& key) {
-    if (!makeKey(collider, scale, key))
+std::shared_ptr<Shape> ShapeCache::acquire(const Collider& collider, const Vec3& scale, Entry& entry) {
+    if (!makeKey(collider, scale, lookup_))
         return nullptr;
-    auto found = shapes_.find(key);
-    if (found != shapes_.end())
-        return found->second;
-    auto shape = build(key);
-    shapes_.emplace(key, shape);
-    return shape;
+    entry = shapes_.find(lookup_);
+    if (entry == shapes_.end())
+        entry = shapes_.emplace(lookup_, build(lookup_)).first;
+    return entry->second;
 }
 
-void ShapeCache::release(std::shared_ptr<Shape>& shape, const Key& key) {
+void ShapeCache::release(std::shared_ptr<Shape>& shape, Entry entry) {
     if (!shape)
         return;
     shape.reset();
-    auto found = shapes_.find(key);
-    if (found != shapes_.end() && found->second.use_count() == 1)
-        shapes_.erase(found);
+    if (entry->second.use_count() == 1)
+        shapes_.erase(entry);
 }
 
 bool ShapeCache::makeKey(const Collider& collider, const Vec3& scale, Key& key) {

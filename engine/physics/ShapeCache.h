@@ -26,18 +26,24 @@ class ShapeCache {
         bool operator==(const Key& other) const { return kind == other.kind && values == other.values; }
     };
 
-    // The shape for `collider` at `scale`, and its key; nullptr (with an error line) when the
+    using Shapes = std::map<Key, std::shared_ptr<Shape>>;
+    // A user's place in the cache, valid while the user holds the shape.
+    using Entry = Shapes::iterator;
+
+    // The shape for `collider` at `scale`, and its entry; nullptr (with an error line) when the
     // collider's fields describe no shape.
-    std::shared_ptr<Shape> acquire(const Collider& collider, const Vec3& scale, Key& key);
+    std::shared_ptr<Shape> acquire(const Collider& collider, const Vec3& scale, Entry& entry);
     // Gives up one user's hold on `shape`; a shape nobody uses any more is dropped.
-    void release(std::shared_ptr<Shape>& shape, const Key& key);
+    void release(std::shared_ptr<Shape>& shape, Entry entry);
     size_t size() const { return shapes_.size(); }
 
   private:
     static bool makeKey(const Collider& collider, const Vec3& scale, Key& key);
     static std::shared_ptr<Shape> build(const Key& key);
 
-    std::map<Key, std::shared_ptr<Shape>> shapes_;
+    Shapes shapes_;
+    // Reused for every look-up, so that finding a shared shape allocates nothing.
+    Key lookup_;
 };
 
 }  // namespace eng
