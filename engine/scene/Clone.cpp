@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -102,12 +101,15 @@ class ReferenceFinder : public Fields {
     void field(std::string_view, ComponentRefBase&) override { found = true; }
 
     static bool mayHoldReferences(Component& component) {
-        auto known = classes_.find(typeid(component));
-        if (known != classes_.end())
-            return known->second;
+        // A handful of classes, looked up for every cloned component: a short list of type identities
+        // beats hashing their names.
+        const std::type_info* type = &typeid(component);
+        for (const auto& [known, holds] : classes_)
+            if (known == type)
+                return holds;
         ReferenceFinder finder;
         component.describe(finder);
-        classes_.emplace(typeid(component), finder.found);
+        classes_.emplace_back(type, finder.found);
         return finder.found;
     }
 
@@ -121,7 +123,7 @@ class ReferenceFinder : public Fields {
     void endRecord() override {}
 
   private:
-    static inline std::unordered_map<std::type_index, bool> classes_;
+    static inline std::vector<std::pair<const std::type_info*, bool>> classes_;
 };
 
 std::shared_ptr<Node> copyTree(const Node& source, Node* parent, NodeMap& nodes, ComponentMap& components) {
