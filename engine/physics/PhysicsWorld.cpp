@@ -1,11 +1,13 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include <btBulletCollisionCommon.h>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/Shape.h"
 #include "engine/physics/ShapeCache.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Node.h"
@@ -128,7 +130,6 @@ struct Body {
     Collider* collider = nullptr;
     std::unique_ptr<btCollisionObject> object;
     std::shared_ptr<Shape> shape;
-    ShapeCache::Entry entry;
     uint64_t version = 0;
     Vec3 scale{1.0f};
 };
@@ -163,7 +164,7 @@ struct PhysicsWorld::Impl {
     // Queries only, no dynamics: nothing needs the overlapping pairs.
     btNullPairCache pairs;
     btDbvtBroadphase broadphase{&pairs};
-    ShapeCache shapes;
+    ShapeCache& shapes = ShapeCache::shared();
     std::vector<Body> bodies;
     PointerSlots<Collider> slots;
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
@@ -178,12 +179,9 @@ struct PhysicsWorld::Impl {
         const Node& node = body.collider->node();
         Vec3 scale = node.lossyScale();
         if (scale != body.scale) {
-            ShapeCache::Entry entry;
-            auto shape = shapes.acquire(*body.collider, scale, entry);
+            auto shape = shapes.acquire(*body.collider, scale);
             if (shape) {
-                shapes.release(body.shape, body.entry);
                 body.shape = std::move(shape);
-                body.entry = entry;
                 body.object->setCollisionShape(&body.shape->bullet());
             }
             body.scale = scale;
@@ -211,7 +209,7 @@ void PhysicsWorld::add(Collider& collider) {
     Body body;
     body.collider = &collider;
     body.scale = collider.node().lossyScale();
-    body.shape = impl_->shapes.acquire(collider, body.scale, body.entry);
+    body.shape = impl_->shapes.acquire(collider, body.scale);
     if (!body.shape)
         return;
     body.object = std::make_unique<btCollisionObject>();
@@ -236,7 +234,6 @@ void PhysicsWorld::remove(Collider& collider) {
         collider.node().unwatchMoves();
     Body& body = impl_->bodies[index];
     impl_->world.removeCollisionObject(body.object.get());
-    impl_->shapes.release(body.shape, body.entry);
     if (index + 1 != impl_->bodies.size()) {
         body = std::move(impl_->bodies.back());
         impl_->slots.set(body.collider, index);
@@ -258,7 +255,12 @@ size_t PhysicsWorld::colliderCount() const {
 }
 
 size_t PhysicsWorld::shapeCount() const {
-    return impl_->shapes.size();
+    std::vector<const Shape*> used;
+    used.reserve(impl_->bodies.size());
+    for (const Body& body : impl_->bodies)
+        used.push_back(body.shape.get());
+    std::sort(used.begin(), used.end(), std::less<const Shape*>());
+    return static_cast<size_t>(std::unique(used.begin(), used.end()) - used.begin());
 }
 
 void PhysicsWorld::sync() {
@@ -332,7 +334,6 @@ std::optional<Penetration> PhysicsWorld::computePenetration(const Collider& a, c
     // Unregistered colliders (say, on a node that was never active) still have a shape to test.
     struct Held {
         std::shared_ptr<Shape> shape;
-        ShapeCache::Entry entry;
         Vec3 scale{1.0f};
     };
     auto hold = [this](const Collider& collider) {
@@ -342,7 +343,7 @@ std::optional<Penetration> PhysicsWorld::computePenetration(const Collider& a, c
             held.scale = body->scale;
         } else if (collider.hasNode()) {
             held.scale = collider.node().lossyScale();
-            held.shape = impl_->shapes.acquire(collider, held.scale, held.entry);
+            held.shape = impl_->shapes.acquire(collider, held.scale);
         }
         return held;
     };
@@ -361,10 +362,6 @@ std::optional<Penetration> PhysicsWorld::computePenetration(const Collider& a, c
         if (callback.deepest < 0.0f && callback.direction.length2() > 0.0f)
             result = Penetration{glm::normalize(fromBt(callback.direction)), -callback.deepest};
     }
-    if (!impl_->find(a))
-        impl_->shapes.release(heldA.shape, heldA.entry);
-    if (!impl_->find(b))
-        impl_->shapes.release(heldB.shape, heldB.entry);
     return result;
 }
 
