@@ -94,19 +94,19 @@ void Scene::add(std::shared_ptr<Node> node, Node* parent) {
     createComponentsBelow(added);
 }
 
+// Plain pointers, as in releaseNode: a planet's build visits every node here, and nothing a created()
+// callback can do frees a node or a component before the frame's removals (a removed node waits in the
+// graveyard; one moved elsewhere lives on under its new parent).
 void Scene::createComponentsBelow(Node& node) {
     if (!node.activeInHierarchy() || node.isRemoved())
         return;
-    auto keep = node.shared_from_this();
     for (size_t i = 0; i < node.components_.size(); ++i) {
-        auto component = node.components_[i];
+        Component* component = node.components_[i].get();
         if (!component->created_)
             createComponent(*component);
     }
-    for (size_t i = 0; i < node.children_.size(); ++i) {
-        auto child = node.children_[i];
-        createComponentsBelow(*child);
-    }
+    for (size_t i = 0; i < node.children_.size(); ++i)
+        createComponentsBelow(*node.children_[i]);
 }
 
 void Scene::createComponent(Component& component) {
