@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -151,11 +152,39 @@ ScalePlanet scalePlanet(size_t atLeast) {
     }
 }
 
+// Planets of a given shell list, built from level 12's: its shells without the outer one (1,118 blocks), and
+// four shells of its outer layout at the radii of its four outer shells (3,248 blocks).
+ScalePlanet shellPlanet(const std::function<void(std::vector<LayerData>&)>& reshape) {
+    Bench& b = bench();
+    ScalePlanet made;
+    made.source = eng::cloneTree(*b.levels.back().planet.root());
+    reshape(made.source->getComponent<PlanetCreator>()->layerDatas);
+    eng::Scene& scene = b.freshScene();
+    auto planet = scene.instantiate(*made.source);
+    b.engine->step();
+    made.blocks = countBlocks(*planet);
+    return made;
+}
+
+enum : size_t { kWithoutOuterShell = 1000, kFourOuterShells = 3248 };
+
+ScalePlanet makeScalePlanet(size_t atLeast) {
+    if (atLeast == kWithoutOuterShell)
+        return shellPlanet([](std::vector<LayerData>& shells) { shells.erase(shells.begin()); });
+    if (atLeast == kFourOuterShells)
+        return shellPlanet([](std::vector<LayerData>& shells) {
+            shells.resize(4);
+            for (LayerData& shell : shells)
+                shell.pattern = shells.front().pattern;
+        });
+    return scalePlanet(atLeast);
+}
+
 const ScalePlanet& scalePlanetOf(size_t atLeast) {
     static std::map<size_t, ScalePlanet> made;
     auto found = made.find(atLeast);
     if (found == made.end())
-        found = made.emplace(atLeast, scalePlanet(atLeast)).first;
+        found = made.emplace(atLeast, makeScalePlanet(atLeast)).first;
     return found->second;
 }
 
@@ -237,6 +266,11 @@ int main(int argc, char** argv) {
         add("BM_BuildPlanet/" + name, game::BM_BuildPlanet, i);
         add("BM_PlaceResources/" + name, game::BM_PlaceResources, i);
         add("BM_TearDownPlanet/" + name, game::BM_TearDownPlanet, i);
+    }
+    for (size_t blocks : {size_t{game::kWithoutOuterShell}, size_t{game::kFourOuterShells}}) {
+        const std::string size = std::to_string(blocks);
+        add("BM_BuildPlanet/Shells" + size, game::BM_BuildScalePlanet, blocks);
+        add("BM_TearDownPlanet/Shells" + size, game::BM_TearDownScalePlanet, blocks);
     }
     for (size_t blocks : {size_t{5000}, size_t{10000}}) {
         const std::string size = std::to_string(blocks);

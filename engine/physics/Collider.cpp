@@ -59,6 +59,9 @@ void Collider::created() {
 }
 
 void Collider::removed() {
+    // A closing scene's collision world goes whole, after the nodes.
+    if (scene().isClosing())
+        return;
     if (auto* world = scene().findService<PhysicsWorld>())
         world->remove(*this);
 }

@@ -1,15 +1,17 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
-#include <unordered_map>
 
 #include <btBulletCollisionCommon.h>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/Shape.h"
 #include "engine/physics/ShapeCache.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/PointerSlots.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
@@ -128,7 +130,6 @@ struct Body {
     Collider* collider = nullptr;
     std::unique_ptr<btCollisionObject> object;
     std::shared_ptr<Shape> shape;
-    ShapeCache::Key key;
     uint64_t version = 0;
     Vec3 scale{1.0f};
 };
@@ -144,36 +145,43 @@ btTransform shapePoseOnNode(const Collider& collider) {
     return btTransform(toBt(node.rotation()), toBt(node.transformPoint(collider.center)));
 }
 
+// Bullet's default pools (4,096 contact manifolds and as many pair algorithms, made and cleared with every
+// world) are sized for a dynamics world full of touching pairs; a query holds one algorithm at a time, and
+// the dispatcher falls back to the heap when a pool runs dry.
+btDefaultCollisionConstructionInfo queryPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 32;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 32;
+    return info;
+}
+
 }  // namespace
 
 // Member order matters: the collision world is torn down first, while its objects and broadphase live.
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{queryPools()};
     btCollisionDispatcher dispatcher{&configuration};
     // Queries only, no dynamics: nothing needs the overlapping pairs.
     btNullPairCache pairs;
     btDbvtBroadphase broadphase{&pairs};
-    ShapeCache shapes;
+    ShapeCache& shapes = ShapeCache::shared();
     std::vector<Body> bodies;
-    std::unordered_map<const Collider*, size_t> slots;
+    PointerSlots<Collider> slots;
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
     uint64_t syncedEpoch = ~uint64_t{0};
 
     const Body* find(const Collider& collider) const {
-        auto slot = slots.find(&collider);
-        return slot == slots.end() ? nullptr : &bodies[slot->second];
+        const size_t* slot = slots.find(&collider);
+        return slot ? &bodies[*slot] : nullptr;
     }
 
     void update(Body& body) {
         const Node& node = body.collider->node();
         Vec3 scale = node.lossyScale();
         if (scale != body.scale) {
-            ShapeCache::Key key;
-            auto shape = shapes.acquire(*body.collider, scale, key);
+            auto shape = shapes.acquire(*body.collider, scale);
             if (shape) {
-                shapes.release(body.shape, body.key);
                 body.shape = std::move(shape);
-                body.key = std::move(key);
                 body.object->setCollisionShape(&body.shape->bullet());
             }
             body.scale = scale;
@@ -201,7 +209,7 @@ void PhysicsWorld::add(Collider& collider) {
     Body body;
     body.collider = &collider;
     body.scale = collider.node().lossyScale();
-    body.shape = impl_->shapes.acquire(collider, body.scale, body.key);
+    body.shape = impl_->shapes.acquire(collider, body.scale);
     if (!body.shape)
         return;
     body.object = std::make_unique<btCollisionObject>();
@@ -211,25 +219,24 @@ void PhysicsWorld::add(Collider& collider) {
     body.version = collider.node().transformVersion();
     int group = 1 << collider.layerIndex();
     impl_->world.addCollisionObject(body.object.get(), group, static_cast<int>(kAllLayers));
-    impl_->slots[&collider] = impl_->bodies.size();
+    impl_->slots.set(&collider, impl_->bodies.size());
     impl_->bodies.push_back(std::move(body));
     collider.node().watchMoves();
 }
 
 void PhysicsWorld::remove(Collider& collider) {
-    auto slot = impl_->slots.find(&collider);
-    if (slot == impl_->slots.end())
+    const size_t* slot = impl_->slots.find(&collider);
+    if (!slot)
         return;
-    size_t index = slot->second;
-    impl_->slots.erase(slot);
+    size_t index = *slot;
+    impl_->slots.erase(&collider);
     if (collider.hasNode())
         collider.node().unwatchMoves();
     Body& body = impl_->bodies[index];
     impl_->world.removeCollisionObject(body.object.get());
-    impl_->shapes.release(body.shape, body.key);
     if (index + 1 != impl_->bodies.size()) {
         body = std::move(impl_->bodies.back());
-        impl_->slots[body.collider] = index;
+        impl_->slots.set(body.collider, index);
     }
     impl_->bodies.pop_back();
 }
@@ -240,7 +247,7 @@ void PhysicsWorld::refresh(Collider& collider) {
 }
 
 bool PhysicsWorld::contains(const Collider& collider) const {
-    return impl_->slots.count(&collider) != 0;
+    return impl_->slots.contains(&collider);
 }
 
 size_t PhysicsWorld::colliderCount() const {
@@ -248,7 +255,12 @@ size_t PhysicsWorld::colliderCount() const {
 }
 
 size_t PhysicsWorld::shapeCount() const {
-    return impl_->shapes.size();
+    std::vector<const Shape*> used;
+    used.reserve(impl_->bodies.size());
+    for (const Body& body : impl_->bodies)
+        used.push_back(body.shape.get());
+    std::sort(used.begin(), used.end(), std::less<const Shape*>());
+    return static_cast<size_t>(std::unique(used.begin(), used.end()) - used.begin());
 }
 
 void PhysicsWorld::sync() {
@@ -260,10 +272,10 @@ void PhysicsWorld::sync() {
     for (const auto& node : scene_.takeWatchedMoves()) {
         for (const auto& component : node->components()) {
             auto* collider = dynamic_cast<Collider*>(component.get());
-            auto slot = collider ? impl_->slots.find(collider) : impl_->slots.end();
-            if (slot == impl_->slots.end())
+            const size_t* slot = collider ? impl_->slots.find(collider) : nullptr;
+            if (!slot)
                 continue;
-            Body& body = impl_->bodies[slot->second];
+            Body& body = impl_->bodies[*slot];
             if (node->transformVersion() != body.version)
                 impl_->update(body);
         }
@@ -322,7 +334,6 @@ std::optional<Penetration> PhysicsWorld::computePenetration(const Collider& a, c
     // Unregistered colliders (say, on a node that was never active) still have a shape to test.
     struct Held {
         std::shared_ptr<Shape> shape;
-        ShapeCache::Key key;
         Vec3 scale{1.0f};
     };
     auto hold = [this](const Collider& collider) {
@@ -332,7 +343,7 @@ std::optional<Penetration> PhysicsWorld::computePenetration(const Collider& a, c
             held.scale = body->scale;
         } else if (collider.hasNode()) {
             held.scale = collider.node().lossyScale();
-            held.shape = impl_->shapes.acquire(collider, held.scale, held.key);
+            held.shape = impl_->shapes.acquire(collider, held.scale);
         }
         return held;
     };
@@ -351,10 +362,6 @@ std::optional<Penetration> PhysicsWorld::computePenetration(const Collider& a, c
         if (callback.deepest < 0.0f && callback.direction.length2() > 0.0f)
             result = Penetration{glm::normalize(fromBt(callback.direction)), -callback.deepest};
     }
-    if (!impl_->find(a))
-        impl_->shapes.release(heldA.shape, heldA.key);
-    if (!impl_->find(b))
-        impl_->shapes.release(heldB.shape, heldB.key);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/physics/Shape.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Node.h"
 
@@ -16,24 +17,26 @@ std::string describeOwner(const Collider& collider) {
 
 }  // namespace
 
-std::shared_ptr<Shape> ShapeCache::acquire(const Collider& collider, const Vec3& scale, Key& key) {
-    if (!makeKey(collider, scale, key))
-        return nullptr;
-    auto found = shapes_.find(key);
-    if (found != shapes_.end())
-        return found->second;
-    auto shape = build(key);
-    shapes_.emplace(key, shape);
-    return shape;
+ShapeCache& ShapeCache::shared() {
+    // Never destroyed: worlds held by other statics may give their shapes back at exit.
+    static ShapeCache* cache = new ShapeCache;
+    return *cache;
 }
 
-void ShapeCache::release(std::shared_ptr<Shape>& shape, const Key& key) {
-    if (!shape)
-        return;
-    shape.reset();
-    auto found = shapes_.find(key);
-    if (found != shapes_.end() && found->second.use_count() == 1)
-        shapes_.erase(found);
+std::shared_ptr<Shape> ShapeCache::acquire(const Collider& collider, const Vec3& scale) {
+    if (!makeKey(collider, scale, lookup_))
+        return nullptr;
+    auto found = shapes_.find(lookup_);
+    if (found == shapes_.end()) {
+        if (shapes_.size() >= kMostKept)
+            dropUnused();
+        found = shapes_.emplace(lookup_, build(lookup_)).first;
+    }
+    return found->second;
+}
+
+void ShapeCache::dropUnused() {
+    std::erase_if(shapes_, [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
 bool ShapeCache::makeKey(const Collider& collider, const Vec3& scale, Key& key) {

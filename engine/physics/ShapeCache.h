@@ -1,6 +1,9 @@
 #pragma once
 // Bullet shapes made from colliders' fields and their nodes' scales. Colliders with the same shape at the
 // same scale share one (a planet's blocks are thousands of copies of a few hulls). Internal to physics.
+//
+// One cache serves every collision world, and a shape nobody uses stays for a while: the next level's
+// planet is made of the same hulls, and building a hull costs more than the rest of its block's build.
 
 #include <map>
 #include <memory>
@@ -9,9 +12,10 @@
 
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Shape.h"
 
 namespace eng {
+
+class Shape;
 
 class ShapeCache {
   public:
@@ -26,18 +30,24 @@ class ShapeCache {
         bool operator==(const Key& other) const { return kind == other.kind && values == other.values; }
     };
 
-    // The shape for `collider` at `scale`, and its key; nullptr (with an error line) when the
-    // collider's fields describe no shape.
-    std::shared_ptr<Shape> acquire(const Collider& collider, const Vec3& scale, Key& key);
-    // Gives up one user's hold on `shape`; a shape nobody uses any more is dropped.
-    void release(std::shared_ptr<Shape>& shape, const Key& key);
-    size_t size() const { return shapes_.size(); }
+    static ShapeCache& shared();
+
+    // The shape for `collider` at `scale`, shared with every other user of it; nullptr (with an error
+    // line) when the collider's fields describe no shape. Users let go by dropping their hold; a shape
+    // nobody holds is kept for a later user until the unused ones grow too many.
+    std::shared_ptr<Shape> acquire(const Collider& collider, const Vec3& scale);
 
   private:
+    static constexpr size_t kMostKept = 512;
+
+    void dropUnused();
+
     static bool makeKey(const Collider& collider, const Vec3& scale, Key& key);
     static std::shared_ptr<Shape> build(const Key& key);
 
     std::map<Key, std::shared_ptr<Shape>> shapes_;
+    // Reused for every look-up, so that finding a shared shape allocates nothing.
+    Key lookup_;
 };
 
 }  // namespace eng

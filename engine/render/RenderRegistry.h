@@ -31,7 +31,8 @@ class RenderRegistry : public SceneService {
     void remove(T* item) {
         list<T>().remove(item);
     }
-    // Drops `item` from the registry of `scene` if the registry still exists.
+    // Drops `item` from the registry of `scene` if the registry still exists; a closing scene drops its
+    // registry whole instead.
     template <class T>
     static void leave(Scene& scene, T* item);
 
@@ -81,6 +82,8 @@ namespace eng {
 
 template <class T>
 void RenderRegistry::leave(Scene& scene, T* item) {
+    if (scene.isClosing())
+        return;
     if (auto* registry = scene.findService<RenderRegistry>())
         registry->remove(item);
 }

@@ -1,13 +1,48 @@
 #include "engine/scene/Clone.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <functional>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "engine/scene/FreeListAllocator.h"
 
 namespace eng {
 
 namespace {
 
-using NodeMap = std::unordered_map<const Node*, Node*>;
-using ComponentMap = std::unordered_map<const Component*, Component*>;
+// Source-to-copy pairs, sorted by source once the copy is made. A block template has a dozen nodes and is
+// cloned thousands of times per planet: a hash map would cost an allocation per entry.
+template <class T>
+class CopyMap {
+  public:
+    void add(const T* source, T* copy) { pairs_.emplace_back(source, copy); }
+    void sort() {
+        std::sort(pairs_.begin(), pairs_.end(),
+                  [](const auto& a, const auto& b) { return std::less<const T*>()(a.first, b.first); });
+    }
+    T* find(const T* source) const {
+        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), source, [](const auto& pair, const T* key) {
+            return std::less<const T*>()(pair.first, key);
+        });
+        return it != pairs_.end() && it->first == source ? it->second : nullptr;
+    }
+    // The copies in the order they were made.
+    std::vector<T*> copiesInOrder() const {
+        std::vector<T*> copies;
+        copies.reserve(pairs_.size());
+        for (const auto& pair : pairs_)
+            copies.push_back(pair.second);
+        return copies;
+    }
+
+  private:
+    std::vector<std::pair<const T*, T*>> pairs_;
+};
+
+using NodeMap = CopyMap<Node>;
+using ComponentMap = CopyMap<Component>;
 
 // Points every reference into the source tree at the matching object of the copy.
 class ReferenceRemapper : public Fields {
@@ -26,14 +61,12 @@ class ReferenceRemapper : public Fields {
     void field(std::string_view, Quat&) override {}
     void field(std::string_view, TemplateRef&) override {}
     void field(std::string_view, NodeRef& ref) override {
-        auto it = nodes_.find(ref.lock().get());
-        if (it != nodes_.end())
-            ref = it->second->shared_from_this();
+        if (Node* copy = nodes_.find(ref.lock().get()))
+            ref = copy->shared_from_this();
     }
     void field(std::string_view, ComponentRefBase& ref) override {
-        auto it = components_.find(ref.untyped());
-        if (it != components_.end())
-            ref.assign(it->second->shared_from_this());
+        if (Component* copy = components_.find(ref.untyped()))
+            ref.assign(copy->shared_from_this());
     }
 
   protected:
@@ -47,20 +80,67 @@ class ReferenceRemapper : public Fields {
     const ComponentMap& components_;
 };
 
+// Whether a component class can hold a reference at all: its describe() names no reference and no list
+// (a list shows its elements only when it has some). Most cloned components, such as renderers, hold
+// none, and a clone of a planet's blocks need not walk their fields. Asked once per class.
+class ReferenceFinder : public Fields {
+  public:
+    bool found = false;
+
+    using Fields::field;
+    void field(std::string_view, bool&) override {}
+    void field(std::string_view, int&) override {}
+    void field(std::string_view, float&) override {}
+    void field(std::string_view, std::string&) override {}
+    void field(std::string_view, Vec2&) override {}
+    void field(std::string_view, Vec3&) override {}
+    void field(std::string_view, Vec4&) override {}
+    void field(std::string_view, Quat&) override {}
+    void field(std::string_view, TemplateRef&) override {}
+    void field(std::string_view, NodeRef&) override { found = true; }
+    void field(std::string_view, ComponentRefBase&) override { found = true; }
+
+    static bool mayHoldReferences(Component& component) {
+        // A handful of classes, looked up for every cloned component: a short list of type identities
+        // beats hashing their names.
+        const std::type_info* type = &typeid(component);
+        for (const auto& [known, holds] : classes_)
+            if (known == type)
+                return holds;
+        ReferenceFinder finder;
+        component.describe(finder);
+        classes_.emplace_back(type, finder.found);
+        return finder.found;
+    }
+
+  protected:
+    size_t beginList(std::string_view, size_t) override {
+        found = true;
+        return kSkip;
+    }
+    void endList() override {}
+    bool beginRecord(std::string_view) override { return true; }
+    void endRecord() override {}
+
+  private:
+    static inline std::vector<std::pair<const std::type_info*, bool>> classes_;
+};
+
 std::shared_ptr<Node> copyTree(const Node& source, Node* parent, NodeMap& nodes, ComponentMap& components) {
-    auto copy = std::make_shared<Node>(source.name());
+    auto copy = makePooled<Node>(source.name());
     copy->setLocalPose(source.localPosition(), source.localRotation());
     copy->setLocalScale(source.localScale());
     copy->setActive(source.activeSelf());
     // Attached before its own children are made, so no finished subtree is marked moved again.
     if (parent)
         copy->setParent(parent, false);
-    nodes[&source] = copy.get();
+    nodes.add(&source, copy.get());
     for (const auto& component : source.components()) {
         auto cloned = component->clone();
-        components[component.get()] = cloned.get();
+        components.add(component.get(), cloned.get());
         copy->attach(std::move(cloned));
     }
+    copy->reserveChildren(source.childCount());
     for (const auto& child : source.children())
         copyTree(*child, copy.get(), nodes, components);
     return copy;
@@ -72,9 +152,13 @@ std::shared_ptr<Node> cloneTree(const Node& source) {
     NodeMap nodes;
     ComponentMap components;
     auto copy = copyTree(source, nullptr, nodes, components);
+    const std::vector<Component*> copies = components.copiesInOrder();
+    nodes.sort();
+    components.sort();
     ReferenceRemapper remapper(nodes, components);
-    for (auto& [original, cloned] : components)
-        cloned->describe(remapper);
+    for (Component* cloned : copies)
+        if (ReferenceFinder::mayHoldReferences(*cloned))
+            cloned->describe(remapper);
     return copy;
 }
 

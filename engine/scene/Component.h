@@ -19,6 +19,7 @@
 #include <type_traits>
 
 #include "engine/scene/Fields.h"
+#include "engine/scene/FreeListAllocator.h"
 #include "engine/time/Routine.h"
 
 namespace eng {
@@ -108,9 +109,7 @@ class ComponentOf : public Component {
   public:
     std::string_view typeName() const override { return T::kTypeName; }
     bool hasUpdate() const override { return overridesUpdate<T>(); }
-    std::shared_ptr<Component> clone() const override {
-        return std::make_shared<T>(static_cast<const T&>(*this));
-    }
+    std::shared_ptr<Component> clone() const override { return makePooled<T>(static_cast<const T&>(*this)); }
 };
 
 }  // namespace eng

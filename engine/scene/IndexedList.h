@@ -5,8 +5,9 @@
 // would make it quadratic in the scene's size.
 
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
+
+#include "engine/scene/PointerSlots.h"
 
 namespace eng {
 
@@ -35,24 +36,24 @@ class IndexedList {
 
     // Appends `item`; an item already listed keeps its place.
     void add(T* item) {
-        if (!item || slots_.count(item))
+        if (!item || slots_.contains(item))
             return;
-        slots_.emplace(item, items_.size());
+        slots_.set(item, items_.size());
         items_.push_back(item);
     }
     void remove(T* item) {
-        auto slot = slots_.find(item);
-        if (slot == slots_.end())
+        const size_t* slot = slots_.find(item);
+        if (!slot)
             return;
-        items_[slot->second] = nullptr;
-        slots_.erase(slot);
+        items_[*slot] = nullptr;
+        slots_.erase(item);
         if (++holes_ > kMinHolesToSqueeze && holes_ * 2 > items_.size())
             squeeze();
     }
-    bool contains(const T* item) const { return slots_.count(const_cast<T*>(item)) != 0; }
+    bool contains(const T* item) const { return slots_.contains(item); }
 
     size_t size() const { return slots_.size(); }
-    bool empty() const { return slots_.empty(); }
+    bool empty() const { return slots_.size() == 0; }
     T* front() const { return empty() ? nullptr : *begin(); }
     Iterator begin() const { return Iterator(items_.data(), items_.data() + items_.size()); }
     Iterator end() const { return Iterator(items_.data() + items_.size(), items_.data() + items_.size()); }
@@ -66,7 +67,7 @@ class IndexedList {
         for (T* item : items_) {
             if (!item)
                 continue;
-            slots_[item] = kept;
+            slots_.set(item, kept);
             items_[kept++] = item;
         }
         items_.resize(kept);
@@ -74,7 +75,7 @@ class IndexedList {
     }
 
     std::vector<T*> items_;
-    std::unordered_map<T*, size_t> slots_;
+    PointerSlots<T> slots_;
     size_t holes_ = 0;
 };
 

@@ -158,12 +158,11 @@ void Node::markDirty() {
             scene_->noteWatchedMove(*this);
         }
     }
-    if (dirty_) {
-        // Children of a dirty node are dirty already, but their versions must still move on.
-        for (auto& child : children_)
-            child->markDirty();
+    // The descendants of a dirty node are dirty and listed already, and nobody has read their versions
+    // since (reading one refreshes the world pose), so a build that poses a block many times walks its
+    // subtree once.
+    if (dirty_)
         return;
-    }
     dirty_ = true;
     for (auto& child : children_)
         child->markDirty();

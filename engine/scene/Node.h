@@ -36,6 +36,8 @@ class Node : public std::enable_shared_from_this<Node> {
     Node* child(size_t index) const;
     Node* childByName(std::string_view name) const;
     const std::vector<std::shared_ptr<Node>>& children() const { return children_; }
+    // Makes room for `count` more children at once (a clone knows its template's shape).
+    void reserveChildren(size_t count) { children_.reserve(children_.size() + count); }
     int siblingIndex() const;
     // Looks up a descendant by a path of child names such as "CameraPivot/Main Camera".
     Node* find(std::string_view path) const;
@@ -76,11 +78,18 @@ class Node : public std::enable_shared_from_this<Node> {
     Vec3 inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
     void lookAt(const Vec3& target, const Vec3& up = kUp);
 
-    // Changes whenever this node's world pose may have changed (for caches such as physics).
-    uint64_t transformVersion() const { return version_; }
+    // Changes whenever this node's world pose may have changed (for caches such as physics). Reading it
+    // brings the world pose up to date, so the next move of an ancestor reaches this node again.
+    uint64_t transformVersion() const {
+        localToWorld();
+        return version_;
+    }
     // Counted by whoever mirrors this node's pose (the collision world): while watched, the node's moves
     // are listed by its scene (Scene::takeWatchedMoves), so the mirror visits only what moved.
-    void watchMoves() { ++moveWatchers_; }
+    void watchMoves() {
+        localToWorld();  // a clean node is listed by the next move of any ancestor
+        ++moveWatchers_;
+    }
     void unwatchMoves() { moveWatchers_ = moveWatchers_ > 0 ? moveWatchers_ - 1 : 0; }
 
     bool activeSelf() const { return active_; }

@@ -61,11 +61,10 @@ Scene::Scene(Engine& engine, std::string name)
 
 Scene::~Scene() {
     // Every component hears that it leaves (so it can let go of the services), then the nodes go,
-    // then the services.
-    for (size_t i = 0; i < root_->children_.size(); ++i) {
-        auto node = root_->children_[i];
-        releaseNode(*node);
-    }
+    // then the services. The services go whole, so their registries need not drop members one by one.
+    closing_ = true;
+    for (size_t i = 0; i < root_->children_.size(); ++i)
+        releaseNode(*root_->children_[i]);
     root_.reset();
     graveyard_.clear();
     services_.clear();
@@ -116,22 +115,21 @@ void Scene::add(std::shared_ptr<Node> node, Node* parent) {
 }
 
 // Components met for the first time are created; ones that were waiting to start are queued again, and
-// started ones take up their per-frame work again.
+// started ones take up their per-frame work again. Plain pointers, as in releaseNode: a planet's build visits
+// every node here, and nothing a created() callback can do frees a node or a component before the frame's
+// removals (a removed node waits in the graveyard; one moved elsewhere lives on under its new parent).
 void Scene::createComponentsBelow(Node& node) {
     if (!node.activeInHierarchy() || node.isRemoved())
         return;
-    auto keep = node.shared_from_this();
     for (size_t i = 0; i < node.components_.size(); ++i) {
-        auto component = node.components_[i];
+        Component* component = node.components_[i].get();
         if (!component->created_)
             createComponent(*component);
         else
             componentStateChanged(*component);
     }
-    for (size_t i = 0; i < node.children_.size(); ++i) {
-        auto child = node.children_[i];
-        createComponentsBelow(*child);
-    }
+    for (size_t i = 0; i < node.children_.size(); ++i)
+        createComponentsBelow(*node.children_[i]);
 }
 
 void Scene::createComponent(Component& component) {
@@ -257,20 +255,21 @@ void Scene::remove(Node& node, float delay) {
     removals_.push_back({node.weak_from_this(), due});
 }
 
+// Plain pointers, not shared copies: a teardown visits every node and component once, and a copy costs an
+// atomic count on memory that is not in the cache. Nothing here frees them: components live as long as
+// their node, and a node that a removed() callback removes waits in the graveyard.
 void Scene::releaseNode(Node& node) {
     node.removed_ = true;
     for (size_t i = 0; i < node.components_.size(); ++i) {
-        auto component = node.components_[i];
+        Component* component = node.components_[i].get();
         leaveUpdates(*component);
         if (component->started_)
             ++startedGone_;
         if (component->created_)
             component->removed();
     }
-    for (size_t i = 0; i < node.children_.size(); ++i) {
-        auto child = node.children_[i];
-        releaseNode(*child);
-    }
+    for (size_t i = 0; i < node.children_.size(); ++i)
+        releaseNode(*node.children_[i]);
 }
 
 void Scene::removeNow(Node& node) {

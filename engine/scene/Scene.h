@@ -50,6 +50,8 @@ class Scene {
     // of game time, or at once (removeNow).
     void remove(Node& node, float delay = -1.0f);
     void removeNow(Node& node);
+    // True while the scene itself is being destroyed: every node leaves and the services go after them.
+    bool isClosing() const { return closing_; }
 
     // Routines (Component::startRoutine is the usual way in).
     void startRoutine(Component& owner, Routine routine);
@@ -155,6 +157,7 @@ class Scene {
     std::vector<std::shared_ptr<Node>> graveyard_;
     uint64_t transformEpoch_ = 0;
     std::vector<std::weak_ptr<Node>> watchedMoves_;
+    bool closing_ = false;
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "planet/PlanetCreator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -29,19 +30,13 @@ constexpr float kSmallestSpin = 0.1f;
 // nearest pentagon, where the layouts' cells are larger.
 constexpr float kNearPentagonScale = 0.8f;
 
-eng::Node* nearestPentagon(const eng::Node& block, const std::vector<eng::Node*>& pentagons,
-                           float& distance) {
-    eng::Node* nearest = nullptr;
+// The distance from `block` to the nearest of the pentagons' world positions; false when there are none.
+bool nearestPentagon(const eng::Node& block, const std::vector<eng::Vec3>& pentagons, float& distance) {
     distance = std::numeric_limits<float>::infinity();
     const eng::Vec3 position = block.position();
-    for (eng::Node* pentagon : pentagons) {
-        float d = glm::distance(position, pentagon->position());
-        if (d < distance) {
-            distance = d;
-            nearest = pentagon;
-        }
-    }
-    return nearest;
+    for (const eng::Vec3& pentagon : pentagons)
+        distance = std::min(distance, glm::distance(position, pentagon));
+    return !pentagons.empty();
 }
 
 }  // namespace
@@ -164,6 +159,7 @@ void PlanetCreator::CreateLayer(const std::vector<BlockData>& blockData, float s
     // physics shapes start where the block stays instead of all at the template's pose.
     std::vector<std::shared_ptr<eng::Node>> fresh;
     fresh.reserve(blockData.size());
+    layer.reserveChildren(blockData.size());
     std::vector<eng::Node*> pentagons;
     const eng::Vec3 layerScale =
         glm::max(glm::abs(layer.lossyScale()), eng::Vec3(1e-12f)) * glm::sign(layer.lossyScale());
@@ -216,16 +212,18 @@ void PlanetCreator::createBlockComponents() {
 void PlanetCreator::scaleByNearestPentagon(eng::Node& layer, const std::vector<BlockData>& blockData,
                                            const std::vector<eng::Node*>& pentagons) {
     // The normaliser measures from the pentagons' placed positions to the cells' unscaled centres.
+    std::vector<eng::Vec3> placed;
+    placed.reserve(pentagons.size());
+    for (eng::Node* pentagon : pentagons)
+        placed.push_back(pentagon->position());
     float normaliser = 0.0f;
-    for (eng::Node* pentagon : pentagons) {
-        const eng::Vec3 at = pentagon->position();
+    for (const eng::Vec3& at : placed)
         for (const BlockData& cell : blockData)
             normaliser = std::max(normaliser, glm::distance(cell.position, at));
-    }
     const float growth = 1.0f - kNearPentagonScale;
     for (const auto& child : layer.children()) {
         float distance = 0.0f;
-        if (!nearestPentagon(*child, pentagons, distance)) {
+        if (!nearestPentagon(*child, placed, distance)) {
             eng::Log::error("No pentagon found");
             continue;
         }
