@@ -1,7 +1,5 @@
 #include "engine/render/RenderLibrary.h"
 
-#include <cstdio>
-
 #include "engine/platform/Log.h"
 #include "engine/render/MeshBuilder.h"
 
@@ -17,11 +15,16 @@ RenderLibrary::RenderLibrary() {
     textureIds_[{}] = 0;
 }
 
+// The numbers' bytes rather than their text: every renderer of a planet's blocks asks for its mesh as the
+// planet builds, and formatting eight numbers cost more than the rest of the lookup.
 std::string RenderLibrary::keyOf(const MeshDesc& d) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, "|%g|%g|%g|%g|%g|%g|%g|%g|%d", d.radius, d.topRadius, d.bottomRadius,
-                  d.height, d.bevel, d.size.x, d.size.y, d.size.z, d.segments);
-    return d.kind + buffer;
+    const float numbers[] = {d.radius, d.topRadius, d.bottomRadius, d.height,
+                             d.bevel,  d.size.x,    d.size.y,       d.size.z};
+    std::string key = d.kind;
+    key.push_back('|');
+    key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    key.append(reinterpret_cast<const char*>(&d.segments), sizeof d.segments);
+    return key;
 }
 
 int RenderLibrary::meshId(const MeshDesc& desc) {
