@@ -656,17 +656,19 @@ int run(const Settings& settings) {
         std::fprintf(stderr, "bench_game: the bot reported no level\n");
         return 1;
     }
-    measureFrameCostAgainstBlocks(dirs);
     std::printf("\n");
     printPlannedFrames(planEveryFrame(dirs.lastLevel()));
     if (access(settings.planetBench.c_str(), X_OK) == 0)
         printPlanetBuilds(planetBuilds(settings.planetBench));
     if (access(settings.game.c_str(), X_OK) != 0) {
         std::printf("\n(no game binary at %s: start-up and memory skipped)\n", settings.game.c_str());
+        measureFrameCostAgainstBlocks(dirs);
         return 0;
     }
     measureStartup(settings, dirs, *lastLevel);
     measurePeakMemory(settings, dirs);
+    // Last: a child forked after these runs would count their memory in its peak before it starts the game.
+    measureFrameCostAgainstBlocks(dirs);
     return 0;
 }
 
