@@ -87,10 +87,36 @@ void Window::swap() {
     SDL_GL_SwapWindow(window_);
 }
 
+#ifndef __EMSCRIPTEN__
+namespace {
+
+// Message boxes do not wrap their text: a long fault would run off the screen.
+std::string wrapped(const std::string& text, size_t width) {
+    std::string out;
+    size_t lineStart = 0;
+    size_t lastSpace = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == ' ')
+            lastSpace = out.size() - 1;
+        if (out.size() - lineStart > width && lastSpace != std::string::npos && lastSpace > lineStart) {
+            out[lastSpace] = '\n';
+            lineStart = lastSpace + 1;
+            lastSpace = std::string::npos;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+#endif
+
 void Window::showError(const std::string& title, const std::string& message) const {
 #ifndef __EMSCRIPTEN__
+    constexpr size_t kLineWidth = 60;
     if (!offscreen_)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window_);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapped(message, kLineWidth).c_str(),
+                                 window_);
 #else
     (void)title;
     (void)message;
