@@ -44,12 +44,9 @@ class CopyMap {
 using NodeMap = CopyMap<Node>;
 using ComponentMap = CopyMap<Component>;
 
-// Points every reference into the source tree at the matching object of the copy.
-class ReferenceRemapper : public Fields {
+// Walks a component's fields for its references only: every other kind of field is passed over.
+class ReferenceFields : public Fields {
   public:
-    ReferenceRemapper(const NodeMap& nodes, const ComponentMap& components)
-        : nodes_(nodes), components_(components) {}
-
     using Fields::field;
     void field(std::string_view, bool&) override {}
     void field(std::string_view, int&) override {}
@@ -60,6 +57,21 @@ class ReferenceRemapper : public Fields {
     void field(std::string_view, Vec4&) override {}
     void field(std::string_view, Quat&) override {}
     void field(std::string_view, TemplateRef&) override {}
+
+  protected:
+    size_t beginList(std::string_view, size_t size) override { return size; }
+    void endList() override {}
+    bool beginRecord(std::string_view) override { return true; }
+    void endRecord() override {}
+};
+
+// Points every reference into the source tree at the matching object of the copy.
+class ReferenceRemapper : public ReferenceFields {
+  public:
+    ReferenceRemapper(const NodeMap& nodes, const ComponentMap& components)
+        : nodes_(nodes), components_(components) {}
+
+    using ReferenceFields::field;
     void field(std::string_view, NodeRef& ref) override {
         if (Node* copy = nodes_.find(ref.lock().get()))
             ref = copy->shared_from_this();
@@ -69,12 +81,6 @@ class ReferenceRemapper : public Fields {
             ref.assign(copy->shared_from_this());
     }
 
-  protected:
-    size_t beginList(std::string_view, size_t size) override { return size; }
-    void endList() override {}
-    bool beginRecord(std::string_view) override { return true; }
-    void endRecord() override {}
-
   private:
     const NodeMap& nodes_;
     const ComponentMap& components_;
@@ -83,20 +89,11 @@ class ReferenceRemapper : public Fields {
 // Whether a component class can hold a reference at all: its describe() names no reference and no list
 // (a list shows its elements only when it has some). Most cloned components, such as renderers, hold
 // none, and a clone of a planet's blocks need not walk their fields. Asked once per class.
-class ReferenceFinder : public Fields {
+class ReferenceFinder : public ReferenceFields {
   public:
     bool found = false;
 
-    using Fields::field;
-    void field(std::string_view, bool&) override {}
-    void field(std::string_view, int&) override {}
-    void field(std::string_view, float&) override {}
-    void field(std::string_view, std::string&) override {}
-    void field(std::string_view, Vec2&) override {}
-    void field(std::string_view, Vec3&) override {}
-    void field(std::string_view, Vec4&) override {}
-    void field(std::string_view, Quat&) override {}
-    void field(std::string_view, TemplateRef&) override {}
+    using ReferenceFields::field;
     void field(std::string_view, NodeRef&) override { found = true; }
     void field(std::string_view, ComponentRefBase&) override { found = true; }
 
@@ -118,9 +115,6 @@ class ReferenceFinder : public Fields {
         found = true;
         return kSkip;
     }
-    void endList() override {}
-    bool beginRecord(std::string_view) override { return true; }
-    void endRecord() override {}
 
   private:
     static inline std::vector<std::pair<const std::type_info*, bool>> classes_;
