@@ -83,6 +83,7 @@ class Component : public std::enable_shared_from_this<Component> {
 
     // Whether the scene's update phase should reach this component now.
     bool wantsUpdatePhase() const;
+    void changeState(bool& flag, bool value);
 
     Node* node_ = nullptr;
     bool enabled_ = true;

@@ -32,17 +32,18 @@ bool Component::wantsUpdatePhase() const {
 }
 
 void Component::setEnabled(bool enabled) {
-    if (enabled_ == enabled)
-        return;
-    enabled_ = enabled;
-    if (node_ && node_->scene())
-        node_->scene()->componentStateChanged(*this);
+    changeState(enabled_, enabled);
 }
 
 void Component::setUpdating(bool updating) {
-    if (updating_ == updating)
+    changeState(updating_, updating);
+}
+
+// The scene keeps its start queue and update list in step with the flags.
+void Component::changeState(bool& flag, bool value) {
+    if (flag == value)
         return;
-    updating_ = updating;
+    flag = value;
     if (node_ && node_->scene())
         node_->scene()->componentStateChanged(*this);
 }
