@@ -323,13 +323,6 @@ void growPlanets(eng::Engine& engine, int shells) {
                                    false);
 }
 
-size_t blocksOf(const eng::Node& planet) {
-    size_t blocks = 0;
-    for (const auto& layer : planet.getComponent<PlanetCreator>()->layers())
-        blocks += layer ? layer->childCount() : 0;
-    return blocks;
-}
-
 // Builds the last planet with `shells` more shells in a scene of its own and counts its blocks.
 size_t builtBlocks(const std::string& dataDir, int shells) {
     eng::Engine engine(headlessConfig(dataDir), gameComponentRegistry());
@@ -338,7 +331,7 @@ size_t builtBlocks(const std::string& dataDir, int shells) {
     scene.createNode("Hub")->addComponent<Hub>();
     auto built = scene.instantiate(engine.content().loadTemplate(kLastPlanet));
     engine.step();
-    return blocksOf(*built);
+    return built->getComponent<PlanetCreator>()->blockCount();
 }
 
 struct GrownLevel {
@@ -369,7 +362,7 @@ std::optional<GrownLevel> playGrownLevel(const std::string& dataDir, int shells)
         bot->frameDone(wallClock() - started - botSeconds);
         if (frame == 0)
             if (auto* planet = engine.scene().root().getComponentInChildren<PlanetCreator>())
-                blocks = blocksOf(planet->node());
+                blocks = planet->blockCount();
     }
     engine.quit();
     if (bot->reports().empty())

@@ -82,9 +82,7 @@ void BM_BuildPlanet(benchmark::State& state, size_t level) {
         auto planet = scene.instantiate(b.levels[level].planet);
         b.engine->step();
         state.PauseTiming();
-        blocks = 0;
-        for (const auto& layer : planet->getComponent<PlanetCreator>()->layers())
-            blocks += layer ? layer->childCount() : 0;
+        blocks = planet->getComponent<PlanetCreator>()->blockCount();
         state.ResumeTiming();
     }
     state.counters["blocks"] = static_cast<double>(blocks);
@@ -124,13 +122,6 @@ struct ScalePlanet {
     size_t blocks = 0;
 };
 
-size_t countBlocks(const eng::Node& planet) {
-    size_t blocks = 0;
-    for (const auto& layer : planet.getComponent<PlanetCreator>()->layers())
-        blocks += layer ? layer->childCount() : 0;
-    return blocks;
-}
-
 ScalePlanet scalePlanet(size_t atLeast) {
     Bench& b = bench();
     ScalePlanet made;
@@ -141,7 +132,7 @@ ScalePlanet scalePlanet(size_t atLeast) {
         eng::Scene& scene = b.freshScene();
         auto planet = scene.instantiate(*made.source);
         b.engine->step();
-        made.blocks = countBlocks(*planet);
+        made.blocks = planet->getComponent<PlanetCreator>()->blockCount();
         if (made.blocks >= atLeast || shells.size() > 64)
             return made;
         LayerData shell = outer;
@@ -162,7 +153,7 @@ ScalePlanet shellPlanet(const std::function<void(std::vector<LayerData>&)>& resh
     eng::Scene& scene = b.freshScene();
     auto planet = scene.instantiate(*made.source);
     b.engine->step();
-    made.blocks = countBlocks(*planet);
+    made.blocks = planet->getComponent<PlanetCreator>()->blockCount();
     return made;
 }
 

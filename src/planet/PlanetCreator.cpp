@@ -66,6 +66,13 @@ void PlanetCreator::start() {
     CreatePlanet();
 }
 
+size_t PlanetCreator::blockCount() const {
+    size_t blocks = 0;
+    for (const eng::NodeRef& layer : layers_)
+        blocks += layer ? layer->childCount() : 0;
+    return blocks;
+}
+
 void PlanetCreator::update() {
     if (!createNewPlanet)
         return;

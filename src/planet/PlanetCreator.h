@@ -67,6 +67,8 @@ class PlanetCreator : public eng::ComponentOf<PlanetCreator> {
 
     // One node per shell, in layerDatas order, once a build has run.
     const std::vector<eng::NodeRef>& layers() const { return layers_; }
+    // The blocks the shells hold now.
+    size_t blockCount() const;
 
   private:
     void makeLayerNodes();
