@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "TestEngine.h"
@@ -23,6 +24,22 @@
 
 namespace eng {
 namespace {
+
+// The renderer's last frame read back through a screenshot file, by pixel (rows top first).
+struct Shot {
+    Image image;
+    const uint8_t* at(int x, int y) const {
+        return &image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.width) +
+                            static_cast<size_t>(x)) *
+                           4];
+    }
+};
+
+std::optional<Shot> shotOf(Renderer& gl, const std::string& path) {
+    if (!gl.writeScreenshot(path))
+        return std::nullopt;
+    return Shot{Image::load(path)};
+}
 
 TEST(RenderGlTest, ScreenshotShowsTheLitBoxOnTheClearColour) {
     WindowConfig config;
@@ -52,20 +69,16 @@ TEST(RenderGlTest, ScreenshotShowsTheLitBoxOnTheClearColour) {
     EXPECT_EQ(gl.stats().drawCalls, 1);
     EXPECT_EQ(gl.stats().instances, 1);
 
-    std::string path = test.dataDir() + "/shot.png";
-    ASSERT_TRUE(gl.writeScreenshot(path));
-    Image shot = Image::load(path);
-    ASSERT_EQ(shot.width, 64);
-    ASSERT_EQ(shot.height, 96);
-    auto pixel = [&](int x, int y) {
-        return &shot.rgba[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4];
-    };
+    std::optional<Shot> shot = shotOf(gl, test.dataDir() + "/shot.png");
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->image.width, 64);
+    ASSERT_EQ(shot->image.height, 96);
     // The box fills the middle, lit and red; the corner (top-left, picture rows top first) is the clear
     // colour.
-    const uint8_t* middle = pixel(32, 48);
+    const uint8_t* middle = shot->at(32, 48);
     EXPECT_GT(middle[0], 120);
     EXPECT_LT(middle[2], 80);
-    const uint8_t* corner = pixel(1, 1);
+    const uint8_t* corner = shot->at(1, 1);
     EXPECT_LT(corner[0], 10);
     EXPECT_GT(corner[2], 245);
     window->swap();
@@ -93,20 +106,16 @@ TEST(RenderGlTest, TheSkyFillsWhatTheMeshesLeaveUncovered) {
 
     Renderer gl(test.engine().content().root(), 0);
     gl.render(test.scene(), window->drawableSize());
-    std::string path = test.dataDir() + "/sky.png";
-    ASSERT_TRUE(gl.writeScreenshot(path));
-    Image shot = Image::load(path);
-    auto pixel = [&](int x, int y) {
-        return &shot.rgba[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4];
-    };
-    const uint8_t* middle = pixel(32, 48);
+    std::optional<Shot> shot = shotOf(gl, test.dataDir() + "/sky.png");
+    ASSERT_TRUE(shot);
+    const uint8_t* middle = shot->at(32, 48);
     EXPECT_GT(middle[0], 120);
     EXPECT_LT(middle[1], 80);
     EXPECT_LT(middle[2], 80);
-    const uint8_t* top = pixel(1, 1);
+    const uint8_t* top = shot->at(1, 1);
     EXPECT_GT(top[2], 200);
     EXPECT_LT(top[1], 40);
-    const uint8_t* bottom = pixel(1, 94);
+    const uint8_t* bottom = shot->at(1, 94);
     EXPECT_GT(bottom[1], 200);
     EXPECT_LT(bottom[2], 40);
     window->swap();
