@@ -44,6 +44,10 @@ class Component : public std::enable_shared_from_this<Component> {
     // Whether update() does anything: the scene's update phase visits only components whose class
     // overrides it (most components, such as a planet's blocks and shapes, have no per-frame work).
     virtual bool hasUpdate() const { return true; }
+    // Whether the start phase has anything to do for it: whether its class overrides start(), update() or
+    // quit(). One that does not (a renderer, a physics shape) counts as started as soon as it is created,
+    // so that the thousands of them in a planet's blocks are not queued, sorted and visited again.
+    virtual bool needsStartPhase() const { return true; }
     virtual void removed() {}
     virtual void quit() {}
 
@@ -99,10 +103,15 @@ class Component : public std::enable_shared_from_this<Component> {
     size_t updateSlot_ = kUnlisted;
 };
 
-// True when T or one of its bases between it and Component overrides update().
+// True when T or one of its bases between it and Component overrides update(), start() or quit().
 template <class T>
 constexpr bool overridesUpdate() {
     return !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+}
+template <class T>
+constexpr bool overridesStartPhase() {
+    return overridesUpdate<T>() || !std::is_same_v<decltype(&T::start), void (Component::*)()> ||
+           !std::is_same_v<decltype(&T::quit), void (Component::*)()>;
 }
 
 template <class T>
@@ -110,6 +119,7 @@ class ComponentOf : public Component {
   public:
     std::string_view typeName() const override { return T::kTypeName; }
     bool hasUpdate() const override { return overridesUpdate<T>(); }
+    bool needsStartPhase() const override { return overridesStartPhase<T>(); }
     std::shared_ptr<Component> clone() const override { return makePooled<T>(static_cast<const T&>(*this)); }
 };
 

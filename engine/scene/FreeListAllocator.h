@@ -12,6 +12,8 @@
 #include <new>
 #include <utility>
 
+#include "engine/scene/Prefetch.h"
+
 namespace eng {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -36,6 +38,10 @@ class FreeList {
             state.refill();
         Block* block = state.head;
         state.head = block->next;
+        // The list's order is the order of the last frees, scattered over memory: fetching the next
+        // block now hides the miss that the next take would wait for.
+        if (state.head)
+            prefetch(state.head, kStride, true);
         return block;
     }
     static void give(void* memory) { current().give(memory); }

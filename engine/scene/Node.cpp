@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/Prefetch.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
@@ -14,6 +15,9 @@ Node* NodeRef::get() const {
 Node::Node(std::string name) : name_(std::move(name)) {}
 
 Node::~Node() {
+    // A scene's teardown frees its nodes depth first; see Prefetch.h.
+    prefetchEach(children_);
+    prefetchEach(components_);
     for (auto& child : children_)
         child->parent_ = nullptr;
     for (auto& component : components_)

@@ -5,6 +5,7 @@
 #include "engine/scene/Clone.h"
 #include "engine/scene/ComponentFault.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Prefetch.h"
 #include "engine/time/Clock.h"
 
 namespace eng {
@@ -122,6 +123,8 @@ void Scene::add(std::shared_ptr<Node> node, Node* parent) {
 void Scene::createComponentsBelow(Node& node) {
     if (!node.activeInHierarchy() || node.isRemoved())
         return;
+    prefetchEach(node.children_);
+    prefetchEach(node.components_);
     for (size_t i = 0; i < node.components_.size(); ++i) {
         Component* component = node.components_[i].get();
         if (!component->created_)
@@ -136,8 +139,14 @@ void Scene::createComponentsBelow(Node& node) {
 void Scene::createComponent(Component& component) {
     component.created_ = true;
     component.createdOrder_ = ++createdCount_;
-    queueStart(component);
+    const bool startsAtOnce = !component.needsStartPhase() && component.isActiveAndEnabled();
+    if (!startsAtOnce)
+        queueStart(component);
     runForComponent(component, "while being created", [&component] { component.created(); });
+    if (startsAtOnce) {
+        component.started_ = true;
+        component.startOrder_ = ++startedCount_;
+    }
 }
 
 void Scene::queueStart(Component& component) {
@@ -260,11 +269,14 @@ void Scene::remove(Node& node, float delay) {
 // atomic count on memory that is not in the cache. Nothing here frees them: components live as long as
 // their node, and a node that a removed() callback removes waits in the graveyard.
 void Scene::releaseNode(Node& node) {
+    // The whole scene's teardown passes here; see Prefetch.h.
+    prefetchEach(node.children_);
+    prefetchEach(node.components_);
     node.removed_ = true;
     for (size_t i = 0; i < node.components_.size(); ++i) {
         Component* component = node.components_[i].get();
         leaveUpdates(*component);
-        if (component->started_)
+        if (component->started_ && component->needsStartPhase())
             ++startedGone_;
         if (component->created_)
             component->removed();
@@ -335,7 +347,8 @@ void Scene::startPhase() {
             continue;
         component->started_ = true;
         component->startOrder_ = ++startedCount_;
-        startedList_.push_back(component);
+        if (component->needsStartPhase())
+            startedList_.push_back(component);
         runForComponent(*component, "in start", [&component] { component->start(); });
         refreshUpdateListing(*component);
         // Components created by this start start in this phase too.

@@ -99,25 +99,26 @@ void PlanetCreator::CreatePlanet() {
     // drawn from the planet's own seed, a level asks the same work every time it is played, whatever was
     // drawn before. The resource placer seeds the generator again with the same seed when it runs.
     eng::Random::shared().seed(static_cast<uint32_t>(randomSeed));
-    // The blocks' components wait until every shell has its final pose, so that renderers and physics
-    // shapes are made once, where they stay.
+    // Each shell is finished before the next is laid: turned to its final pose, then its blocks' components
+    // are created, so that renderers and physics shapes are made once, where they stay, and while the
+    // shell's freshly made nodes are still in the processor's cache (a planet's blocks outgrow it).
+    // A shell's build reads only its own node, so the result is the same as turning them all at the end.
+    std::vector<std::vector<eng::Node*>> shells(layers_.size());
     buildingPlanet_ = true;
-    for (int index = 0; index < static_cast<int>(layerDatas.size()); ++index)
-        CreateLayerFromData(index);
-    turnLayers();
+    for (size_t index = 0; index < layers_.size(); ++index) {
+        CreateLayerFromData(static_cast<int>(index));
+        turnLayer(index);
+        for (const auto& block : pendingBlocks_)
+            shells[index].push_back(block.get());
+        createBlockComponents();
+    }
     buildingPlanet_ = false;
-    watchForCulling();
-    createBlockComponents();
+    watchForCulling(shells);
     scheduleResources();
 }
 
 // The renderer leaves out what the finished shells hide; see BlockCulling.
-void PlanetCreator::watchForCulling() {
-    std::vector<std::vector<eng::Node*>> shells(layers_.size());
-    for (const auto& block : pendingBlocks_)
-        for (size_t index = 0; index < layers_.size(); ++index)
-            if (block->parent() == layers_[index].get())
-                shells[index].push_back(block.get());
+void PlanetCreator::watchForCulling(const std::vector<std::vector<eng::Node*>>& shells) {
     eng::Node* core = nullptr;
     for (const auto& child : node().children())
         if (Block* block = child->getComponent<Block>(); block && block->isCore)
@@ -239,12 +240,9 @@ void PlanetCreator::scaleByNearestPentagon(eng::Node& layer, const std::vector<B
     }
 }
 
-void PlanetCreator::turnLayers() {
-    for (size_t index = 0; index < layers_.size(); ++index) {
-        eng::Node* layer = layers_[index].get();
-        if (layer)
-            layer->setLocalRotation(layer->localRotation() * eng::euler(layerDatas[index].rotation));
-    }
+void PlanetCreator::turnLayer(size_t index) {
+    if (eng::Node* layer = layers_[index].get())
+        layer->setLocalRotation(layer->localRotation() * eng::euler(layerDatas[index].rotation));
 }
 
 void PlanetCreator::scheduleResources() {

@@ -72,9 +72,10 @@ class PlanetCreator : public eng::ComponentOf<PlanetCreator> {
 
   private:
     void makeLayerNodes();
-    void turnLayers();
+    void turnLayer(size_t index);
     void scheduleResources();
-    void watchForCulling();
+    // The blocks of each shell, in layerDatas order.
+    void watchForCulling(const std::vector<std::vector<eng::Node*>>& shells);
     const std::vector<BlockData>& parsedLayout(Pattern pattern) const;
     void createBlockComponents();
     void scaleByNearestPentagon(eng::Node& layer, const std::vector<BlockData>& blockData,

@@ -155,6 +155,37 @@ TEST(Scene, AComponentWaitingToStartStartsInCreationOrderOnceActiveAndEnabled) {
                                               "late:update", "hidden:update", "young:update"}));
 }
 
+// Like a renderer or a physics shape: work when created and removed, none in the frames between.
+class Inert : public ComponentOf<Inert> {
+  public:
+    static constexpr const char* kTypeName = "Inert";
+    int createdCalls = 0;
+    void created() override { ++createdCalls; }
+};
+
+TEST(Scene, AComponentWithNothingToStartCountsAsStartedOnceCreatedActiveAndEnabled) {
+    Recorder r;
+    TestEngine t;
+    auto node = t.scene().createNode("n");
+    Inert& inert = node->addComponent<Inert>();
+    auto shelved = std::make_shared<Node>("shelved");
+    Inert& waiting = shelved->addComponent<Inert>();
+    waiting.setEnabled(false);
+    t.scene().add(shelved);
+    auto probe = probeNode(t.scene(), r, "p");
+    EXPECT_EQ(inert.createdCalls, 1);
+    EXPECT_TRUE(inert.hasStarted());
+    EXPECT_FALSE(probeOf(probe).hasStarted());  // it has a start() to run in the next frame
+    EXPECT_FALSE(waiting.hasStarted());
+    t.step();
+    EXPECT_TRUE(probeOf(probe).hasStarted());
+    EXPECT_FALSE(waiting.hasStarted());
+    waiting.setEnabled(true);
+    t.step();
+    EXPECT_TRUE(waiting.hasStarted());
+    EXPECT_EQ(waiting.createdCalls, 1);
+}
+
 TEST(Scene, RemovalAtEndOfFrameAfterDelayAndAtOnce) {
     Recorder r;  // outlives the engine, whose teardown still reports removals
     TestEngine t(0.1);
