@@ -62,11 +62,13 @@ Scene::Scene(Engine& engine, std::string name)
 }
 
 Scene::~Scene() {
-    // Every component hears that it leaves (so it can let go of the services), then the nodes go,
-    // then the services. The services go whole, so their registries need not drop members one by one.
+    // Every component hears that it leaves (so it can let go of the services), and each node goes as soon
+    // as its subtree has heard: one walk, over nodes still in the processor's cache, instead of a second one
+    // over a planet's worth of memory. The services go last and whole, so their registries need not drop
+    // members one by one.
     closing_ = true;
     for (size_t i = 0; i < root_->children_.size(); ++i)
-        releaseNode(*root_->children_[i]);
+        releaseAndDropBelow(*root_->children_[i]);
     root_.reset();
     graveyard_.clear();
     services_.clear();
@@ -269,7 +271,20 @@ void Scene::remove(Node& node, float delay) {
 // atomic count on memory that is not in the cache. Nothing here frees them: components live as long as
 // their node, and a node that a removed() callback removes waits in the graveyard.
 void Scene::releaseNode(Node& node) {
-    // The whole scene's teardown passes here; see Prefetch.h.
+    releaseComponentsOf(node);
+    for (size_t i = 0; i < node.children_.size(); ++i)
+        releaseNode(*node.children_[i]);
+}
+
+void Scene::releaseAndDropBelow(Node& node) {
+    releaseComponentsOf(node);
+    for (size_t i = 0; i < node.children_.size(); ++i)
+        releaseAndDropBelow(*node.children_[i]);
+    node.children_.clear();
+}
+
+void Scene::releaseComponentsOf(Node& node) {
+    // Walks over a whole planet pass here; see Prefetch.h.
     prefetchEach(node.children_);
     prefetchEach(node.components_);
     node.removed_ = true;
@@ -281,8 +296,6 @@ void Scene::releaseNode(Node& node) {
         if (component->created_)
             component->removed();
     }
-    for (size_t i = 0; i < node.children_.size(); ++i)
-        releaseNode(*node.children_[i]);
 }
 
 void Scene::removeNow(Node& node) {

@@ -128,7 +128,11 @@ class Scene {
     void joinUpdates(Component& component);
     void leaveUpdates(Component& component);
     void mergeJoiningUpdates();
+    // Marks the subtree removed and tells its components, parents before children.
     void releaseNode(Node& node);
+    // The same for a closing scene, dropping each node's children once they have heard.
+    void releaseAndDropBelow(Node& node);
+    void releaseComponentsOf(Node& node);
     void forgetStarted();
     bool ownerStillRuns(const std::weak_ptr<Component>& owner) const;
 
