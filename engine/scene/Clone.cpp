@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/scene/FreeListAllocator.h"
+#include "engine/scene/ChunkAllocator.h"
 
 namespace eng {
 

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/scene/ChunkAllocator.h"
 #include "engine/scene/Fields.h"
-#include "engine/scene/FreeListAllocator.h"
 #include "engine/time/Routine.h"
 
 namespace eng {
