@@ -34,7 +34,7 @@ class Chunks {
   public:
     // Aligned to their size, so that an object finds its chunk from its own address.
     static constexpr size_t kChunkSize = size_t{64} * 1024;
-    // Larger objects come from the heap: a few of them would fill a chunk.
+    // Larger objects and arrays come from the heap: a few of them would fill a chunk.
     static constexpr size_t kLargestObject = 2048;
 
     static void* take(size_t size, size_t align) {
@@ -88,12 +88,12 @@ class ChunkAllocator {
     explicit ChunkAllocator(const ChunkAllocator<U>&) {}
 
     T* allocate(size_t count) {
-        if (!kCarved || count != 1)
+        if (!carved(count))
             return std::allocator<T>().allocate(count);
-        return static_cast<T*>(Chunks::take(sizeof(T), alignof(T)));
+        return static_cast<T*>(Chunks::take(count * sizeof(T), alignof(T)));
     }
     void deallocate(T* memory, size_t count) {
-        if (!kCarved || count != 1)
+        if (!carved(count))
             return std::allocator<T>().deallocate(memory, count);
         Chunks::give(memory);
     }
@@ -104,7 +104,10 @@ class ChunkAllocator {
     }
 
   private:
-    static constexpr bool kCarved = ENG_CHUNKS && sizeof(T) <= Chunks::kLargestObject && alignof(T) <= 64;
+    // A short array, such as a node's list of children, lies beside the objects made with it.
+    static constexpr bool carved(size_t count) {
+        return ENG_CHUNKS && alignof(T) <= 64 && count <= Chunks::kLargestObject / sizeof(T);
+    }
 };
 
 // std::make_shared with the object and its count in one piece of a chunk.

@@ -17,6 +17,9 @@ namespace {
 template <class T>
 class CopyMap {
   public:
+    // Room for a block template's worth, so that a clone grows its list once at most.
+    CopyMap() { pairs_.reserve(32); }
+
     void add(const T* source, T* copy) { pairs_.emplace_back(source, copy); }
     void sort() {
         std::sort(pairs_.begin(), pairs_.end(),
@@ -129,6 +132,7 @@ std::shared_ptr<Node> copyTree(const Node& source, Node* parent, NodeMap& nodes,
     if (parent)
         copy->setParent(parent, false);
     nodes.add(&source, copy.get());
+    copy->reserveComponents(source.components().size());
     for (const auto& component : source.components()) {
         auto cloned = component->clone();
         components.add(component.get(), cloned.get());

@@ -94,15 +94,16 @@ std::shared_ptr<Node> Node::createChild(std::string name) {
 }
 
 void Node::adoptChild(std::shared_ptr<Node> child, int index) {
-    child->parent_ = this;
+    Node& adopted = *child;
+    adopted.parent_ = this;
     if (index < 0 || index >= static_cast<int>(children_.size()))
-        children_.push_back(child);
+        children_.push_back(std::move(child));
     else
-        children_.insert(children_.begin() + index, child);
-    child->markDirty();
-    child->refreshActivity();
-    if (child->scene_ != scene_)
-        child->setSceneRecursive(scene_);
+        children_.insert(children_.begin() + index, std::move(child));
+    adopted.markDirty();
+    adopted.refreshActivity();
+    if (adopted.scene_ != scene_)
+        adopted.setSceneRecursive(scene_);
 }
 
 std::shared_ptr<Node> Node::detachChild(Node& child) {

@@ -13,6 +13,11 @@
 namespace eng {
 
 class Scene;
+class Node;
+
+// A node's children and components: short lists, carved from the chunks beside the node they belong to.
+using NodeList = std::vector<std::shared_ptr<Node>, ChunkAllocator<std::shared_ptr<Node>>>;
+using ComponentList = std::vector<std::shared_ptr<Component>, ChunkAllocator<std::shared_ptr<Component>>>;
 
 class Node : public std::enable_shared_from_this<Node> {
   public:
@@ -35,9 +40,10 @@ class Node : public std::enable_shared_from_this<Node> {
     size_t childCount() const { return children_.size(); }
     Node* child(size_t index) const;
     Node* childByName(std::string_view name) const;
-    const std::vector<std::shared_ptr<Node>>& children() const { return children_; }
+    const NodeList& children() const { return children_; }
     // Makes room for `count` more children at once (a clone knows its template's shape).
     void reserveChildren(size_t count) { children_.reserve(children_.size() + count); }
+    void reserveComponents(size_t count) { components_.reserve(components_.size() + count); }
     int siblingIndex() const;
     // Looks up a descendant by a path of child names such as "CameraPivot/Main Camera".
     Node* find(std::string_view path) const;
@@ -108,7 +114,7 @@ class Node : public std::enable_shared_from_this<Node> {
         return ref;
     }
     void attach(std::shared_ptr<Component> component);
-    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
 
     template <class T>
     T* getComponent() const {
@@ -164,8 +170,8 @@ class Node : public std::enable_shared_from_this<Node> {
     std::string name_;
     Scene* scene_ = nullptr;
     Node* parent_ = nullptr;  // the scene's hidden root for top-level nodes
-    std::vector<std::shared_ptr<Node>> children_;
-    std::vector<std::shared_ptr<Component>> components_;
+    NodeList children_;
+    ComponentList components_;
 
     Vec3 localPosition_{0.0f};
     Quat localRotation_{kIdentity};

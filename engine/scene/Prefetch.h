@@ -5,8 +5,6 @@
 // may name memory that is about to go away.
 
 #include <cstddef>
-#include <memory>
-#include <vector>
 
 namespace eng {
 
@@ -21,9 +19,9 @@ inline void prefetch(const void* address, size_t bytes = 64, bool forWriting = f
     }
 }
 
-// The head of every object of `objects`.
-template <class T>
-void prefetchEach(const std::vector<std::shared_ptr<T>>& objects) {
+// The head of every object a list of pointers points to.
+template <class List>
+void prefetchEach(const List& objects) {
     for (const auto& object : objects)
         prefetch(object.get());
 }

@@ -175,7 +175,7 @@ TEST(PlanetCreator, ShellsAreTurnedCopiesOfLayer0AtTheirOwnRadius) {
 
 TEST(PlanetCreator, ASetRequestRebuildsThePlanetOnce) {
     Planet planet;
-    std::vector<std::shared_ptr<eng::Node>> before = planet.shell(0).children();
+    eng::NodeList before = planet.shell(0).children();
     planet.creator->createNewPlanet = true;
     planet.game.step();
     EXPECT_FALSE(planet.creator->createNewPlanet);
