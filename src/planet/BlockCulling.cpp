@@ -30,20 +30,91 @@ float squared(float x) {
     return x * x;
 }
 
-// The farthest any of `points` lies from its nearest neighbour: every point of a closed tiling lies
-// nearer than that to the centre of some cell. A sweep along x keeps it well below quadratic.
-float widestSpacing(std::vector<eng::Vec3> points) {
-    std::sort(points.begin(), points.end(), [](const eng::Vec3& a, const eng::Vec3& b) { return a.x < b.x; });
-    float widest = 0.0f;
-    for (size_t i = 0; i < points.size(); ++i) {
-        float nearest = std::numeric_limits<float>::infinity();
-        for (size_t j = i + 1; j < points.size() && points[j].x - points[i].x < nearest; ++j)
-            nearest = std::min(nearest, glm::distance(points[i], points[j]));
-        for (size_t j = i; j-- > 0 && points[i].x - points[j].x < nearest;)
-            nearest = std::min(nearest, glm::distance(points[i], points[j]));
-        if (std::isfinite(nearest))
-            widest = std::max(widest, nearest);
+float squaredDistance(const eng::Vec3& a, const eng::Vec3& b) {
+    const eng::Vec3 d = a - b;
+    return glm::dot(d, d);
+}
+
+// Points binned in cubes about as wide as a shell's cells (a shell's points lie on a sphere, the cubes
+// fill the box round it), so that a point's near neighbours are found in the cubes round its own.
+class PointGrid {
+  public:
+    explicit PointGrid(const std::vector<eng::Vec3>& points) : points_(points) {
+        eng::Vec3 low(std::numeric_limits<float>::infinity());
+        eng::Vec3 high(-std::numeric_limits<float>::infinity());
+        for (const eng::Vec3& point : points) {
+            low = glm::min(low, point);
+            high = glm::max(high, point);
+        }
+        const eng::Vec3 extent = glm::max(high - low, eng::Vec3(1e-6f));
+        const float surface = 2.0f * (extent.x * extent.y + extent.y * extent.z + extent.z * extent.x);
+        cube_ = std::max(std::sqrt(surface / static_cast<float>(points.size())), 1e-6f);
+        cube_ =
+            std::max(cube_, std::max({extent.x, extent.y, extent.z}) / static_cast<float>(kMostCubesAcross));
+        origin_ = low;
+        for (int axis = 0; axis < 3; ++axis)
+            cubes_[axis] = static_cast<int>(extent[axis] / cube_) + 1;
+        // Counting sort of the points by cube.
+        first_.assign(static_cast<size_t>(cubes_[0]) * cubes_[1] * cubes_[2] + 1, 0);
+        for (const eng::Vec3& point : points)
+            ++first_[indexOf(cubeOf(point)) + 1];
+        for (size_t i = 1; i < first_.size(); ++i)
+            first_[i] += first_[i - 1];
+        order_.resize(points.size());
+        std::vector<uint32_t> filled(first_.begin(), first_.end() - 1);
+        for (uint32_t i = 0; i < points.size(); ++i)
+            order_[filled[indexOf(cubeOf(points[i]))]++] = i;
     }
+
+    // The distance from point `i` to its nearest other point, or infinity when it is alone.
+    float nearestTo(uint32_t i) const {
+        const eng::Vec3& point = points_[i];
+        const glm::ivec3 at = cubeOf(point);
+        float nearest = std::numeric_limits<float>::infinity();
+        for (int x = std::max(at.x - 1, 0); x <= std::min(at.x + 1, cubes_[0] - 1); ++x)
+            for (int y = std::max(at.y - 1, 0); y <= std::min(at.y + 1, cubes_[1] - 1); ++y)
+                for (int z = std::max(at.z - 1, 0); z <= std::min(at.z + 1, cubes_[2] - 1); ++z) {
+                    const size_t cube = indexOf({x, y, z});
+                    for (uint32_t k = first_[cube]; k < first_[cube + 1]; ++k)
+                        if (order_[k] != i)
+                            nearest = std::min(nearest, squaredDistance(point, points_[order_[k]]));
+                }
+        // Nothing within a cube's width: whatever is nearest may lie beyond the cubes looked at.
+        if (nearest > cube_ * cube_)
+            for (uint32_t j = 0; j < points_.size(); ++j)
+                if (j != i)
+                    nearest = std::min(nearest, squaredDistance(point, points_[j]));
+        return std::sqrt(nearest);
+    }
+
+  private:
+    static constexpr int kMostCubesAcross = 128;
+
+    glm::ivec3 cubeOf(const eng::Vec3& point) const {
+        glm::ivec3 at((point - origin_) / cube_);
+        return glm::clamp(at, glm::ivec3(0), glm::ivec3(cubes_[0] - 1, cubes_[1] - 1, cubes_[2] - 1));
+    }
+    size_t indexOf(const glm::ivec3& at) const {
+        return (static_cast<size_t>(at.x) * cubes_[1] + at.y) * cubes_[2] + at.z;
+    }
+
+    const std::vector<eng::Vec3>& points_;
+    eng::Vec3 origin_{0.0f};
+    float cube_ = 1.0f;
+    int cubes_[3] = {1, 1, 1};
+    std::vector<uint32_t> first_;  // per cube, where its points start in order_
+    std::vector<uint32_t> order_;  // point indices, cube by cube
+};
+
+// The farthest any of `points` lies from its nearest neighbour: every point of a closed tiling lies
+// nearer than that to the centre of some cell.
+float widestSpacing(const std::vector<eng::Vec3>& points) {
+    if (points.size() < 2)
+        return 0.0f;
+    PointGrid grid(points);
+    float widest = 0.0f;
+    for (uint32_t i = 0; i < points.size(); ++i)
+        widest = std::max(widest, grid.nearestTo(i));
     return widest;
 }
 
@@ -96,7 +167,7 @@ void BlockCulling::watch(const std::vector<std::vector<eng::Node*>>& shells, eng
         float sum = std::accumulate(centres.begin(), centres.end(), 0.0f,
                                     [](float total, const eng::Vec3& c) { return total + glm::length(c); });
         shell.radius = sum / static_cast<float>(centres.size());
-        shell.spacing = widestSpacing(std::move(centres));
+        shell.spacing = widestSpacing(centres);
         shells_.push_back(std::move(shell));
     }
     // Lines from outside cross the shells' spheres from the outermost in.
