@@ -123,15 +123,18 @@ class ReferenceFinder : public ReferenceFields {
     static inline std::vector<std::pair<const std::type_info*, bool>> classes_;
 };
 
+// The copy of `source`, made under `parent`; only a copy made on no parent is returned (the others are
+// held by their parents).
 std::shared_ptr<Node> copyTree(const Node& source, Node* parent, NodeMap& nodes, ComponentMap& components) {
-    auto copy = makePooled<Node>(source.name());
+    auto made = makePooled<Node>(source.name());
+    Node* copy = made.get();
     copy->setLocalPose(source.localPosition(), source.localRotation());
     copy->setLocalScale(source.localScale());
     copy->setActive(source.activeSelf());
     // Attached before its own children are made, so no finished subtree is marked moved again.
     if (parent)
-        copy->setParent(parent, false);
-    nodes.add(&source, copy.get());
+        parent->appendChild(std::move(made));
+    nodes.add(&source, copy);
     copy->reserveComponents(source.components().size());
     for (const auto& component : source.components()) {
         auto cloned = component->clone();
@@ -140,8 +143,8 @@ std::shared_ptr<Node> copyTree(const Node& source, Node* parent, NodeMap& nodes,
     }
     copy->reserveChildren(source.childCount());
     for (const auto& child : source.children())
-        copyTree(*child, copy.get(), nodes, components);
-    return copy;
+        copyTree(*child, copy, nodes, components);
+    return made;
 }
 
 }  // namespace

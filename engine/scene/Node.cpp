@@ -93,6 +93,14 @@ std::shared_ptr<Node> Node::createChild(std::string name) {
     return child;
 }
 
+void Node::appendChild(std::shared_ptr<Node> child) {
+    if (child->parent_ || child->scene_ || child.get() == this || isDescendantOf(*child)) {
+        child->setParent(this, false);
+        return;
+    }
+    adoptChild(std::move(child));
+}
+
 void Node::adoptChild(std::shared_ptr<Node> child, int index) {
     Node& adopted = *child;
     adopted.parent_ = this;

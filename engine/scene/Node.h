@@ -41,6 +41,9 @@ class Node : public std::enable_shared_from_this<Node> {
     Node* child(size_t index) const;
     Node* childByName(std::string_view name) const;
     const NodeList& children() const { return children_; }
+    // Appends `child` as the last child. For a tree on no parent and in no scene, such as a clone being
+    // made, this skips the checks and bookkeeping a move needs; any other node moves as setParent moves it.
+    void appendChild(std::shared_ptr<Node> child);
     // Makes room for `count` more children at once (a clone knows its template's shape).
     void reserveChildren(size_t count) { children_.reserve(children_.size() + count); }
     void reserveComponents(size_t count) { components_.reserve(components_.size() + count); }

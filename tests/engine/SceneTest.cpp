@@ -355,6 +355,29 @@ TEST(Node, ReparentKeepsWorldPose) {
     EXPECT_NEAR(glm::distance(b->position(), Vec3(5, 0, 0)), 0.0f, 1e-5f);
 }
 
+// A node that is somewhere already moves rather than being listed twice, and no node becomes its own
+// ancestor.
+TEST(Node, AppendingANodeThatHasAPlaceMovesItAndNeverMakesACycle) {
+    TestEngine t;
+    auto a = t.scene().createNode("a");
+    auto b = t.scene().createNode("b", a.get());
+    auto c = t.scene().createNode("c");
+    c->appendChild(b);
+    EXPECT_EQ(a->childCount(), 0u);
+    EXPECT_EQ(c->childCount(), 1u);
+    EXPECT_EQ(b->parent(), c.get());
+    b->appendChild(c);  // c holds b
+    EXPECT_EQ(b->childCount(), 0u);
+    EXPECT_EQ(c->parent(), nullptr);
+
+    auto loose = std::make_shared<Node>("loose");
+    auto leaf = std::make_shared<Node>("leaf");
+    leaf->setActive(false);
+    loose->appendChild(leaf);
+    EXPECT_EQ(leaf->parent(), loose.get());
+    EXPECT_FALSE(leaf->activeInHierarchy());
+}
+
 TEST(Node, WorldPoseFollowsParentAndActiveInHierarchy) {
     TestEngine t;
     auto a = t.scene().createNode("a");
