@@ -16,6 +16,8 @@
 
 namespace eng {
 
+bool bulletMemoryInstalled();
+
 namespace {
 
 btVector3 toBt(const Vec3& v) {
@@ -193,6 +195,8 @@ struct PhysicsWorld::Impl {
 };
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()) {
+    if (!bulletMemoryInstalled())
+        Log::error("the collision library's memory is not the scene's");
     // The broadphase would look for new pairs on every insertion and move, only to drop them; a
     // deferred search is one that never runs, as nothing asks for pairs.
     impl_->broadphase.m_deferedcollide = true;
