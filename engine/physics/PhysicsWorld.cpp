@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,10 @@ Vec3 fromBt(const btVector3& v) {
 
 Collider* colliderOf(const btCollisionObject* object) {
     return static_cast<Collider*>(object->getUserPointer());
+}
+
+const Shape& shapeOf(const btCollisionObject& object) {
+    return *static_cast<const Shape*>(object.getCollisionShape()->getUserPointer());
 }
 
 // Inactive nodes keep their shapes in the broadphase (activation moves nothing); queries skip them here.
@@ -66,7 +71,7 @@ struct ClosestRay : btBroadphaseRayCallback {
         const btMatrix3x3& turn = pose.getBasis();
         btVector3 localOrigin = turn.transpose() * (origin - pose.getOrigin());
         btVector3 localDirection = turn.transpose() * direction;
-        const Shape& shape = *static_cast<const Shape*>(object->getCollisionShape()->getUserPointer());
+        const Shape& shape = shapeOf(*object);
         auto hit = shape.castRay(localOrigin, localDirection, closest ? closest->distance : maxDistance);
         if (hit && (!closest || hit->distance < closest->distance)) {
             closest = RaycastHit{fromBt(origin + direction * hit->distance), fromBt(turn * hit->normal),
@@ -82,13 +87,42 @@ struct ClosestRay : btBroadphaseRayCallback {
     std::optional<RaycastHit> closest;
 };
 
+// A query shape that is a sphere swept along a segment (a capsule; a sphere when both ends meet).
+struct SweptSphere {
+    btVector3 from;
+    btVector3 to;
+    float radius;
+
+    float distanceTo(const btVector3& point) const {
+        btVector3 axis = to - from;
+        float length2 = axis.length2();
+        float along = length2 > 0.0f ? std::clamp((point - from).dot(axis) / length2, 0.0f, 1.0f) : 0.0f;
+        return (point - (from + axis * along)).length();
+    }
+
+    // False only when `object` plainly cannot touch: its bounding sphere misses this one, or one of its
+    // faces has this wholly outside. A thousandth to spare keeps rounding from ruling out a pair the
+    // exact test would find.
+    bool mayTouch(const btCollisionObject& object) const {
+        const Shape& shape = shapeOf(object);
+        const btTransform& pose = object.getWorldTransform();
+        float reach = shape.boundRadius() + radius;
+        if (distanceTo(pose * shape.boundCenter()) > reach * 1.001f + 1e-4f)
+            return false;
+        btTransform toShape = pose.inverse();
+        return !shape.isApartFrom(toShape * from, toShape * to, radius);
+    }
+};
+
 // Collects the colliders that touch the query shape. Bullet also reports near misses (positive
-// distances within its contact threshold); those are not overlaps.
+// distances within its contact threshold); those are not overlaps. Pairs whose bounds are apart skip
+// Bullet's exact test, the dearest part of a query.
 struct Overlaps : btCollisionWorld::ContactResultCallback {
-    explicit Overlaps(const btCollisionObject& query) : query(query) {}
+    Overlaps(const btCollisionObject& query, const SweptSphere& bounds) : query(query), bounds(bounds) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ContactResultCallback::needsCollision(proxy) && isFindable(proxy);
+        return ContactResultCallback::needsCollision(proxy) && isFindable(proxy) &&
+               bounds.mayTouch(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* first, int, int,
                              const btCollisionObjectWrapper* second, int, int) override {
@@ -103,6 +137,7 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
     }
 
     const btCollisionObject& query;
+    SweptSphere bounds;
     std::vector<Collider*> found;
 };
 
@@ -130,6 +165,7 @@ struct DeepestContact : btCollisionWorld::ContactResultCallback {
 
 struct Body {
     Collider* collider = nullptr;
+    int layer = 0;
     std::unique_ptr<btCollisionObject> object;
     std::shared_ptr<Shape> shape;
     uint64_t version = 0;
@@ -171,6 +207,7 @@ struct PhysicsWorld::Impl {
     PointerSlots<Collider> slots;
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
     uint64_t syncedEpoch = ~uint64_t{0};
+    std::array<uint64_t, kLayerCount> layerChanges{};
 
     const Body* find(const Collider& collider) const {
         const size_t* slot = slots.find(&collider);
@@ -191,6 +228,7 @@ struct PhysicsWorld::Impl {
         body.object->setWorldTransform(shapePoseOnNode(*body.collider));
         world.updateSingleAabb(body.object.get());
         body.version = node.transformVersion();
+        ++layerChanges[body.layer];
     }
 };
 
@@ -221,8 +259,9 @@ void PhysicsWorld::add(Collider& collider) {
     body.object->setUserPointer(&collider);
     body.object->setWorldTransform(shapePoseOnNode(collider));
     body.version = collider.node().transformVersion();
-    int group = 1 << collider.layerIndex();
-    impl_->world.addCollisionObject(body.object.get(), group, static_cast<int>(kAllLayers));
+    body.layer = collider.layerIndex();
+    impl_->world.addCollisionObject(body.object.get(), 1 << body.layer, static_cast<int>(kAllLayers));
+    ++impl_->layerChanges[body.layer];
     impl_->slots.set(&collider, impl_->bodies.size());
     impl_->bodies.push_back(std::move(body));
     collider.node().watchMoves();
@@ -238,6 +277,7 @@ void PhysicsWorld::remove(Collider& collider) {
         collider.node().unwatchMoves();
     Body& body = impl_->bodies[index];
     impl_->world.removeCollisionObject(body.object.get());
+    ++impl_->layerChanges[body.layer];
     if (index + 1 != impl_->bodies.size()) {
         body = std::move(impl_->bodies.back());
         impl_->slots.set(body.collider, index);
@@ -287,6 +327,16 @@ void PhysicsWorld::sync() {
     impl_->syncedEpoch = epoch;
 }
 
+uint64_t PhysicsWorld::changeCount(LayerMask mask) {
+    sync();
+    // Every count only grows, so the sum changes whenever one of them does.
+    uint64_t count = scene_.activityEpoch();
+    for (int layer = 0; layer < kLayerCount; ++layer)
+        if (mask & (LayerMask{1} << layer))
+            count += impl_->layerChanges[layer];
+    return count;
+}
+
 std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                 LayerMask mask) {
     float length = glm::length(direction);
@@ -307,7 +357,7 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float rad
     btCollisionObject query;
     query.setCollisionShape(&shape);
     query.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
-    Overlaps callback(query);
+    Overlaps callback(query, SweptSphere{toBt(center), toBt(center), std::abs(radius)});
     filterBy(callback, mask);
     impl_->world.contactTest(&query, callback);
     return std::move(callback.found);
@@ -325,7 +375,7 @@ std::vector<Collider*> PhysicsWorld::overlapCapsule(const Vec3& point0, const Ve
     query.setCollisionShape(&shape);
     Quat turn = fromToRotation(kUp, axis / length);
     query.setWorldTransform(btTransform(toBt(turn), toBt((point0 + point1) * 0.5f)));
-    Overlaps callback(query);
+    Overlaps callback(query, SweptSphere{toBt(point0), toBt(point1), std::abs(radius)});
     filterBy(callback, mask);
     impl_->world.contactTest(&query, callback);
     return std::move(callback.found);

@@ -6,6 +6,7 @@
 // Queries are exact: collision margins are zero, so a shape 0.001 units away from a query sphere is not
 // found and one 0.001 units inside is. A ray that starts inside a shape does not hit that shape.
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -73,6 +74,11 @@ class PhysicsWorld : public SceneService {
 
     // Brings the colliders of moved nodes up to date; every query does this first.
     void sync();
+
+    // Counts the changes that can alter the answer of a query on the layers of `mask`: a collider on one
+    // of them added, removed, refreshed or moved, and anything in the scene switched on or off. While it
+    // stays the same, the same query gets the same answer, so a caller may keep the last one.
+    uint64_t changeCount(LayerMask mask);
 
   private:
     struct Impl;

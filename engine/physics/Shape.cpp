@@ -52,12 +52,14 @@ std::unique_ptr<Shape> Shape::box(const btVector3& halfExtents) {
             shape->planes_.push_back(plane);
         }
     }
+    shape->boundRadius_ = halfExtents.length();
     return shape;
 }
 
 std::unique_ptr<Shape> Shape::sphere(float radius) {
     std::unique_ptr<Shape> shape(new Shape(ColliderShape::Sphere, std::make_unique<btSphereShape>(radius)));
     shape->radius_ = radius;
+    shape->boundRadius_ = radius;
     return shape;
 }
 
@@ -66,6 +68,7 @@ std::unique_ptr<Shape> Shape::capsule(float radius, float halfLength) {
     std::unique_ptr<Shape> shape(new Shape(ColliderShape::Capsule, std::move(bullet)));
     shape->radius_ = radius;
     shape->halfLength_ = halfLength;
+    shape->boundRadius_ = radius + halfLength;
     return shape;
 }
 
@@ -98,6 +101,15 @@ std::unique_ptr<Shape> Shape::convex(const std::vector<btVector3>& points) {
     }
     std::unique_ptr<Shape> shape(new Shape(ColliderShape::Convex, std::move(hull)));
     shape->planes_ = std::move(planes);
+    btVector3 low = points[0];
+    btVector3 high = points[0];
+    for (const btVector3& point : points) {
+        low.setMin(point);
+        high.setMax(point);
+    }
+    shape->boundCenter_ = (low + high) * 0.5f;
+    for (const btVector3& point : points)
+        shape->boundRadius_ = std::max(shape->boundRadius_, point.distance(shape->boundCenter_));
     return shape;
 }
 
@@ -117,6 +129,18 @@ std::optional<Shape::RayHit> Shape::castRay(const btVector3& origin, const btVec
             return castRayAtCapsule(origin, direction, maxDistance);
     }
     return std::nullopt;
+}
+
+bool Shape::isApartFrom(const btVector3& from, const btVector3& to, float radius) const {
+    for (const btVector4& plane : planes_) {
+        btVector3 n(plane.x(), plane.y(), plane.z());
+        float length = n.length();
+        // A thousandth to spare, as rounding must never part what touches.
+        float clearance = (radius * 1.001f + 1e-4f) * length;
+        if (n.dot(from) + plane.w() > clearance && n.dot(to) + plane.w() > clearance)
+            return true;
+    }
+    return false;
 }
 
 // Clips the ray against every face plane: it enters the hull at the last plane it crosses inwards, if that

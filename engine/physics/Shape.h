@@ -28,6 +28,13 @@ class Shape {
 
     btConvexShape& bullet() const { return *bullet_; }
 
+    // A sphere in the shape's frame that holds the whole shape, to rule out far pairs cheaply.
+    const btVector3& boundCenter() const { return boundCenter_; }
+    float boundRadius() const { return boundRadius_; }
+    // True when one face of a box or hull has the whole capsule from `from` to `to` (in the shape's frame)
+    // of `radius` clearly outside it, so the two cannot touch. False when that cannot be told this way.
+    bool isApartFrom(const btVector3& from, const btVector3& to, float radius) const;
+
     // Where the ray from `origin` along the unit `direction` (both in the shape's frame) first enters the
     // shape, within `maxDistance`. A ray that starts inside the shape does not hit it.
     std::optional<RayHit> castRay(const btVector3& origin, const btVector3& direction,
@@ -47,6 +54,8 @@ class Shape {
     float halfLength_ = 0.0f;
     // Box and convex: the faces' planes, outward normal n and offset d with n·x + d = 0 on the face.
     std::vector<btVector4> planes_;
+    btVector3 boundCenter_{0.0f, 0.0f, 0.0f};
+    float boundRadius_ = 0.0f;
 };
 
 }  // namespace eng

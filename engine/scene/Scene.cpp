@@ -157,10 +157,12 @@ void Scene::queueStart(Component& component) {
 }
 
 void Scene::nodeActivated(Node& node) {
+    ++activityEpoch_;
     createComponentsBelow(node);
 }
 
 void Scene::nodeDeactivated(Node& node) {
+    ++activityEpoch_;
     leaveUpdatesBelow(node);
 }
 
@@ -179,6 +181,7 @@ void Scene::componentAttached(Component& component) {
 }
 
 void Scene::componentStateChanged(Component& component) {
+    ++activityEpoch_;
     if (!component.created_)
         return;
     if (component.started_)

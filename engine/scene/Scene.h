@@ -100,6 +100,9 @@ class Scene {
     void componentAttached(Component& component);
     // For components: their enabled or updating flag changed.
     void componentStateChanged(Component& component);
+    // Bumped when a node goes active or inactive and when a component's flags change, so caches can tell
+    // whether anything was switched on or off at all.
+    uint64_t activityEpoch() const { return activityEpoch_; }
 
     // How many components the next update phase reaches, for tools and tests.
     size_t updatingCount() const { return updateList_.size() - updateHoles_ + joining_.size(); }
@@ -160,6 +163,7 @@ class Scene {
     std::vector<PendingRemoval> removals_;
     std::vector<std::shared_ptr<Node>> graveyard_;
     uint64_t transformEpoch_ = 0;
+    uint64_t activityEpoch_ = 0;
     std::vector<std::weak_ptr<Node>> watchedMoves_;
     bool closing_ = false;
 };

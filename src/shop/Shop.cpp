@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/Constants.h"
 #include "core/Hub.h"
@@ -56,24 +57,42 @@ void Shop::update() {
 // under any ray point the error counts as a whole floatingHeight, so the stand sinks until it finds
 // ground again.
 void Shop::Hover() {
-    const eng::LayerMask targets = eng::PhysicsWorld::layerMask({"Target"});
-    auto& physics = scene().service<eng::PhysicsWorld>();
     eng::Node& stand = node();
     eng::Vec3 down = stand.rotation() * -eng::kUp;
-    float reach = 2.0f * floatingHeight;
-    float distance = reach;
-    for (const eng::NodeRef& rayPoint : rayPoints) {
-        if (!rayPoint)
-            continue;
-        auto hit = physics.raycast(rayPoint->position(), down, reach, targets);
-        if (hit && hit->distance < distance)
-            distance = hit->distance;
-    }
+    float distance = GroundDistance(down, 2.0f * floatingHeight);
     float step = (floatingHeight - distance) * kHoverRate;
     if (std::abs(step) < kMinHoverStep)
         return;
     eng::Vec3 position = stand.position();
     stand.setPosition(position + glm::normalize(position) * step);
+}
+
+// The nearest block beneath the ray points, or `reach` with none. A resting stand over blocks that stay
+// put would cast the same rays every frame for the same answer, so the last answer holds until a ray
+// point or anything on the blocks' layer changes.
+float Shop::GroundDistance(const eng::Vec3& down, float reach) {
+    const eng::LayerMask targets = eng::PhysicsWorld::layerMask({"Target"});
+    auto& physics = scene().service<eng::PhysicsWorld>();
+    probeOrigins_.clear();
+    for (const eng::NodeRef& rayPoint : rayPoints)
+        if (rayPoint)
+            probeOrigins_.push_back(rayPoint->position());
+    uint64_t changes = physics.changeCount(targets);
+    if (changes == groundChanges_ && down == groundDown_ && reach == groundReach_ &&
+        probeOrigins_ == groundOrigins_)
+        return groundDistance_;
+    float distance = reach;
+    for (const eng::Vec3& origin : probeOrigins_) {
+        auto hit = physics.raycast(origin, down, reach, targets);
+        if (hit && hit->distance < distance)
+            distance = hit->distance;
+    }
+    std::swap(groundOrigins_, probeOrigins_);
+    groundDown_ = down;
+    groundReach_ = reach;
+    groundChanges_ = changes;
+    groundDistance_ = distance;
+    return distance;
 }
 
 // The pivot turns about the stand's vertical axis and the button tilts about its own x axis, so the

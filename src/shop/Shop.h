@@ -58,6 +58,7 @@ class Shop : public eng::ComponentOf<Shop> {
 
   private:
     void Hover();
+    float GroundDistance(const eng::Vec3& down, float reach);
     void SetButtonOrientation();
     void OpenOrCloseByDistance();
     void OpenShop();
@@ -77,6 +78,13 @@ class Shop : public eng::ComponentOf<Shop> {
     eng::Vec3 origButtonLocalPosition_{0.0f};
     eng::Vec3 origButtonLocalScale_{1.0f};
     eng::SequenceHandle openCloseTween_;
+    // The last ground search and what it depended on.
+    std::vector<eng::Vec3> groundOrigins_;
+    std::vector<eng::Vec3> probeOrigins_;
+    eng::Vec3 groundDown_{0.0f};
+    float groundReach_ = -1.0f;
+    uint64_t groundChanges_ = 0;
+    float groundDistance_ = 0.0f;
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "TestEngine.h"
 #include "engine/physics/Collider.h"
@@ -260,6 +261,79 @@ TEST_F(Physics, QueriesSeeMovesAfterARefreshAndOfEveryColliderOnANode) {
     // A second move after a query is heard as well as the first.
     pair.setPosition({0, 0, 2});
     EXPECT_NEAR(world().raycast({0, 0, 0}, kForward, 10.0f)->distance, 1.5f, kTol);
+}
+
+// A caller keeps its last answer while the count stands still, so every change that alters an answer
+// must move it: here each one turns a ray's hit into another or into none.
+TEST(PhysicsChangeCount, MovesWithEveryChangeThatAltersAnAnswer) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, Node& holder, Node& block)> change;
+    };
+    const std::vector<Case> cases = {
+        {"collider added",
+         [](Scene& scene, Node&, Node&) {
+             scene.createNode("Nearer")->attach(Collider::box({1, 1, 1}, "Target", {0, 0, 1}));
+         }},
+        {"collider removed", [](Scene& scene, Node&, Node& block) { scene.removeNow(block); }},
+        {"collider disabled",
+         [](Scene&, Node&, Node& block) { block.getComponent<Collider>()->setEnabled(false); }},
+        {"parent deactivated", [](Scene&, Node& holder, Node&) { holder.setActive(false); }},
+        {"collider activated",
+         [](Scene& scene, Node&, Node&) {
+             auto sleeper = scene.createNode("Sleeper");
+             sleeper->setActive(false);
+             sleeper->attach(Collider::box({1, 1, 1}, "Target", {0, 0, 1}));
+             sleeper->setActive(true);
+         }},
+        {"collider moved",
+         [](Scene&, Node&, Node& block) {
+             block.setPosition({0, 0, 3});
+         }},
+        {"parent turned", [](Scene&, Node& holder, Node&) { holder.setRotation(euler(0, 90, 0)); }},
+        {"parent scaled", [](Scene&, Node& holder, Node&) { holder.setLocalScale(Vec3(2.0f)); }},
+        {"layer changed",
+         [](Scene&, Node&, Node& block) {
+             block.getComponent<Collider>()->layer = "Default";
+             block.getComponent<Collider>()->fieldsChanged();
+         }},
+        {"size changed",
+         [](Scene&, Node&, Node& block) {
+             block.getComponent<Collider>()->size = Vec3(2.0f);
+             block.getComponent<Collider>()->fieldsChanged();
+         }},
+        {"moved under an inactive node",
+         [](Scene& scene, Node&, Node& block) {
+             auto asleep = scene.createNode("Asleep");
+             asleep->setActive(false);
+             block.setParent(asleep.get(), true);
+         }},
+    };
+    const LayerMask targets = layerMask({"Target"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEngine engine;
+        Scene& scene = engine.scene();
+        PhysicsWorld& world = scene.service<PhysicsWorld>();
+        auto holder = scene.createNode("Holder");
+        auto block = scene.createNode("Block", holder.get());
+        block->setPosition({0, 0, 2});
+        block->attach(Collider::box({1, 1, 1}, "Target"));
+        auto miner = scene.createNode("Miner");
+        miner->attach(Collider::capsule(0.3f, 1.0f, "Player"));
+        auto ask = [&] { return world.raycast({0, 0, 0}, kForward, 10.0f, targets); };
+        auto before = ask();
+        uint64_t counted = world.changeCount(targets);
+        // Neither asking again nor a change on another layer moves the count.
+        ask();
+        miner->setPosition({0, 3, 0});
+        EXPECT_EQ(world.changeCount(targets), counted);
+
+        c.change(scene, *holder, *block);
+        auto after = ask();
+        EXPECT_NE(world.changeCount(targets), counted);
+        EXPECT_NE(before.has_value() ? before->distance : -1.0f, after.has_value() ? after->distance : -1.0f);
+    }
 }
 
 TEST_F(Physics, RemovedCollidersAreGone) {
