@@ -76,8 +76,8 @@ class ReferenceRemapper : public ReferenceFields {
 
     using ReferenceFields::field;
     void field(std::string_view, NodeRef& ref) override {
-        if (Node* copy = nodes_.find(ref.lock().get()))
-            ref = copy->shared_from_this();
+        if (Node* copy = nodes_.find(ref.identity()))
+            ref.assign(copy->weak_from_this(), copy);
     }
     void field(std::string_view, ComponentRefBase& ref) override {
         if (Component* copy = components_.find(ref.untyped()))

@@ -13,21 +13,34 @@ class Component;
 class NodeRef {
   public:
     NodeRef() = default;
-    NodeRef(const std::shared_ptr<Node>& node) : node_(node) {}  // NOLINT: implicit by design
+    NodeRef(const std::shared_ptr<Node>& node) : node_(node), identity_(node.get()) {}  // NOLINT: implicit
     NodeRef& operator=(const std::shared_ptr<Node>& node) {
         node_ = node;
+        identity_ = node.get();
         return *this;
     }
+    // Points at `node`, whose weak handle the caller has (a clone re-pointing its references).
+    void assign(std::weak_ptr<Node> handle, Node* node) {
+        node_ = std::move(handle);
+        identity_ = node;
+    }
+    // The node it was pointed at while that node lives, null once it is gone; only to compare, never to
+    // reach the node, so it takes no lock (which a clone would pay for every reference it re-points).
+    const Node* identity() const { return node_.expired() ? nullptr : identity_; }
 
     Node* get() const;
     std::shared_ptr<Node> lock() const { return node_.lock(); }
     Node* operator->() const { return get(); }
     Node& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
-    void reset() { node_.reset(); }
+    void reset() {
+        node_.reset();
+        identity_ = nullptr;
+    }
 
   private:
     std::weak_ptr<Node> node_;
+    Node* identity_ = nullptr;
 };
 
 // The untyped side of a component reference, for loading, cloning and the dump.

@@ -248,6 +248,12 @@ TEST(Scene, CloneRemapsReferencesInsideTheClone) {
     root.partner = child->getShared<Probe>();
     inner.target = outside;
     inner.value = 7;
+    auto gone = std::make_shared<Node>("gone");
+    gone->addComponent<Probe>();
+    inner.partner = gone->getShared<Probe>();
+    auto& leaf = child->createChild("leaf")->addComponent<Probe>();
+    leaf.target = gone;
+    gone.reset();
 
     auto copy = t.scene().instantiate(*prototype);
     auto* copyRoot = copy->getComponent<Probe>();
@@ -256,6 +262,8 @@ TEST(Scene, CloneRemapsReferencesInsideTheClone) {
     EXPECT_EQ(copyRoot->partner.get(), copyInner);
     EXPECT_EQ(copyInner->target.get(), outside.get());
     EXPECT_EQ(copyInner->value, 7);
+    EXPECT_EQ(copyInner->partner.get(), nullptr) << "a reference to what has gone stays empty";
+    EXPECT_EQ(copy->find("child/leaf")->getComponent<Probe>()->target.get(), nullptr);
     EXPECT_EQ(root.target.get(), child.get()) << "the prototype keeps its own references";
 }
 
