@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "engine/render/RenderLibrary.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/Node.h"
 #include "mining/Block.h"
 
@@ -150,6 +151,8 @@ void BlockCulling::watch(const std::vector<std::vector<eng::Node*>>& shells, eng
     core_.reset();
     listed_ = 0;
     listedInShell_ = 0;
+    watchedInFrame_ = engine().clock().frameCount();
+    setUpdating(true);
     glm::mat4 worldToPlanet = glm::inverse(node().localToWorld());
     for (const auto& blocks : shells) {
         Shell shell;
@@ -337,9 +340,14 @@ void BlockCulling::hide(Watched& watched, const eng::CullView& view) {
 // Listing a block's renderers is most of what it costs to watch it: a few hundred each frame after the
 // build keeps it out of the frame that builds the planet, drawn or not.
 void BlockCulling::update() {
-    size_t toList = kListedPerFrame;
-    if (listed_ == shells_.size() || shells_.empty())
+    // The frame that built the planet has done enough; until listed, a block is simply drawn.
+    if (hasNode() && engine().clock().frameCount() == watchedInFrame_)
         return;
+    size_t toList = kListedPerFrame;
+    if (listed_ == shells_.size() || shells_.empty()) {
+        setUpdating(false);
+        return;
+    }
     glm::mat4 worldToPlanet = glm::inverse(node().localToWorld());
     for (; listed_ < shells_.size() && toList > 0; ++listed_) {
         std::vector<Watched>& blocks = shells_[listed_].blocks;

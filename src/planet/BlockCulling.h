@@ -36,7 +36,8 @@ class BlockCulling : public eng::Culler {
     // A copy watches nothing until its own planet is built.
     std::shared_ptr<eng::Component> clone() const override { return std::make_shared<BlockCulling>(); }
     bool hasUpdate() const override { return true; }
-    // Gets to know a few hundred more blocks, until it knows them all.
+    // From the frame after the planet's build on, gets to know a few hundred more blocks a frame, until it
+    // knows them all; then it rests until the next build.
     void update() override;
 
     // The blocks of each shell, outermost shell first, and the core (may be null), as the builder leaves
@@ -105,6 +106,7 @@ class BlockCulling : public eng::Culler {
     std::vector<Shell> shells_;
     size_t listed_ = 0;  // shells whose blocks' renderers are all listed
     size_t listedInShell_ = 0;
+    uint64_t watchedInFrame_ = 0;
     std::unique_ptr<Core> core_;
     size_t hiddenBlocks_ = 0;
 };
