@@ -153,7 +153,7 @@ void Scene::createComponent(Component& component) {
 
 void Scene::queueStart(Component& component) {
     component.startQueued_ = true;
-    startQueue_.push_back(component.weak_from_this());
+    startQueue_.push_back({component.weak_from_this(), component.createdOrder_});
 }
 
 void Scene::nodeActivated(Node& node) {
@@ -337,12 +337,6 @@ bool isGone(const std::weak_ptr<Component>& c) {
     return !locked || !locked->hasNode() || locked->node().isRemoved();
 }
 
-bool createdEarlier(const std::weak_ptr<Component>& a, const std::weak_ptr<Component>& b) {
-    auto first = a.lock();
-    auto second = b.lock();
-    return (first ? first->createdOrder() : 0) < (second ? second->createdOrder() : 0);
-}
-
 }  // namespace
 
 // Starts run in creation order: one queued again (activated or enabled late) goes before younger ones.
@@ -350,12 +344,15 @@ bool createdEarlier(const std::weak_ptr<Component>& a, const std::weak_ptr<Compo
 void Scene::startPhase() {
     if (startQueue_.empty())
         return;
+    auto createdEarlier = [](const QueuedStart& a, const QueuedStart& b) {
+        return a.createdOrder < b.createdOrder;
+    };
     if (!std::is_sorted(startQueue_.begin(), startQueue_.end(), createdEarlier))
         std::stable_sort(startQueue_.begin(), startQueue_.end(), createdEarlier);
-    std::vector<std::weak_ptr<Component>> queue = std::move(startQueue_);
+    std::vector<QueuedStart> queue = std::move(startQueue_);
     startQueue_.clear();
     for (size_t i = 0; i < queue.size(); ++i) {
-        auto component = queue[i].lock();
+        auto component = queue[i].component.lock();
         if (!component || !component->hasNode() || component->node().isRemoved())
             continue;
         component->startQueued_ = false;

@@ -146,8 +146,13 @@ class Scene {
     std::map<std::type_index, size_t> serviceIndex_;
 
     // Components wait here for the start phase while they are active and enabled; one that is not, by
-    // then, is queued again when it becomes so.
-    std::vector<std::weak_ptr<Component>> startQueue_;
+    // then, is queued again when it becomes so. Each with its creation order, which never changes, so the
+    // queue is ordered without reaching every component.
+    struct QueuedStart {
+        std::weak_ptr<Component> component;
+        uint64_t createdOrder = 0;
+    };
+    std::vector<QueuedStart> startQueue_;
     std::vector<std::weak_ptr<Component>> startedList_;  // in start order, for quit()
     size_t startedGone_ = 0;                             // removed since startedList_ was last squeezed
     // Borrowed: a component leaves before its node is released, and nodes outlive the frame they are
