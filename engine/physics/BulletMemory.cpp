@@ -3,6 +3,8 @@
 // build and teardown read them in sequence; larger ones come from the heap. Installed before main, so
 // every block the library frees came from here.
 
+#include "engine/physics/BulletMemory.h"
+
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <cstdint>
@@ -47,7 +49,6 @@ const bool kInstalled = [] {
 
 }  // namespace
 
-// Referenced by the collision world, so that the linker keeps this file and its installation.
 bool bulletMemoryInstalled() {
     return kInstalled;
 }

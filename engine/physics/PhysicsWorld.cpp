@@ -7,6 +7,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Shape.h"
 #include "engine/physics/ShapeCache.h"
@@ -16,8 +17,6 @@
 #include "engine/scene/Scene.h"
 
 namespace eng {
-
-bool bulletMemoryInstalled();
 
 namespace {
 

@@ -271,8 +271,9 @@ void Scene::remove(Node& node, float delay) {
 }
 
 // Plain pointers, not shared copies: a teardown visits every node and component once, and a copy costs an
-// atomic count on memory that is not in the cache. Nothing here frees them: components live as long as
-// their node, and a node that a removed() callback removes waits in the graveyard.
+// atomic count on memory that is not in the cache. Nothing frees them while their components hear: components
+// live as long as their node, a node that a removed() callback removes waits in the graveyard, and a closing
+// scene drops a node's children only once their own subtrees are done.
 void Scene::releaseNode(Node& node) {
     releaseComponentsOf(node);
     for (size_t i = 0; i < node.children_.size(); ++i)

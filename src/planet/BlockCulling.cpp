@@ -341,7 +341,7 @@ void BlockCulling::hide(Watched& watched, const eng::CullView& view) {
 // build keeps it out of the frame that builds the planet, drawn or not.
 void BlockCulling::update() {
     // The frame that built the planet has done enough; until listed, a block is simply drawn.
-    if (hasNode() && engine().clock().frameCount() == watchedInFrame_)
+    if (engine().clock().frameCount() == watchedInFrame_)
         return;
     size_t toList = kListedPerFrame;
     if (listed_ == shells_.size() || shells_.empty()) {
