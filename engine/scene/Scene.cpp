@@ -400,26 +400,33 @@ void Scene::resumeRoutines() {
     const Clock& clock = engine_.clock();
     if (clock.paused())
         return;
-    std::vector<PendingRoutine> current = std::move(routines_);
-    routines_.clear();
-    std::vector<PendingRoutine> kept;
-    for (auto& routine : current) {
-        if (!ownerStillRuns(routine.owner))
+    // The list stays in place: in most frames nothing in it is due, and moving every waiting routine
+    // would copy every action. Routines started by the actions below are appended, after the ones that
+    // were already waiting, and are not looked at before the next frame.
+    bool anyFinished = false;
+    size_t waiting = routines_.size();
+    for (size_t i = 0; i < waiting; ++i) {
+        PendingRoutine& routine = routines_[i];
+        if (!ownerStillRuns(routine.owner)) {
+            routine.owner.reset();
+            anyFinished = true;
             continue;
+        }
         bool due = routine.startFrame < clock.frameCount() &&
                    (routine.wait == RoutineWait::NextFrame ||
                     clock.worldTime() - routine.startTime + kTimeEpsilon >= routine.dueTime);
-        if (!due) {
-            kept.push_back(std::move(routine));
+        if (!due)
             continue;
-        }
         auto owner = routine.owner.lock();  // keeps the owner alive while its action runs
-        runForComponent(*owner, "in a deferred routine", routine.action);
+        std::function<void()> action = std::move(routine.action);
+        // An owner cleared marks the routine as finished; the action may append to the list, so
+        // `routine` is not touched after it.
+        routine.owner.reset();
+        anyFinished = true;
+        runForComponent(*owner, "in a deferred routine", action);
     }
-    // Routines started by the actions above come after the ones that were already waiting.
-    for (auto& added : routines_)
-        kept.push_back(std::move(added));
-    routines_ = std::move(kept);
+    if (anyFinished)
+        std::erase_if(routines_, [](const PendingRoutine& routine) { return routine.owner.expired(); });
 }
 
 void Scene::advanceServices() {

@@ -415,11 +415,10 @@ bool Player::IsGrounded() {
     const eng::Collider& capsule = *sideCapsuleCollider;
     float reach = capsule.height * 0.5f + groundedDistance;
     eng::Vec3 down = bodyDown();
-    bool grounded = false;
     for (const eng::NodeRef& ray : fallRays)
         if (ray && castTarget(ray->position(), down, reach))
-            grounded = true;
-    return grounded;
+            return true;
+    return false;
 }
 
 void Player::Fall() {

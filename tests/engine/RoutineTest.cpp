@@ -46,6 +46,26 @@ TEST(Routine, TimedWaitRunsInTheFirstFrameAfterItsTimeNeverInTheSameFrame) {
     EXPECT_EQ(line.runs[3], std::make_pair(std::string("one second"), uint64_t{11}));
 }
 
+TEST(Routine, OneStartedByAnActionWaitsForTheNextFrameBehindTheWaitingOnesAndEachRunsOnce) {
+    TestEngine t(0.1);
+    auto node = t.scene().createNode("n");
+    auto& owner = node->addComponent<Owner>();
+    t.step();
+    std::vector<std::string> order;
+    owner.startRoutine(Routine::nextFrame([&] {
+        order.push_back("first");
+        owner.startRoutine(Routine::nextFrame([&] { order.push_back("started by first"); }));
+    }));
+    owner.startRoutine(Routine::after(0.15, [&] { order.push_back("timed"); }));
+    t.step();
+    EXPECT_EQ(order, std::vector<std::string>{"first"});
+    t.step();
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "timed", "started by first"}));
+    t.step(3);
+    EXPECT_EQ(order.size(), 3u);
+    EXPECT_EQ(t.scene().pendingRoutineCount(), 0u);
+}
+
 TEST(Routine, EndsUnrunWhenItsOwnerIsRemovedOrDeactivated) {
     TestEngine t(0.1);
     auto removed = t.scene().createNode("removed");
