@@ -1,12 +1,17 @@
 #include "engine/platform/SaveWriter.h"
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SaveJournal.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace eng {
 
@@ -19,17 +24,47 @@ constexpr size_t kKeptReports = 64;
 
 SaveWriter::Mode SaveWriter::platformMode() {
 #ifdef __EMSCRIPTEN__
-    return Mode::Inline;
+    return Mode::Deferred;
 #else
     return Mode::Background;
 #endif
 }
 
-SaveWriter::SaveWriter(std::string folder, Mode mode)
-    : folder_(std::move(folder)), journalPath_(folder_ + "/" + SaveJournal::kFileName), mode_(mode) {
 #ifdef __EMSCRIPTEN__
-    mode_ = Mode::Inline;  // a page without threads could not start the writer's
+namespace {
+
+void runScheduledTask(void* task) {
+    // Taken back from the page, which held it since platformScheduler() handed it over.
+    std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(task));
+    (*owned)();
+}
+
+}  // namespace
+
+SaveWriter::Scheduler SaveWriter::platformScheduler() {
+    return [](std::function<void()> task) {
+        auto owned = std::make_unique<std::function<void()>>(std::move(task));
+        // A timeout of 0 runs the task in a task of its own, once the frame has gone to the screen.
+        emscripten_async_call(runScheduledTask, owned.release(), 0);
+    };
+}
+#else
+SaveWriter::Scheduler SaveWriter::platformScheduler() {
+    return {};
+}
 #endif
+
+SaveWriter::SaveWriter(std::string folder, Mode mode, Scheduler scheduler)
+    : folder_(std::move(folder)),
+      journalPath_(folder_ + "/" + SaveJournal::kFileName),
+      mode_(mode),
+      scheduler_(std::move(scheduler)) {
+#ifdef __EMSCRIPTEN__
+    if (mode_ == Mode::Background)
+        mode_ = Mode::Deferred;  // a page without threads could not start the writer's
+#endif
+    if (mode_ == Mode::Deferred && !scheduler_)
+        mode_ = Mode::Inline;
     finishInterruptedWrite();
     if (mode_ == Mode::Background) {
         thread_ = std::thread([this] { writeInBackground(); });
@@ -41,6 +76,9 @@ SaveWriter::SaveWriter(std::string folder, Mode mode)
 }
 
 SaveWriter::~SaveWriter() {
+    alive_.reset();
+    if (mode_ == Mode::Deferred)
+        writePending();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -86,15 +124,29 @@ void SaveWriter::commit() {
         writeNow(std::move(set));
         return;
     }
-    std::lock_guard lock(mutex_);
-    if (pending_)
-        pending_->overlay(std::move(set));
-    else
-        pending_ = std::move(set);
+    {
+        std::lock_guard lock(mutex_);
+        if (pending_)
+            pending_->overlay(std::move(set));
+        else
+            pending_ = std::move(set);
+    }
+    if (mode_ == Mode::Deferred) {
+        scheduleWrite();
+        return;
+    }
     wake_.notify_one();
 }
 
 void SaveWriter::flush() {
+    if (mode_ == Mode::Deferred) {
+        commit();
+        if (pending_)
+            writePending();
+        else if (failed_)
+            writeNow({});
+        return;
+    }
     if (mode_ == Mode::Inline) {
         if (staged_)
             commit();
@@ -170,6 +222,28 @@ void SaveWriter::writeNow(SaveSet set) {
     SaveReport report = write(set);
     std::lock_guard lock(mutex_);
     record(set, std::move(report));
+}
+
+void SaveWriter::scheduleWrite() {
+    if (writeScheduled_)
+        return;
+    writeScheduled_ = true;
+    scheduler_([this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.expired())
+            writePending();
+    });
+}
+
+// On the main thread, like commit: takes what was committed since the last write.
+void SaveWriter::writePending() {
+    writeScheduled_ = false;
+    std::optional<SaveSet> set;
+    {
+        std::lock_guard lock(mutex_);
+        set = std::exchange(pending_, std::nullopt);
+    }
+    if (set)
+        writeNow(std::move(*set));
 }
 
 void SaveWriter::writeInBackground() {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestEngine.h"
 #include "engine/platform/DataDirectory.h"
@@ -33,11 +36,22 @@ class SaveWriterTest : public ::testing::TestWithParam<SaveWriter::Mode> {
         return DataDirectory::readAllText(path(name)).value_or("<missing>");
     }
 
+    // A deferred writer's tasks wait here until the test runs them, as a page's event loop would after
+    // the frame.
+    SaveWriter::Scheduler scheduler() {
+        return [this](std::function<void()> task) { tasks.push_back(std::move(task)); };
+    }
+    void runTasks() {
+        for (auto& task : std::exchange(tasks, {}))
+            task();
+    }
+
     std::string folder = TestEngine::makeTempDir();
+    std::vector<std::function<void()>> tasks;
 };
 
 TEST_P(SaveWriterTest, NothingReachesTheDiskBeforeACommitAndReadsSeeTheLatestState) {
-    SaveWriter writer(folder, GetParam());
+    SaveWriter writer(folder, GetParam(), scheduler());
     writer.stage(set({{"a", "1"}, {"b", "1"}}));
     EXPECT_EQ(onDisk("a"), "<missing>");
     EXPECT_EQ(writer.read(path("a")), "1");
@@ -58,7 +72,7 @@ TEST_P(SaveWriterTest, NothingReachesTheDiskBeforeACommitAndReadsSeeTheLatestSta
 }
 
 TEST_P(SaveWriterTest, ASetReplacedBeforeItIsWrittenKeepsItsOtherFiles) {
-    SaveWriter writer(folder, GetParam());
+    SaveWriter writer(folder, GetParam(), scheduler());
     writer.stage(set({{"a.copy", "old a"}, {"a", "1"}}));
     writer.commit();
     writer.stage(set({{"a", "2"}}));
@@ -70,7 +84,7 @@ TEST_P(SaveWriterTest, ASetReplacedBeforeItIsWrittenKeepsItsOtherFiles) {
 
 TEST_P(SaveWriterTest, WhatWasStagedButNeverCommittedIsDropped) {
     {
-        SaveWriter writer(folder, GetParam());
+        SaveWriter writer(folder, GetParam(), scheduler());
         writer.stage(set({{"a", "1"}}));
         writer.commit();
         writer.stage(set({{"a", "2"}}));
@@ -79,7 +93,7 @@ TEST_P(SaveWriterTest, WhatWasStagedButNeverCommittedIsDropped) {
 }
 
 TEST_P(SaveWriterTest, AFailedWriteIsToldAndTriedAgain) {
-    SaveWriter writer(folder, GetParam());
+    SaveWriter writer(folder, GetParam(), scheduler());
     fs::create_directory(path("a"));  // nothing can be renamed over a folder
     writer.stage(set({{"a", "1"}, {"b", "1"}}));
     writer.flush();
@@ -98,24 +112,64 @@ TEST_P(SaveWriterTest, AFailedWriteIsToldAndTriedAgain) {
     EXPECT_FALSE(fs::exists(writer.journalPath()));
 }
 
-TEST_P(SaveWriterTest, OnlyTheInlineWriterWritesOnTheCallersThread) {
+TEST_P(SaveWriterTest, OnlyTheBackgroundWriterWritesOnAThreadOfItsOwn) {
     DataDirectory::IoCounts caller = DataDirectory::otherThreadIo();
     DataDirectory::IoCounts background = DataDirectory::writerThreadIo();
-    SaveWriter writer(folder, GetParam());
+    SaveWriter writer(folder, GetParam(), scheduler());
     writer.stage(set({{"a", "1"}, {"b", "1"}}));
     writer.flush();
     // The journal, then the two files, each synced, with the folder synced around them.
     const long syncs = 5;
-    bool inlineMode = GetParam() == SaveWriter::Mode::Inline;
+    bool inlineMode = GetParam() != SaveWriter::Mode::Background;
     EXPECT_EQ(DataDirectory::otherThreadIo().syncs - caller.syncs, inlineMode ? syncs : 0);
     EXPECT_EQ(DataDirectory::writerThreadIo().syncs - background.syncs, inlineMode ? 0 : syncs);
 }
 
+using SaveWriterDeferredTest = SaveWriterTest;
+
 INSTANTIATE_TEST_SUITE_P(SaveWriter, SaveWriterTest,
-                         ::testing::Values(SaveWriter::Mode::Background, SaveWriter::Mode::Inline),
+                         ::testing::Values(SaveWriter::Mode::Background, SaveWriter::Mode::Inline,
+                                           SaveWriter::Mode::Deferred),
                          [](const auto& info) {
-                             return info.param == SaveWriter::Mode::Background ? "Background" : "Inline";
+                             switch (info.param) {
+                                 case SaveWriter::Mode::Background:
+                                     return "Background";
+                                 case SaveWriter::Mode::Inline:
+                                     return "Inline";
+                                 case SaveWriter::Mode::Deferred:
+                                     return "Deferred";
+                             }
+                             return "";
                          });
+
+// A browser's writer: the frame that commits writes nothing; the task it leaves for the page writes
+// everything committed until then, once; and a task that comes after the writer is gone does nothing.
+TEST_F(SaveWriterDeferredTest, TheWriteWaitsForThePagesTaskWhichWritesTheNewestStateOnce) {
+    {
+        SaveWriter writer(folder, SaveWriter::Mode::Deferred, scheduler());
+        writer.stage(set({{"a", "1"}, {"b", "1"}}));
+        writer.commit();
+        writer.stage(set({{"a", "2"}}));
+        writer.commit();
+        EXPECT_EQ(onDisk("a"), "<missing>") << "the frame never waits on the disk";
+        EXPECT_EQ(writer.read(path("a")), "2");
+        ASSERT_EQ(tasks.size(), 1u) << "one write for a burst of commits";
+
+        runTasks();
+        EXPECT_EQ(onDisk("a"), "2");
+        EXPECT_EQ(onDisk("b"), "1");
+        EXPECT_EQ(writer.takeReports().size(), 1u);
+
+        writer.stage(set({{"a", "3"}}));
+        writer.commit();
+        ASSERT_EQ(tasks.size(), 1u) << "the next commit asks again";
+        writer.stage(set({{"a", "4"}}));
+        writer.commit();
+    }
+    EXPECT_EQ(onDisk("a"), "4") << "a writer that goes writes what was committed";
+    runTasks();  // the task left for the writer that is gone
+    EXPECT_EQ(onDisk("a"), "4");
+}
 
 // A journal in the folder is a set whose write was cut short: the next writer finishes it before anyone
 // reads the files, or, when the journal is not one, keeps it aside and leaves the files alone.
