@@ -139,18 +139,13 @@ void SaveWriter::commit() {
 }
 
 void SaveWriter::flush() {
-    if (mode_ == Mode::Deferred) {
+    // On the caller's thread: whatever is new is written now (inline by the commit, deferred by the
+    // pending write it would have waited for).
+    if (mode_ != Mode::Background) {
+        bool nothingNew = !staged_ && !pending_;
         commit();
-        if (pending_)
-            writePending();
-        else if (failed_)
-            writeNow({});
-        return;
-    }
-    if (mode_ == Mode::Inline) {
-        if (staged_)
-            commit();
-        else if (failed_)
+        writePending();
+        if (nothingNew && failed_)
             writeNow({});
         return;
     }
