@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +42,7 @@
 #include "engine/scene/Content.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Node.h"
+#include "engine/time/WallClock.h"
 #include "planet/PlanetCreator.h"
 
 extern char** environ;
@@ -61,10 +61,6 @@ constexpr const char* kMainScene = "Assets/Scenes/Main";
 constexpr const char* kLastLevelInts = R"({"keys":[3,0,6,1],"values":[6,11,0,0]})";
 constexpr unsigned kSeed = 1;
 constexpr int kWorstFramesShown = 5;
-
-double wallClock() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // ----------------------------------------------------------------------------------------------------
 // Figures
@@ -223,9 +219,9 @@ struct PlanFigures {
     std::vector<double> drawCalls, triangles, instances, planSeconds;
 
     void add(eng::RenderCollector& collector, eng::Scene& scene, eng::Vec2 screenSize) {
-        double started = wallClock();
+        double started = eng::wallSeconds();
         const eng::FrameStats& stats = collector.collect(scene, screenSize).stats;
-        planSeconds.push_back(wallClock() - started);
+        planSeconds.push_back(eng::wallSeconds() - started);
         drawCalls.push_back(stats.drawCalls);
         triangles.push_back(stats.triangles);
         instances.push_back(stats.instances);
@@ -347,19 +343,17 @@ std::optional<GrownLevel> playGrownLevel(const std::string& dataDir, int shells)
     eng::Random::shared().seed(kSeed);
     engine.loadSceneNow(kMainScene);
     auto bot = std::make_shared<AutoplayBot>(engine, 1);
-    double botSeconds = 0.0;
+    double logicStarted = 0.0;
     engine.beforeFrame = [&] {
-        double started = wallClock();
         bot->beforeFrame();
-        botSeconds = wallClock() - started;
+        logicStarted = eng::wallSeconds();
     };
     const long lastFrame = static_cast<long>((AutoplayBot::kGiveUpAfter + 60.0) / kFrameDelta);
     size_t blocks = 0;
     for (long frame = 0; !bot->done() && frame < lastFrame; ++frame) {
         engine.input().beginFrame();
-        double started = wallClock();
         engine.step();
-        bot->frameDone(wallClock() - started - botSeconds);
+        bot->frameDone(eng::wallSeconds() - logicStarted);
         if (frame == 0)
             if (auto* planet = engine.scene().root().getComponentInChildren<PlanetCreator>())
                 blocks = planet->blockCount();
@@ -422,7 +416,7 @@ Child startChild(const std::string& game, const std::vector<std::string>& args, 
     envp.push_back(nullptr);
 
     std::fflush(nullptr);
-    Child child{-1, wallClock()};
+    Child child{-1, eng::wallSeconds()};
     child.pid = fork();
     if (child.pid == 0) {
         // The game's own lines would break up the table.
@@ -444,7 +438,7 @@ ChildRun waitChild(const Child& child) {
     rusage usage{};
     if (wait4(child.pid, &status, 0, &usage) != child.pid)
         return run;
-    run.wallSeconds = wallClock() - child.started;
+    run.wallSeconds = eng::wallSeconds() - child.started;
     run.peakKilobytes = usage.ru_maxrss;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/time/WallClock.h"
+
 namespace eng {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 constexpr double kMaxRealDelta = 0.1;
 }  // namespace
 
-Clock::Clock(double fixedDelta) : fixedDelta_(fixedDelta), start_(WallClock::now()), last_(start_) {}
+Clock::Clock(double fixedDelta) : fixedDelta_(fixedDelta), lastWallSeconds_(wallSeconds()) {}
 
 void Clock::advance() {
     ++frame_;
@@ -23,9 +25,9 @@ void Clock::advance() {
         delta_ = paused_ ? 0.0 : fixedDelta_;
         return;
     }
-    auto now = WallClock::now();
-    double elapsed = std::chrono::duration<double>(now - last_).count();
-    last_ = now;
+    double now = wallSeconds();
+    double elapsed = now - lastWallSeconds_;
+    lastWallSeconds_ = now;
     double frame = frame_ == 1 ? 1.0 / 60.0 : std::min(elapsed, kMaxRealDelta);
     gameTime_ += frame;
     delta_ = paused_ ? 0.0 : frame;
@@ -33,7 +35,7 @@ void Clock::advance() {
 }
 
 void Clock::resync() {
-    last_ = WallClock::now();
+    lastWallSeconds_ = wallSeconds();
 }
 
 }  // namespace eng

@@ -8,7 +8,6 @@
 // animations and effects wait. Game time runs on, so what paces itself by frames from outside the world
 // (input scripts, the bot) can still press the button that resumes it.
 
-#include <chrono>
 #include <cstdint>
 
 namespace eng {
@@ -38,8 +37,6 @@ class Clock {
     bool isVirtual() const { return fixedDelta_ > 0.0; }
 
   private:
-    using WallClock = std::chrono::steady_clock;
-
     double fixedDelta_;
     double delta_ = 0.0;
     double gameTime_ = 0.0;
@@ -47,8 +44,7 @@ class Clock {
     uint64_t frame_ = 0;
     uint64_t pausedFrames_ = 0;
     bool paused_ = false;
-    WallClock::time_point start_;
-    WallClock::time_point last_;
+    double lastWallSeconds_;
 };
 
 }  // namespace eng

@@ -24,6 +24,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/RendererWarmUp.h"
 #include "engine/scene/Engine.h"
+#include "engine/time/WallClock.h"
 #include "engine/ui/UIScreen.h"
 
 namespace game {
@@ -72,10 +73,6 @@ std::optional<eng::Vec2> worldToScreen(eng::Scene& scene, eng::Vec3 world) {
     return eng::Vec2(screen.x, screen.y);
 }
 
-double wallClock() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 GameRunner::GameRunner(Options options) : options_(std::move(options)) {}
@@ -103,7 +100,7 @@ int GameRunner::run() {
 }
 
 int GameRunner::start() {
-    runStarted_ = wallClock();
+    runStarted_ = eng::wallSeconds();
     if (int code = prepare(); code != 0)
         return code;
     try {
@@ -132,7 +129,7 @@ eng::LoopStep GameRunner::frame() {
         return eng::LoopStep::Stop;
     }
     if (++framesDone_ == 1) {
-        startupSeconds_ = wallClock() - runStarted_;
+        startupSeconds_ = eng::wallSeconds() - runStarted_;
         if (renderer_ && !options_.headless)
             eng::BrowserPage::firstFrameShown();
     }
@@ -151,7 +148,7 @@ void GameRunner::waitOutFrame() {
 #ifndef __EMSCRIPTEN__
     if (options_.pace <= 0)
         return;
-    double now = wallClock();
+    double now = eng::wallSeconds();
     nextFrameAt_ = std::max(nextFrameAt_ + 1.0 / options_.pace, now);
     std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt_ - now));
 #endif
@@ -262,20 +259,22 @@ void GameRunner::hookFrame() {
         if (script_)
             script_->advance(engine_->input(), engine_->clock().time());
         if (bot_) {
-            double started = wallClock();
             bot_->beforeFrame();
-            botSeconds_ = wallClock() - started;
+            // The game logic is timed from here on: the bot's thinking is not the game's, and the clock's
+            // tick before it is next to nothing. One reading of the clock less in the timed part matters
+            // in the browser (see WallClock.h).
+            logicStarted_ = eng::wallSeconds();
         }
     };
     // Headless runs draw nothing on the way; a screenshot draws the last frame once, at the end.
     if (renderer_ && !options_.headless) {
         engine_->render = [this](eng::Scene& scene) {
-            double started = wallClock();
+            double started = eng::wallSeconds();
             renderer_->plan(scene, engine_->screenSize());
             endWarmUp();
             renderer_->draw();
             window_->swap();
-            renderSeconds_ = wallClock() - started;
+            renderSeconds_ = eng::wallSeconds() - started;
         };
     }
 }
@@ -302,11 +301,10 @@ GameRunner::Platform GameRunner::pumpPlatform() {
 
 // One frame; the bot hears what the game logic cost, its own thinking and the drawing left out.
 void GameRunner::stepTimed() {
-    double started = wallClock();
     renderSeconds_ = 0.0;
     engine_->step();
     if (bot_)
-        bot_->frameDone(std::max(0.0, wallClock() - started - botSeconds_ - renderSeconds_));
+        bot_->frameDone(std::max(0.0, eng::wallSeconds() - logicStarted_ - renderSeconds_));
 }
 
 int GameRunner::writeResults() {

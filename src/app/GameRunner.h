@@ -75,7 +75,7 @@ class GameRunner {
     int framesDone_ = 0;
     int failure_ = 0;  // the exit code of a run that a fault ended
     double renderSeconds_ = 0.0;
-    double botSeconds_ = 0.0;
+    double logicStarted_ = 0.0;  // when this frame's timed game logic began (after the bot)
     double startupSeconds_ = 0.0;
     double runStarted_ = 0.0;
     double nextFrameAt_ = 0.0;

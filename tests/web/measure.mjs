@@ -4,7 +4,7 @@
 //   node tests/web/measure.mjs [--no-picture]
 //
 // Needs the site (scripts/web) and the native build (cmake --preset default && cmake --build --preset
-// default -j, which this runs when build/corebreaker is missing). Takes about two minutes.
+// default -j, which this runs when build/corebreaker is missing). Takes about eight minutes.
 
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -15,6 +15,7 @@ import { PHONE, ROOT, SITE, findChromium, gameState, gameUrl, launch, openGame, 
 
 const LOADS = 5;
 const FPS_SECONDS = 5;
+const LOGIC_ROUNDS = 3;
 const LOGIC_ARGS = ['--autoplay', '--levels', '2', '--dt', '0.0166667', '--seed', '1'];
 const PICTURE = path.join(ROOT, 'docs/web-phone.png');
 
@@ -141,30 +142,42 @@ async function gameLogic(server) {
         `${LOGIC_ARGS.join(' ')}; the bot's own thinking and the drawing calls are left out of each. In the browser ` +
         'index.html?args=... at 390x844, pixel ratio 1, fresh profile, drawing, and with --headless as well (no ' +
         'drawing); its frames come at the display\'s pace (requestAnimationFrame). Natively build/corebreaker ' +
-        '--headless --pace 60, paced like the browser (3 runs, median), and frames back to back without --pace ' +
-        '(3 runs); natively drawing in a 390x844 window of SDL\'s offscreen driver on Mesa (once)');
+        '--headless --pace 60, paced like the browser, and drawing in a 390x844 window of SDL\'s offscreen driver ' +
+        `on Mesa. The four take turns, ${LOGIC_ROUNDS} rounds, so that a busy spell of the shared machine falls on ` +
+        'all of them; each figure is the median of its rounds. Last, natively with frames back to back (no --pace)');
     const binary = nativeBinary();
-    const runs = (extra) => [0, 1, 2].map(() => logicFigures(nativeRun(binary, extra)));
-    const middle = (figures, key) => median(figures.map((f) => f[key]));
-    const paced = runs(['--headless', '--pace', '60']);
-    const backToBack = runs(['--headless']);
-    // The same with a window, so that whatever the game does only when it draws is counted as in the
-    // browser (the drawing itself is not).
-    let drawn = null;
-    try {
-        drawn = logicFigures(nativeRun(binary, ['--size', `${PHONE.width}x${PHONE.height}`],
-            { SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' }));
-    } catch (error) {
-        console.log(`(no native run with a window: ${String(error.message).split('\n')[0]})`);
+    const nativeDrawing = () => {
+        try {
+            return logicFigures(nativeRun(binary, ['--size', `${PHONE.width}x${PHONE.height}`],
+                { SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' }));
+        } catch (error) {
+            console.log(`(no native run with a window: ${String(error.message).split('\n')[0]})`);
+            return null;
+        }
+    };
+    const rounds = { nativePaced: [], browserHeadless: [], nativeDrawing: [], browserDrawing: [] };
+    for (let round = 0; round < LOGIC_ROUNDS; ++round) {
+        rounds.nativePaced.push(logicFigures(nativeRun(binary, ['--headless', '--pace', '60'])));
+        rounds.browserHeadless.push(logicFigures(await browserRun(server, ['--headless', ...LOGIC_ARGS])));
+        // With a window, whatever the game does only when it draws is counted as in the browser (the
+        // drawing itself is not).
+        rounds.nativeDrawing.push(nativeDrawing());
+        rounds.browserDrawing.push(logicFigures(await browserRun(server, LOGIC_ARGS)));
     }
-    const browser = logicFigures(await browserRun(server, LOGIC_ARGS));
-    const browserHeadless = logicFigures(await browserRun(server, ['--headless', ...LOGIC_ARGS]));
+    const backToBack = [0, 1, 2].map(() => logicFigures(nativeRun(binary, ['--headless'])));
+    const middle = (figures) => {
+        const known = figures.filter((f) => f);
+        if (known.length === 0)
+            return null;
+        const of = (key) => median(known.map((f) => f[key]));
+        return { median: of('median'), mean: of('mean'), worst: of('worst'), rounds: known.map((f) => f.median) };
+    };
+    const figures = Object.fromEntries(Object.entries(rounds).map(([name, list]) => [name, middle(list)]));
     const show = (name, f) => console.log(`${name.padEnd(34)} ${f.median.toFixed(3)} ms median, ${f.mean.toFixed(3)} ms mean, ` +
-        `${f.worst.toFixed(3)} ms worst`);
-    const nativePaced = { median: middle(paced, 'median'), mean: middle(paced, 'mean'), worst: middle(paced, 'worst') };
+        `${f.worst.toFixed(3)} ms worst` + (f.rounds ? ` (medians of the rounds: ${f.rounds.map((v) => v.toFixed(3)).join(', ')})` : ''));
+    const { nativePaced, browserHeadless, nativeDrawing: drawn, browserDrawing: browser } = figures;
     show('native, headless, paced at 60 Hz', nativePaced);
-    show('native, headless, back to back', { median: middle(backToBack, 'median'), mean: middle(backToBack, 'mean'),
-        worst: middle(backToBack, 'worst') });
+    show('native, headless, back to back', { ...middle(backToBack), rounds: null });
     if (drawn)
         show('native, drawing', drawn);
     show('browser, drawing', browser);
