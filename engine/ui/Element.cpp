@@ -7,7 +7,15 @@ namespace eng {
 Element& Element::add(std::unique_ptr<Element> child) {
     child->parent_ = this;
     children_.push_back(std::move(child));
+    layoutChanged();
     return *children_.back();
+}
+
+void Element::layoutChanged() {
+    Element* root = this;
+    while (root->parent_ != nullptr)
+        root = root->parent_;
+    root->needsLayout_ = true;
 }
 
 bool Element::positionedAbsolutely() const {

@@ -88,8 +88,10 @@ class Element {
     // Absolute offsets from the parent's edges, in units; unset: 0 from the getter.
     float offset(Edge edge) const { return offsets_[index(edge)].value_or(0.0f); }
     bool hasOffset(Edge edge) const { return offsets_[index(edge)].has_value(); }
-    void setOffset(Edge edge, float units) { offsets_[index(edge)] = units; }
-    void clearOffset(Edge edge) { offsets_[index(edge)].reset(); }
+    void setOffset(Edge edge, float units) {
+        changeLayout(offsets_[index(edge)], std::optional<float>(units));
+    }
+    void clearOffset(Edge edge) { changeLayout(offsets_[index(edge)], std::optional<float>()); }
     bool positionedAbsolutely() const;
     float left() const { return offset(Edge::Left); }
     float right() const { return offset(Edge::Right); }
@@ -102,21 +104,21 @@ class Element {
 
     Length width() const { return width_; }
     Length height() const { return height_; }
-    void setWidth(Length width) { width_ = width; }
-    void setHeight(Length height) { height_ = height; }
-    void setWidth(float units) { width_ = Length::units(units); }
-    void setHeight(float units) { height_ = Length::units(units); }
+    void setWidth(Length width) { changeLayout(width_, width); }
+    void setHeight(Length height) { changeLayout(height_, height); }
+    void setWidth(float units) { setWidth(Length::units(units)); }
+    void setHeight(float units) { setHeight(Length::units(units)); }
     // Shifts an absolute element back by this fraction of its own size: with (0.5, 0.5) its left and
     // bottom offsets name where its centre goes (a joystick ring under the finger).
     Vec2 pivot() const { return pivot_; }
-    void setPivot(Vec2 pivot) { pivot_ = pivot; }
+    void setPivot(Vec2 pivot) { changeLayout(pivot_, pivot); }
 
     // Hidden keeps its place in the layout but draws nothing and takes no clicks, nor does anything
     // below it. Display none also takes the element (and everything below it) out of the layout.
     bool visible() const { return visible_; }
     void setVisible(bool visible) { visible_ = visible; }
     Display display() const { return display_; }
-    void setDisplay(Display display) { display_ = display; }
+    void setDisplay(Display display) { changeLayout(display_, display); }
     // Multiplies down the tree; clamped to [0, 1].
     float opacity() const { return opacity_; }
     void setOpacity(float opacity);
@@ -134,13 +136,13 @@ class Element {
 
     // How the children without offsets are laid out in this element's box.
     FlexDirection flexDirection() const { return flexDirection_; }
-    void setFlexDirection(FlexDirection direction) { flexDirection_ = direction; }
+    void setFlexDirection(FlexDirection direction) { changeLayout(flexDirection_, direction); }
     Justify justifyContent() const { return justify_; }
-    void setJustifyContent(Justify justify) { justify_ = justify; }
+    void setJustifyContent(Justify justify) { changeLayout(justify_, justify); }
     Align alignItems() const { return align_; }
-    void setAlignItems(Align align) { align_ = align; }
+    void setAlignItems(Align align) { changeLayout(align_, align); }
     float gap() const { return gap_; }
-    void setGap(float units) { gap_ = units; }
+    void setGap(float units) { changeLayout(gap_, units); }
 
     // Where the last layout put this element, in screen pixels; `laidOut()` is false when it (or an
     // element above it) has display none, or before the first layout.
@@ -153,8 +155,23 @@ class Element {
     // Shown on the screen right now: laid out, and this element and every one above it visible.
     bool shownOnScreen() const;
 
+    // Whether the boxes below this root are out of date: a style that places elements (offsets, sizes,
+    // pivot, display, flex rules) changed somewhere in the tree, or an element was added, since the
+    // last layout. The screen lays out only such trees (and all of them when its size changes).
+    bool needsLayout() const { return needsLayout_; }
+    void setNeedsLayout(bool needed) { needsLayout_ = needed; }
+
   private:
     static size_t index(Edge edge) { return static_cast<size_t>(edge); }
+    // Sets a style that places elements, flagging the tree's root when the value is new.
+    template <class T>
+    void changeLayout(T& style, const T& value) {
+        if (style == value)
+            return;
+        style = value;
+        layoutChanged();
+    }
+    void layoutChanged();
 
     std::string name_;
     Element* parent_ = nullptr;
@@ -178,6 +195,7 @@ class Element {
 
     ScreenRect screenRect_;
     bool laidOut_ = false;
+    bool needsLayout_ = true;
 };
 
 }  // namespace eng

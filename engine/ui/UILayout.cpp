@@ -29,6 +29,7 @@ UILayout::UILayout(Vec2 screenPixels) {
 }
 
 void UILayout::apply(Element& root) const {
+    root.setNeedsLayout(false);
     if (root.display() == Display::None) {
         markOutOfLayout(root);
         return;

@@ -81,10 +81,19 @@ void UIScreen::advance() {
     paintAll(documents);
 }
 
-void UIScreen::layoutAll(const std::vector<UIDocument*>& documents) const {
-    UILayout frame = layout();
+void UIScreen::layoutAll(const std::vector<UIDocument*>& documents) {
+    Vec2 screen = scene_.engine().screenSize();
+    if (screen != laidOutFor_) {
+        // Inactive documents too: one shown later must not keep the boxes of the old size.
+        for (const auto& weak : documents_)
+            if (auto document = weak.lock())
+                document->root().setNeedsLayout(true);
+        laidOutFor_ = screen;
+    }
+    UILayout frame(screen);
     for (UIDocument* document : documents)
-        frame.apply(document->root());
+        if (document->root().needsLayout())
+            frame.apply(document->root());
 }
 
 Button* UIScreen::buttonAt(Vec2 pixels) {

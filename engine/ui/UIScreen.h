@@ -62,7 +62,9 @@ class UIScreen : public SceneService {
     Button* shownButton(std::string_view name);
     // Active documents, topmost first.
     std::vector<UIDocument*> documentsTopFirst();
-    void layoutAll(const std::vector<UIDocument*>& documents) const;
+    // Lays out the documents whose trees changed since their last layout, and all of them when the
+    // screen's size did.
+    void layoutAll(const std::vector<UIDocument*>& documents);
     // Returns whether a click ran.
     bool routeInput();
     void press(int pointer, Vec2 at);
@@ -74,6 +76,7 @@ class UIScreen : public SceneService {
     std::vector<std::weak_ptr<UIDocument>> documents_;
     std::vector<Press> presses_;
     std::vector<Callback<>> clickListeners_;
+    Vec2 laidOutFor_{-1.0f};  // the screen size of the last layout
 };
 
 }  // namespace eng

@@ -392,6 +392,57 @@ TEST_F(UiDocumentTest, OffsetsOpacityAndTextColourTween) {
     EXPECT_EQ(money.textColor(), Vec4(1.0f));
 }
 
+// The screen lays out only trees that changed, so every style that places elements must count as a
+// change, wherever in the tree it is made.
+TEST_F(UiDocumentTest, EveryPlacingChangeIsLaidOutOnTheNextFrame) {
+    struct Case {
+        const char* what;
+        std::function<void(Element&)> change;
+        const char* moved;  // an element whose box the change moves
+    };
+    const Case cases[] = {
+        {"offset", [](Element& r) { r.query("JoystickEdge")->setLeft(60.0f); }, "JoystickCenter"},
+        {"offset cleared", [](Element& r) { r.query("MoneyLabel")->clearOffset(Edge::Top); }, "MoneyLabel"},
+        {"width", [](Element& r) { r.query("PlayButton")->setWidth(100.0f); }, "PlayButton"},
+        {"height", [](Element& r) { r.query("RetryButton")->setHeight(Length::percent(20.0f)); },
+         "PlayButton"},
+        {"pivot", [](Element& r) { r.query("JoystickCenter")->setPivot(Vec2(0.0f)); }, "JoystickCenter"},
+        {"display", [](Element& r) { r.query("RetryButton")->setDisplay(Display::None); }, "PlayButton"},
+        {"direction", [](Element& r) { r.query("Menu")->setFlexDirection(FlexDirection::Row); },
+         "PlayButton"},
+        {"justify", [](Element& r) { r.query("Menu")->setJustifyContent(Justify::Start); }, "PlayButton"},
+        {"align", [](Element& r) { r.query("Menu")->setAlignItems(Align::Start); }, "PlayButton"},
+        {"gap", [](Element& r) { r.query("Menu")->setGap(0.0f); }, "PlayButton"},
+        {"child added",
+         [](Element& r) {
+             auto extra = std::make_unique<Label>();
+             extra->setHeight(100.0f);
+             r.query("Menu")->add(std::move(extra));
+         },
+         "PlayButton"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UIDocument& document = open("hud.xml", 0, c.what);
+        frame();
+        const Element& moved = *document.root().query(c.moved);
+        ScreenRect before = moved.screenRect();
+        c.change(document.root());
+        frame();
+        EXPECT_NE(moved.screenRect().min, before.min);
+    }
+}
+
+TEST_F(UiDocumentTest, ADocumentShownAfterAResizeIsLaidOutForTheNewSize) {
+    frame();
+    hud_->node().setActive(false);
+    engine_->setScreenSize({450, 800});
+    frame();
+    hud_->node().setActive(true);
+    frame();
+    expectUnits(*hud_->root().query("MoneyLabel"), 1.25f, {250, 590}, {350, 630});
+}
+
 TEST(UiLayout, FlexPlacesChildrenWithoutOffsets) {
     struct Case {
         const char* what;
