@@ -9,7 +9,8 @@
 //   retry->onClick(eng::Callback<>::bind(this, &Ui::retryPressed));
 //   retry->setDisplay(eng::Display::None);
 //
-// Layout, input and drawing happen in the scene's UIScreen, once per frame after the tweens.
+// Layout (of what changed), input and drawing happen in the scene's UIScreen, once per frame after the
+// tweens.
 
 #include <memory>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 // The scene's screen of UI documents: once per frame, after the tweens have moved things, it lays out
-// every active document, routes the frame's presses and releases to buttons, and refills the overlay.
+// the active documents that changed (Element::needsLayout; all of them after a resize), routes the frame's
+// presses and releases to buttons, and refills the overlay.
 // Documents with a higher sort order draw over lower ones and take presses first; equal ones keep the
 // order they were created in.
 //
