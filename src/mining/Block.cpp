@@ -14,8 +14,8 @@
 #include "engine/tween/Tweens.h"
 #include "mining/DrillOrder.h"
 #include "mining/DynamiteOrder.h"
-#include "ui/CoinPopups.h"
-#include "ui/EffectHandler.h"
+#include "effects/CoinPopups.h"
+#include "effects/EffectHandler.h"
 
 namespace game {
 

@@ -15,7 +15,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Refs.h"
-#include "ui/BlastReach.h"
+#include "effects/BlastReach.h"
 
 namespace game {
 

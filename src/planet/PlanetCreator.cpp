@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "camera/Planet.h"
+#include "victory/Planet.h"
 #include "core/Util.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Log.h"

@@ -11,7 +11,7 @@
 #include "mining/Block.h"
 #include "mining/Dynamite.h"
 #include "mining/Player.h"
-#include "ui/BlastReach.h"
+#include "effects/BlastReach.h"
 
 namespace game {
 

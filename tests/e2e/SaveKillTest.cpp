@@ -21,8 +21,8 @@
 
 #include "TestEngine.h"
 #include "app/GameComponents.h"
-#include "camera/PlanetU.h"
-#include "camera/Universe.h"
+#include "universe/PlanetU.h"
+#include "universe/Universe.h"
 #include "core/DataHandler.h"
 #include "core/SaveFileFormat.h"
 #include "engine/platform/DataDirectory.h"

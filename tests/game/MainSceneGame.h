@@ -13,7 +13,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIScreen.h"
 #include "mining/Block.h"
-#include "ui/AudioHandler.h"
+#include "audio/AudioHandler.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "ScreenFootprint.h"
+#include "game/ScreenFootprint.h"
 
 #include <string>
 

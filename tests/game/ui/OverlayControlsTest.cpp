@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/MainSceneGame.h"
+#include "core/GameHandler.h"
+#include "core/Hub.h"
+#include "core/Settings.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/platform/DataDirectory.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UIDocument.h"
+#include "mining/DynamiteOrder.h"
+#include "mining/Player.h"
+#include "shop/Shop.h"
+#include "ui/MuteToggle.h"
+#include "ui/StickCounter.h"
+
+namespace game {
+namespace {
+
+const eng::Element& hud(MainSceneGame& game) {
+    return game.component<eng::UIDocument>("Canvas").root();
+}
+
+// Paused, the level stands still however long the panel shows; resume goes on where it stopped and
+// restart takes the retry's way: the same level again from a fast boot.
+TEST(PauseMenu, HoldsTheLevelStillUntilResumedAndRestartsItAsARetryDoes) {
+    MainSceneGame game;
+    eng::Clock& clock = game.t.engine().clock();
+    ASSERT_TRUE(game.click("PauseButton"));
+    game.t.step();
+    EXPECT_TRUE(clock.paused());
+    EXPECT_TRUE(game.shown("ResumeButton"));
+    EXPECT_FALSE(game.shown("PauseButton"));
+    double worldTime = clock.worldTime();
+    game.t.step(300);
+    EXPECT_DOUBLE_EQ(clock.worldTime(), worldTime);
+
+    ASSERT_TRUE(game.click("ResumeButton"));
+    game.t.step();
+    EXPECT_FALSE(clock.paused());
+    EXPECT_GT(clock.worldTime(), worldTime);
+    EXPECT_FALSE(game.shown("ResumeButton"));
+
+    DataHandler::Instance()->SetData(DataType::FastBoot, false);
+    int level = DataHandler::Instance()->GetInt(DataType::Level);
+    uint64_t loads = game.t.engine().sceneLoads();
+    ASSERT_TRUE(game.click("PauseButton"));
+    game.t.step();
+    ASSERT_TRUE(game.click("RestartButton"));
+    game.t.step();
+    EXPECT_EQ(game.t.engine().sceneLoads(), loads + 1);
+    EXPECT_FALSE(clock.paused());
+    EXPECT_TRUE(DataHandler::Instance()->GetBool(DataType::FastBoot));
+    EXPECT_EQ(DataHandler::Instance()->GetInt(DataType::Level), level);
+}
+
+TEST(PauseMenu, AnEndedLevelHasNoPauseButton) {
+    for (HubEvent end : {HubEvent::CoreExplosionBegin, HubEvent::LevelFailed}) {
+        SCOPED_TRACE(hubEventName(end));
+        MainSceneGame game;
+        EXPECT_TRUE(game.shown("PauseButton"));
+        Hub::emit(end);
+        game.t.step();
+        EXPECT_FALSE(game.shown("PauseButton"));
+    }
+}
+
+// The count follows the pack: three at the start, one more per purchase, one less per throw, and red
+// at none; drill mode has no pack to count.
+TEST(StickCounter, FollowsThePackAndGoesAwayInDrillMode) {
+    MainSceneGame game(100);
+    const auto& label = *hud(game).find<eng::Label>("StickLabel");
+    EXPECT_EQ(label.text(), "3");
+    game.component<Shop>("ShopPivot/Shop").floatButton->OnClick();
+    game.t.step();
+    EXPECT_EQ(label.text(), "4");
+
+    Player& miner = game.component<Player>("Miner");
+    for (int throws = 0; throws < 4; ++throws) {
+        eng::Vec3 far = -miner.body->position();  // the other side of the planet: the miner stays safe
+        Hub::emit(HubEvent::ThrowDynamite, DynamiteOrder{far, glm::normalize(far)});
+        game.t.step();
+        EXPECT_EQ(label.text(), std::to_string(3 - throws));
+        while (miner.throwing())
+            game.t.step();
+    }
+    EXPECT_EQ(label.textColor(), game.component<StickCounter>("Canvas").emptyColor);
+
+    GameHandler::UseDynamite = false;
+    game.t.step();
+    EXPECT_EQ(hud(game).find<eng::Element>("StickPanel")->display(), eng::Display::None);
+    GameHandler::UseDynamite = true;
+}
+
+// The mute lives outside the save set, and a spoiled settings file gives the defaults, says so, and is
+// replaced by a good one at the next press.
+TEST(MuteToggle, KeepsTheChoiceInItsOwnFileAndShrugsOffASpoiledOne) {
+    struct Case {
+        const char* what;
+        const char* file;  // nullptr: none
+        bool muted;
+        bool errorLine;
+    };
+    const std::vector<Case> cases = {
+        {"no file", nullptr, false, false},
+        {"muted", R"({"muted":true})", true, false},
+        {"unmuted, with a key of a later version", R"({"muted":false,"volume":3})", false, false},
+        {"not JSON", "{\"muted\":tr", false, true},
+        {"a mute that is no bool", R"({"muted":"yes"})", false, true},
+        {"not an object", "[true]", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::TestEngine t(1.0 / 60.0, gameComponentRegistry());
+        const std::string file = t.dataDir() + Settings::kFile;
+        if (c.file)
+            eng::DataDirectory::writeAllText(file, c.file);
+        auto node = std::make_shared<eng::Node>("Hud");
+        auto& document = node->addComponent<eng::UIDocument>();
+        document.source = "ui/Hud.xml";
+        auto& toggle = node->addComponent<MuteToggle>();
+        t.scene().add(node);
+        t.step();
+        EXPECT_EQ(toggle.muted(), c.muted);
+        EXPECT_EQ(eng::AudioDevice::muted(), c.muted);
+        bool said =
+            std::any_of(eng::Log::lines().begin(), eng::Log::lines().end(), [&](const eng::LogLine& l) {
+                return l.level == eng::LogLevel::Error &&
+                       l.text.starts_with("Settings: " + file + " is spoiled");
+            });
+        EXPECT_EQ(said, c.errorLine);
+
+        eng::Button& button = *document.root().find<eng::Button>("MuteButton");
+        EXPECT_EQ(button.backgroundImage(), c.muted ? toggle.soundOffPicture : toggle.soundOnPicture);
+        button.click();
+        EXPECT_EQ(eng::AudioDevice::muted(), !c.muted);
+        EXPECT_EQ(button.backgroundImage(), c.muted ? toggle.soundOnPicture : toggle.soundOffPicture);
+        EXPECT_EQ(Settings::load(file).muted, !c.muted) << "the press is kept";
+        EXPECT_FALSE(eng::DataDirectory::fileExists(t.dataDir() + "/dataInt1.dat")) << "no save is touched";
+        eng::AudioDevice::setMuted(false);
+    }
+}
+
+}  // namespace
+}  // namespace game
