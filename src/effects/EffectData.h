@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene/Fields.h"
 #include "effects/EffectType.h"
+#include "engine/scene/Fields.h"
 
 namespace game {
 

@@ -6,6 +6,8 @@
 #include "core/DataHandler.h"
 #include "core/GameHandler.h"
 #include "core/Hub.h"
+#include "effects/CoinPopups.h"
+#include "effects/EffectHandler.h"
 #include "engine/math/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Engine.h"
@@ -14,8 +16,6 @@
 #include "engine/tween/Tweens.h"
 #include "mining/DrillOrder.h"
 #include "mining/DynamiteOrder.h"
-#include "effects/CoinPopups.h"
-#include "effects/EffectHandler.h"
 
 namespace game {
 

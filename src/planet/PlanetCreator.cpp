@@ -6,7 +6,6 @@
 #include <map>
 #include <string>
 
-#include "victory/Planet.h"
 #include "core/Util.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Log.h"
@@ -19,6 +18,7 @@
 #include "planet/LayoutTable.h"
 #include "planet/ResourceCreator.h"
 #include "shop/Price.h"
+#include "victory/Planet.h"
 
 namespace game {
 namespace {

@@ -1,6 +1,7 @@
 #include "ui/AimPreview.h"
 
 #include "core/GameHandler.h"
+#include "effects/BlastReach.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
@@ -11,7 +12,6 @@
 #include "mining/Block.h"
 #include "mining/Dynamite.h"
 #include "mining/Player.h"
-#include "effects/BlastReach.h"
 
 namespace game {
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "universe/PlanetU.h"
 #include "core/Constants.h"
 #include "core/Hub.h"
 #include "core/Util.h"
@@ -11,6 +10,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tweens.h"
+#include "universe/PlanetU.h"
 
 namespace game {
 

@@ -21,8 +21,6 @@
 
 #include "TestEngine.h"
 #include "app/GameComponents.h"
-#include "universe/PlanetU.h"
-#include "universe/Universe.h"
 #include "core/DataHandler.h"
 #include "core/SaveFileFormat.h"
 #include "engine/platform/DataDirectory.h"
@@ -33,6 +31,8 @@
 #include "planet/PlanetCreator.h"
 #include "tools/ChurnState.h"
 #include "tools/ProgressLedger.h"
+#include "universe/PlanetU.h"
+#include "universe/Universe.h"
 
 namespace game {
 namespace {

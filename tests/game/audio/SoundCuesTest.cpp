@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/MainSceneGame.h"
 #include "core/Hub.h"
+#include "game/MainSceneGame.h"
 #include "mining/Player.h"
 #include "shop/Shop.h"
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "game/ScreenFootprint.h"
 #include "TestEngine.h"
 #include "app/GameComponents.h"
 #include "core/DataHandler.h"
@@ -8,6 +7,7 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/UIDocument.h"
 #include "engine/ui/UILayout.h"
+#include "game/ScreenFootprint.h"
 
 namespace game {
 namespace {

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "game/CoreGame.h"
 #include "core/DataHandler.h"
 #include "core/SaveFileFormat.h"
+#include "game/CoreGame.h"
 
 namespace game {
 namespace {

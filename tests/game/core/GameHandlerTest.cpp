@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "game/CoreGame.h"
 #include "core/DataHandler.h"
 #include "core/GameHandler.h"
 #include "engine/tween/Tweens.h"
+#include "game/CoreGame.h"
 
 namespace game {
 namespace {

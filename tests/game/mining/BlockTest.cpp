@@ -3,16 +3,16 @@
 #include <cmath>
 #include <string>
 
-#include "game/BlockGame.h"
 #include "core/GameHandler.h"
+#include "effects/CoinPopups.h"
+#include "effects/EffectHandler.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
 #include "engine/scene/Content.h"
+#include "game/BlockGame.h"
 #include "mining/Player.h"
-#include "effects/CoinPopups.h"
-#include "effects/EffectHandler.h"
 
 namespace game {
 namespace {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <set>
 
-#include "game/BlockGame.h"
 #include "engine/math/Random.h"
 #include "engine/scene/Clone.h"
+#include "game/BlockGame.h"
 #include "mining/Drill.h"
 #include "mining/DrillManager.h"
 #include "planet/Resource.h"

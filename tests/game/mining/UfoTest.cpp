@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "game/BlockGame.h"
 #include "engine/tween/Tweens.h"
+#include "game/BlockGame.h"
 #include "mining/Dynamite.h"
 #include "mining/DynamiteOrder.h"
 #include "mining/Ufo.h"

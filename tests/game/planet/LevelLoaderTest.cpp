@@ -5,12 +5,12 @@
 
 #include <set>
 
-#include "game/PlanetGame.h"
 #include "core/Hub.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Log.h"
 #include "engine/render/ScreenImage.h"
 #include "engine/scene/JsonFields.h"
+#include "game/PlanetGame.h"
 #include "planet/LevelLoader.h"
 #include "planet/Resource.h"
 #include "planet/ResourceCreator.h"

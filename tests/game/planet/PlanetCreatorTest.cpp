@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/PlanetGame.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Log.h"
+#include "game/PlanetGame.h"
 #include "planet/CellLayouts.h"
 #include "planet/PlanetCreator.h"
 

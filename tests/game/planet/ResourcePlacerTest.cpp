@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/PlanetGame.h"
 #include "engine/math/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"
+#include "game/PlanetGame.h"
 #include "planet/PlanetCreator.h"
 #include "planet/Resource.h"
 #include "planet/ResourceCreator.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/BlockGame.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/BlockGame.h"
 #include "shop/GroundGlow.h"
 
 namespace game {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "game/ShopFixture.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Content.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "game/ShopFixture.h"
 #include "shop/Item.h"
 
 namespace game {

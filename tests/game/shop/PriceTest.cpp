@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "game/BlockGame.h"
 #include "engine/math/Random.h"
+#include "game/BlockGame.h"
 #include "shop/Price.h"
 
 namespace game {

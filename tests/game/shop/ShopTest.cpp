@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "game/BlockGame.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/TextMesh.h"
+#include "game/BlockGame.h"
 #include "shop/BuyOrder.h"
 #include "shop/FloatButton.h"
 #include "shop/Shop.h"

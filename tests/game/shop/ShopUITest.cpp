@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "game/ShopFixture.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/JsonFields.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "game/ShopFixture.h"
 
 namespace game {
 namespace {

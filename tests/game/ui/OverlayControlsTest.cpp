@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "game/MainSceneGame.h"
 #include "core/GameHandler.h"
 #include "core/Hub.h"
 #include "core/Settings.h"
@@ -13,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UIDocument.h"
+#include "game/MainSceneGame.h"
 #include "mining/DynamiteOrder.h"
 #include "mining/Player.h"
 #include "shop/Shop.h"

@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "game/ScreenFootprint.h"
 #include "TestEngine.h"
 #include "app/GameComponents.h"
-#include "universe/Universe.h"
 #include "core/DataHandler.h"
 #include "core/Hub.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UIDocument.h"
+#include "game/ScreenFootprint.h"
+#include "universe/Universe.h"
 
 namespace game {
 namespace {

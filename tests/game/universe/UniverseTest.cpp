@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "game/PlanetGame.h"
 #include "TestEngine.h"
 #include "app/GameComponents.h"
-#include "universe/PlanetU.h"
-#include "universe/Universe.h"
 #include "core/DataHandler.h"
 #include "core/Hub.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ScreenImage.h"
 #include "engine/scene/Node.h"
 #include "engine/tween/Tweens.h"
+#include "game/PlanetGame.h"
 #include "planet/LevelLoader.h"
+#include "universe/PlanetU.h"
+#include "universe/Universe.h"
 
 namespace game {
 namespace {

@@ -4,18 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include "game/ScreenFootprint.h"
 #include "TestEngine.h"
 #include "app/GameComponents.h"
-#include "victory/Planet.h"
 #include "core/Constants.h"
 #include "core/DataHandler.h"
 #include "core/Hub.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/UIDocument.h"
+#include "game/ScreenFootprint.h"
 #include "planet/LevelLoader.h"
 #include "planet/PlanetCreator.h"
+#include "victory/Planet.h"
 
 namespace game {
 namespace {
