@@ -106,14 +106,13 @@ void PlayerActions::OnPickaxeHit(const Player& miner) {
 void PlayerActions::PutDynamiteToPack(const Player& miner, const eng::Vec3& fromPoint) {
     if (!miner.dynamiteTemplate || !miner.dynamitePack)
         throw std::logic_error("Player: a stick for the pack needs a dynamiteTemplate and a dynamitePack");
-    auto stickNode = miner.scene().instantiate(miner.dynamiteTemplate);
+    eng::Node& pack = *miner.dynamitePack;
+    auto stickNode = miner.scene().instantiate(miner.dynamiteTemplate, fromPoint,
+                                               pack.rotation() * eng::euler(90.0f, 0.0f, 0.0f), &pack);
     auto stick = stickNode->getShared<Dynamite>();
     if (!stick)
         throw std::logic_error("Player: the dynamite template " + miner.dynamiteTemplate.name() +
                                " carries no Dynamite");
-    stickNode->setParent(miner.dynamitePack.get(), true);
-    stickNode->setLocalRotation(eng::euler(90.0f, 0.0f, 0.0f));
-    stickNode->setPosition(fromPoint);
 
     // Slots line up along the pack's z, spaced by the stick's own size.
     float n = static_cast<float>(dynamitePackContent_.size());
@@ -132,15 +131,13 @@ void PlayerActions::OnEquipPickaxe(const Player& miner, const std::string& id) {
     if (!item)
         throw std::invalid_argument("Player: no item " + id + " in the catalogue");
     eng::Node& hand = *miner.rightHand;
-    auto pickaxe = miner.scene().instantiate(item->itemTemplate);
     eng::Node* old = hand.childCount() > 0 ? hand.child(0) : nullptr;
-    pickaxe->setParent(&hand, true);
     if (!old) {
+        miner.scene().instantiate(item->itemTemplate)->setParent(&hand, true);
         eng::Log::info("No old pickaxe");
         return;
     }
-    pickaxe->setLocalPosition(old->localPosition());
-    pickaxe->setLocalRotation(old->localRotation());
+    auto pickaxe = miner.scene().instantiate(item->itemTemplate, old->position(), old->rotation(), &hand);
     pickaxe->setLocalScale(old->localScale());
     miner.scene().remove(*old);
 }
