@@ -52,8 +52,7 @@ std::shared_ptr<const SoundClip> NullAudioDevice::decode(const std::string& file
     SDL_FreeWAV(samples);
     double bytesPerSecond =
         double(wavFormat.freq) * wavFormat.channels * (SDL_AUDIO_BITSIZE(wavFormat.format) / 8);
-    return std::make_shared<SoundClip>(file, bytesPerSecond > 0 ? float(bytes / bytesPerSecond) : 0.0f,
-                                       peak);
+    return std::make_shared<SoundClip>(file, bytesPerSecond > 0 ? float(bytes / bytesPerSecond) : 0.0f, peak);
 }
 
 }  // namespace eng

@@ -63,6 +63,8 @@ void Ui::findElements() {
     showJoystick(false);
     victoryText = &required<eng::Element>(root, "VictoryText");
     victoryText->setVisible(false);
+    failurePanel = &required<eng::Element>(root, "FailurePanel");
+    failurePanel->setVisible(false);
     moneyLabel = &required<eng::Label>(root, "MoneyLabel");
     continueButton = &required<eng::Button>(root, "ContinueButton");
     retryButton = &required<eng::Button>(root, "RetryButton");
@@ -192,7 +194,12 @@ void Ui::OnCoreExplosionBegin(const std::any&) {
 
 void Ui::OnLevelFailed(const std::any&) {
     End();
-    startRoutine(Util::Schedule([this] { retryButton->setDisplay(eng::Display::Flex); }, 1.5f));
+    startRoutine(Util::Schedule(
+        [this] {
+            failurePanel->setVisible(true);
+            retryButton->setDisplay(eng::Display::Flex);
+        },
+        1.5f));
 }
 
 void Ui::OnNoPlayer(const std::any&) {

@@ -161,7 +161,8 @@ TEST(AudioMix, VoicesThatWouldPassFullScaleAreTurnedDownTogetherAndComeBackAsThe
         source.volume = voice.volume;
         source.play();
         sources.push_back(&source);
-        sum += AudioDevice::shared().load(speaker.test.engine().content().file(voice.clip))->peak() * voice.volume;
+        sum += AudioDevice::shared().load(speaker.test.engine().content().file(voice.clip))->peak() *
+               voice.volume;
         EXPECT_LE(AudioDevice::shared().mixPeak(), AudioDevice::kMixCeiling + 1e-5f) << voice.clip;
     }
     ASSERT_GT(sum, 1.0f) << "the voices alone would clip";
