@@ -59,6 +59,7 @@ class Ui : public eng::ComponentOf<Ui> {
     void findElements();
     void registerHubListeners();
     void attachButtons();
+    bool fastBoot() const;
     float startDelay() const;
     void enable();
     void startTutorialTween();
@@ -88,6 +89,7 @@ class Ui : public eng::ComponentOf<Ui> {
     eng::Element* tutorialHand = nullptr;
     eng::Element* victoryText = nullptr;
     eng::Element* failurePanel = nullptr;
+    eng::Element* levelControls = nullptr;
 
     bool noPlayer = false;
     eng::SequenceHandle tutorialTween;

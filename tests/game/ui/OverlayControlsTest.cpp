@@ -158,6 +158,24 @@ TEST(FirstSteps, TheFirstLevelSaysHowToWalkThatStillnessDigsAndThatTheCoreIsTheG
     EXPECT_FALSE(hud(game).find<eng::Label>("GoalText")->visible());
 }
 
+// After Play the level begins with the dive from the universe map: the map is seen without the level's
+// controls, which come once the camera has landed, and the coins read as stored from the first frame.
+TEST(Ui, TheDiveFromTheMapShowsTheStoredCoinsAndNoControlsUntilTheLanding) {
+    MainSceneGame game(250);
+    DataHandler::Instance()->SetData(DataType::FastBoot, false);
+    game.t.engine().loadSceneNow("Main");
+    game.t.step();
+    const auto& controls = *hud(game).find<eng::Element>("LevelControls");
+    EXPECT_FALSE(controls.visible());
+    EXPECT_FALSE(game.shown("PauseButton"));
+    EXPECT_EQ(hud(game).find<eng::Label>("MoneyLabel")->text(), "250");
+    game.t.step(static_cast<int>(1.5 / MainSceneGame::kDt));
+    EXPECT_FALSE(controls.visible());
+    game.t.step(static_cast<int>(0.1 / MainSceneGame::kDt));
+    EXPECT_TRUE(controls.visible());
+    EXPECT_TRUE(game.shown("PauseButton"));
+}
+
 // A lost level says why over the retry button.
 TEST(Ui, AFailureSaysWhyWithTheRetryButton) {
     MainSceneGame game;
