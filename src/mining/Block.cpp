@@ -6,8 +6,6 @@
 #include "core/DataHandler.h"
 #include "core/GameHandler.h"
 #include "core/Hub.h"
-#include "effects/CoinPopups.h"
-#include "effects/EffectHandler.h"
 #include "engine/math/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Engine.h"
@@ -16,6 +14,8 @@
 #include "engine/tween/Tweens.h"
 #include "mining/DrillOrder.h"
 #include "mining/DynamiteOrder.h"
+#include "ui/effects/CoinPopups.h"
+#include "ui/effects/EffectHandler.h"
 
 namespace game {
 

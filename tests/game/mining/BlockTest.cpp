@@ -4,8 +4,6 @@
 #include <string>
 
 #include "core/GameHandler.h"
-#include "effects/CoinPopups.h"
-#include "effects/EffectHandler.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/ParticleSystem.h"
@@ -13,6 +11,8 @@
 #include "engine/scene/Content.h"
 #include "game/BlockGame.h"
 #include "mining/Player.h"
+#include "ui/effects/CoinPopups.h"
+#include "ui/effects/EffectHandler.h"
 
 namespace game {
 namespace {
