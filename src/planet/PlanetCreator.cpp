@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "camera/victory/Planet.h"
 #include "core/Util.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Log.h"
@@ -18,7 +19,6 @@
 #include "planet/LayoutTable.h"
 #include "planet/ResourceCreator.h"
 #include "shop/Price.h"
-#include "victory/Planet.h"
 
 namespace game {
 namespace {
