@@ -38,7 +38,6 @@ class GameHandler : public eng::ComponentOf<GameHandler> {
     void OnPlayClicked(const std::any& payload);
     void OnRetryClicked(const std::any& payload);
     void OnMoneyUpdate(const std::any& payload);
-    void IgnoreStateChange(GameState state);
     DataHandler& store() const;
 
     eng::Ref<DataHandler> store_;
