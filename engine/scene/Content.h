@@ -44,7 +44,7 @@ class Content {
     // The template `name`, loaded once and cached. Throws ContentError.
     TemplateRef loadTemplate(const std::string& name);
     // Builds the nodes of the scene file `sceneName` into `scene` and creates their components in file
-    // order. Accepts "Main" and "Assets/Scenes/Main" alike. Throws ContentError.
+    // order: "Main" is scenes/Main.json. Throws ContentError.
     void buildScene(Scene& scene, std::string_view sceneName);
     // Reads and parses a JSON file below the content folder. Throws ContentError.
     nlohmann::json readJson(const std::string& relative) const;

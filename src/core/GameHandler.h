@@ -15,7 +15,7 @@ namespace game {
 class GameHandler : public eng::ComponentOf<GameHandler> {
   public:
     static constexpr const char* kTypeName = "GameHandler";
-    static constexpr const char* kMainScene = "Assets/Scenes/Main";
+    static constexpr const char* kMainScene = "Main";
 
     // Designer switch; copied into UseDynamite by every controller that is created.
     bool useDynamite = true;
