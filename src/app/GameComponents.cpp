@@ -31,6 +31,7 @@
 #include "shop/Shop.h"
 #include "shop/ShopUI.h"
 #include "ui/AimPreview.h"
+#include "ui/FirstSteps.h"
 #include "ui/HubEventScript.h"
 #include "ui/Menu.h"
 #include "ui/MuteToggle.h"
@@ -89,6 +90,7 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<PauseMenu>();
     registry.add<StickCounter>();
     registry.add<StallHint>();
+    registry.add<FirstSteps>();
     registry.add<Ui>();
     registry.add<Menu>();
     registry.add<HubEventScript>();
