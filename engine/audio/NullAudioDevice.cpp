@@ -48,10 +48,11 @@ std::shared_ptr<const SoundClip> NullAudioDevice::decode(const std::string& file
     Uint32 bytes = 0;
     if (!SDL_LoadWAV(file.c_str(), &wavFormat, &samples, &bytes))
         throw std::runtime_error(SDL_GetError());
+    float peak = wavFormat.format == AUDIO_S16LSB ? peakOf16BitSamples(samples, bytes) : 1.0f;
     SDL_FreeWAV(samples);
     double bytesPerSecond =
         double(wavFormat.freq) * wavFormat.channels * (SDL_AUDIO_BITSIZE(wavFormat.format) / 8);
-    return std::make_shared<SoundClip>(file, bytesPerSecond > 0 ? float(bytes / bytesPerSecond) : 0.0f);
+    return std::make_shared<SoundClip>(file, bytesPerSecond > 0 ? float(bytes / bytesPerSecond) : 0.0f, peak);
 }
 
 }  // namespace eng

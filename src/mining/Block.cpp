@@ -7,8 +7,6 @@
 #include "core/GameHandler.h"
 #include "core/Hub.h"
 #include "core/Util.h"
-#include "effects/CoinPopups.h"
-#include "effects/EffectHandler.h"
 #include "engine/math/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Engine.h"
@@ -17,6 +15,8 @@
 #include "engine/tween/Tweens.h"
 #include "mining/DrillOrder.h"
 #include "mining/DynamiteOrder.h"
+#include "ui/effects/CoinPopups.h"
+#include "ui/effects/EffectHandler.h"
 
 namespace game {
 

@@ -6,10 +6,10 @@
 #include <map>
 #include <string>
 
+#include "camera/victory/Planet.h"
 #include "core/Util.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Log.h"
-#include "engine/scene/Clone.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "mining/Block.h"
@@ -18,7 +18,6 @@
 #include "planet/LayoutTable.h"
 #include "planet/ResourceCreator.h"
 #include "shop/Price.h"
-#include "victory/Planet.h"
 
 namespace game {
 namespace {
@@ -169,28 +168,22 @@ void PlanetCreator::CreateLayer(const std::vector<BlockData>& blockData, float s
     fresh.reserve(blockData.size());
     layer.reserveChildren(blockData.size());
     std::vector<eng::Node*> pentagons;
-    const eng::Vec3 layerScale =
-        glm::max(glm::abs(layer.lossyScale()), eng::Vec3(1e-12f)) * glm::sign(layer.lossyScale());
     for (const BlockData& cell : blockData) {
         const eng::TemplateRef& source = cell.isPenta ? pentaObject : hexaObject;
-        std::shared_ptr<eng::Node> block = eng::cloneTree(*source.root());
+        eng::Vec3 position = cell.position * sizeScale;
+        eng::Quat outwards = eng::lookRotation(position, eng::kUp);
+        std::shared_ptr<eng::Node> block =
+            scene().instantiate(source, position, outwards, &layer, eng::Creation::Later);
         if (Block* component = block->getComponent<Block>())
             component->isPenta = cell.isPenta;
-        // Under `layer` with the clone's world scale kept; its world position and rotation are set below.
-        const eng::Vec3 templateScale = block->localScale();
-        scene().attachTree(block, &layer);
-        block->setLocalScale(templateScale / layerScale);
         fresh.push_back(block);
         if (cell.isPenta)
             pentagons.push_back(block.get());
 
         int turn = eng::Random::shared().range(0, cell.isPenta ? 5 : 6);
-        eng::Vec3 position = cell.position * sizeScale;
-        eng::Quat outwards = eng::lookRotation(position, eng::kUp);
         float angle = GetAngle(cell.topleftPoint - cell.position, cell.isPenta, outwards);
         float spin = angle + (cell.isPenta ? defaultAnglePenta + 72.0f * static_cast<float>(turn)
                                            : defaultAngle + 60.0f * static_cast<float>(turn));
-        block->setPose(position, outwards);
 
         eng::Node* model = block->child(0);
         eng::Node* second = block->child(1);

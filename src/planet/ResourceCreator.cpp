@@ -104,7 +104,9 @@ const ResourcesData* ResourceCreator::GetResoucreData(ResourceType type) const {
 void ResourceCreator::putResourceInto(Block& block, const ResourcesData& data) {
     eng::Node& blockNode = block.node();
     eng::Node* anchor = blockNode.child(0);
-    std::shared_ptr<eng::Node> clone = scene().instantiate(data.resourceTemplate);
+    std::shared_ptr<eng::Node> clone = anchor ? scene().instantiate(data.resourceTemplate, anchor->position(),
+                                                                    anchor->rotation(), &blockNode)
+                                              : scene().instantiate(data.resourceTemplate);
     std::shared_ptr<Resource> resource = clone->getShared<Resource>();
     if (!anchor || !resource) {
         eng::Log::error("Resource template " + data.resourceTemplate.name() +
@@ -112,8 +114,6 @@ void ResourceCreator::putResourceInto(Block& block, const ResourcesData& data) {
         scene().removeNow(*clone);
         return;
     }
-    clone->setParent(&blockNode, true);
-    clone->setPose(anchor->position(), anchor->rotation());
     float scale = block.isPenta ? kPentagonResourceScale : 1.0f;
     clone->setLocalScale(anchor->localScale() * scale);
     block.resource = resource;

@@ -58,6 +58,10 @@ void Shop::update() {
 // under any ray point the error counts as a whole floatingHeight, so the stand sinks until it finds
 // ground again.
 void Shop::Hover() {
+    // A stand flying off goes where its flight takes it: the flight sets its pose after this anyway, and
+    // the ground search would bring the collider of every block flying off the planet up to date.
+    if (flyingOff_)
+        return;
     eng::Node& stand = node();
     eng::Vec3 down = stand.rotation() * -eng::kUp;
     float distance = GroundDistance(down, 2.0f * floatingHeight);
@@ -173,6 +177,7 @@ void Shop::OnMoneyUpdate(const std::any& payload) {
 }
 
 void Shop::CoreExplosionBegin(const std::any&) {
+    flyingOff_ = true;
     eng::Node& stand = node();
     eng::Vec3 away = stand.position() + stand.rotation() * eng::kForward * kFlyOffDistance;
     scene()

@@ -6,8 +6,6 @@
 #include <string>
 
 #include "core/GameHandler.h"
-#include "effects/CoinPopups.h"
-#include "effects/EffectHandler.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/ParticleSystem.h"
@@ -15,6 +13,8 @@
 #include "engine/scene/Content.h"
 #include "game/BlockGame.h"
 #include "mining/Player.h"
+#include "ui/effects/CoinPopups.h"
+#include "ui/effects/EffectHandler.h"
 
 namespace game {
 namespace {

@@ -18,6 +18,7 @@
 #include "mining/DynamiteOrder.h"
 #include "mining/Player.h"
 #include "shop/Shop.h"
+#include "ui/FirstSteps.h"
 #include "ui/MuteToggle.h"
 #include "ui/SaveFailureNotice.h"
 #include "ui/StickCounter.h"
@@ -98,6 +99,95 @@ TEST(StickCounter, FollowsThePackAndGoesAwayInDrillMode) {
     game.t.step();
     EXPECT_EQ(hud(game).find<eng::Element>("StickPanel")->display(), eng::Display::None);
     GameHandler::UseDynamite = true;
+}
+
+// A tap on an empty pack throws nothing, but the count flashes, and where the coins cover the stand's
+// price a line over the stand says where sticks are to be had.
+TEST(StickCounter, ATapOnAnEmptyPackFlashesTheCountAndPointsAtTheStandWhenTheCoinsCoverIt) {
+    for (int coins : {100, 0}) {
+        SCOPED_TRACE(coins);
+        MainSceneGame game(coins);
+        auto& counter = game.component<StickCounter>("Canvas");
+        const auto& label = *hud(game).find<eng::Label>("StickLabel");
+        Player& miner = game.component<Player>("Miner");
+        auto throwFar = [&] {
+            eng::Vec3 far = -miner.body->position();
+            Hub::emit(HubEvent::ThrowDynamite, DynamiteOrder{far, glm::normalize(far)});
+            game.t.step();
+            while (miner.throwing())
+                game.t.step();
+        };
+        for (int stick = 0; stick < 3; ++stick)
+            throwFar();
+        EXPECT_EQ(counter.emptyTaps(), 0) << "the tap that takes the last stick is no empty tap";
+        ASSERT_EQ(label.text(), "0");
+        EXPECT_FALSE(counter.standHintShown());
+
+        throwFar();
+        EXPECT_EQ(counter.emptyTaps(), 1);
+        EXPECT_EQ(label.text(), "0");
+        EXPECT_NE(label.textColor(), counter.emptyColor) << "flashing";
+        EXPECT_EQ(counter.standHintShown(), coins >= 100);
+        game.t.step(static_cast<int>(counter.flashSeconds / MainSceneGame::kDt) + 2);
+        EXPECT_EQ(label.textColor(), counter.emptyColor);
+        game.t.step(static_cast<int>(counter.standHintSeconds / MainSceneGame::kDt));
+        EXPECT_FALSE(counter.standHintShown());
+    }
+}
+
+// The first level says what to do one step at a time; later levels say nothing.
+TEST(FirstSteps, TheFirstLevelSaysHowToWalkThatStillnessDigsAndThatTheCoreIsTheGoal) {
+    MainSceneGame game;
+    auto& steps = game.component<FirstSteps>("Canvas");
+    const auto& text = *hud(game).find<eng::Label>("GoalText");
+    EXPECT_TRUE(text.visible());
+    EXPECT_EQ(text.text(), FirstSteps::kWalkText);
+
+    Player& miner = game.component<Player>("Miner");
+    miner.Move(eng::Vec2(0.0f, 0.2f));
+    Hub::emit(HubEvent::StartMoving);
+    game.t.step();
+    EXPECT_EQ(text.text(), FirstSteps::kDigText);
+    for (int frame = 0; frame < 120 && steps.step() == FirstSteps::Step::Dig; ++frame)
+        game.t.step();
+    EXPECT_EQ(text.text(), FirstSteps::kCoreText);
+    EXPECT_TRUE(text.visible());
+    Hub::emit(HubEvent::CoreExplosionBegin);
+    EXPECT_FALSE(text.visible());
+
+    DataHandler::Instance()->SetData(DataType::Level, 1);
+    game.t.engine().loadSceneNow("Main");
+    game.t.step(30);
+    EXPECT_FALSE(hud(game).find<eng::Label>("GoalText")->visible());
+}
+
+// After Play the level begins with the dive from the universe map: the map is seen without the level's
+// controls, which come once the camera has landed, and the coins read as stored from the first frame.
+TEST(Ui, TheDiveFromTheMapShowsTheStoredCoinsAndNoControlsUntilTheLanding) {
+    MainSceneGame game(250);
+    DataHandler::Instance()->SetData(DataType::FastBoot, false);
+    game.t.engine().loadSceneNow("Main");
+    game.t.step();
+    const auto& controls = *hud(game).find<eng::Element>("LevelControls");
+    EXPECT_FALSE(controls.visible());
+    EXPECT_FALSE(game.shown("PauseButton"));
+    EXPECT_EQ(hud(game).find<eng::Label>("MoneyLabel")->text(), "250");
+    game.t.step(static_cast<int>(1.5 / MainSceneGame::kDt));
+    EXPECT_FALSE(controls.visible());
+    game.t.step(static_cast<int>(0.1 / MainSceneGame::kDt));
+    EXPECT_TRUE(controls.visible());
+    EXPECT_TRUE(game.shown("PauseButton"));
+}
+
+// A lost level says why over the retry button.
+TEST(Ui, AFailureSaysWhyWithTheRetryButton) {
+    MainSceneGame game;
+    const auto& why = *hud(game).find<eng::Element>("FailurePanel");
+    EXPECT_FALSE(why.visible());
+    Hub::emit(HubEvent::LevelFailed);
+    game.t.step(static_cast<int>(1.6 / MainSceneGame::kDt));
+    EXPECT_TRUE(game.shown("RetryButton"));
+    EXPECT_TRUE(why.visible());
 }
 
 // The mute lives outside the save set, and a spoiled settings file gives the defaults, says so, and is

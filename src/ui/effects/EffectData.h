@@ -1,7 +1,7 @@
 #pragma once
 
-#include "effects/EffectType.h"
 #include "engine/scene/Fields.h"
+#include "ui/effects/EffectType.h"
 
 namespace game {
 

@@ -6,6 +6,7 @@
 
 #include "TestEngine.h"
 #include "app/GameComponents.h"
+#include "camera/victory/Planet.h"
 #include "core/Constants.h"
 #include "core/DataHandler.h"
 #include "core/Hub.h"
@@ -15,7 +16,6 @@
 #include "game/ScreenFootprint.h"
 #include "planet/LevelLoader.h"
 #include "planet/PlanetCreator.h"
-#include "victory/Planet.h"
 
 namespace game {
 namespace {

@@ -1,4 +1,4 @@
-#include "effects/BlastReach.h"
+#include "ui/effects/BlastReach.h"
 
 #include <cmath>
 

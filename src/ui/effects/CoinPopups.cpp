@@ -1,4 +1,4 @@
-#include "effects/CoinPopups.h"
+#include "ui/effects/CoinPopups.h"
 
 #include <cmath>
 #include <string>

@@ -4,13 +4,13 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "camera/victory/Planet.h"
 #include "e2e/BinaryRun.h"
 #include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ScreenImage.h"
 #include "game/BlockGame.h"
 #include "shop/Price.h"
-#include "victory/Planet.h"
 
 namespace game {
 namespace {

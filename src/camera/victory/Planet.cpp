@@ -1,4 +1,4 @@
-#include "victory/Planet.h"
+#include "camera/victory/Planet.h"
 
 #include "core/Constants.h"
 #include "core/Hub.h"

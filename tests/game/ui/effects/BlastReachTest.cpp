@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "core/Hub.h"
-#include "effects/BlastReach.h"
 #include "engine/render/Camera.h"
 #include "game/MainSceneGame.h"
 #include "mining/Dynamite.h"
 #include "mining/DynamiteOrder.h"
 #include "mining/Player.h"
 #include "ui/AimPreview.h"
+#include "ui/effects/BlastReach.h"
 
 namespace game {
 namespace {

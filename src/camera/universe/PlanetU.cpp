@@ -1,4 +1,4 @@
-#include "universe/PlanetU.h"
+#include "camera/universe/PlanetU.h"
 
 #include "engine/math/Math.h"
 #include "engine/scene/Node.h"

@@ -1,4 +1,4 @@
-#include "effects/EffectHandler.h"
+#include "ui/effects/EffectHandler.h"
 
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"

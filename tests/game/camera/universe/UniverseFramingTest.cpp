@@ -6,6 +6,7 @@
 
 #include "TestEngine.h"
 #include "app/GameComponents.h"
+#include "camera/universe/Universe.h"
 #include "core/DataHandler.h"
 #include "core/Hub.h"
 #include "engine/render/Camera.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UIDocument.h"
 #include "game/ScreenFootprint.h"
-#include "universe/Universe.h"
 
 namespace game {
 namespace {

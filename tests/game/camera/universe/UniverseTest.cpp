@@ -8,6 +8,8 @@
 
 #include "TestEngine.h"
 #include "app/GameComponents.h"
+#include "camera/universe/PlanetU.h"
+#include "camera/universe/Universe.h"
 #include "core/DataHandler.h"
 #include "core/Hub.h"
 #include "engine/render/Camera.h"
@@ -16,8 +18,6 @@
 #include "engine/tween/Tweens.h"
 #include "game/PlanetGame.h"
 #include "planet/LevelLoader.h"
-#include "universe/PlanetU.h"
-#include "universe/Universe.h"
 
 namespace game {
 namespace {

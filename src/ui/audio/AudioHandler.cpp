@@ -1,4 +1,4 @@
-#include "audio/AudioHandler.h"
+#include "ui/audio/AudioHandler.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include "TestEngine.h"
 #include "app/GameComponents.h"
-#include "audio/AudioHandler.h"
-#include "effects/EffectHandler.h"
+#include "ui/audio/AudioHandler.h"
+#include "ui/effects/EffectHandler.h"
 
 namespace game {
 namespace {

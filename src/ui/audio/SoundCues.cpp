@@ -1,12 +1,12 @@
-#include "audio/SoundCues.h"
+#include "ui/audio/SoundCues.h"
 
-#include "audio/AudioHandler.h"
 #include "core/Hub.h"
 #include "core/Util.h"
 #include "engine/scene/JsonFields.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIScreen.h"
+#include "ui/audio/AudioHandler.h"
 
 namespace game {
 

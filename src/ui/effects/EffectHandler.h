@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "effects/EffectData.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
+#include "ui/effects/EffectData.h"
 
 namespace game {
 

@@ -1,7 +1,8 @@
-#include "universe/Universe.h"
+#include "camera/universe/Universe.h"
 
 #include <string>
 
+#include "camera/universe/PlanetU.h"
 #include "core/Constants.h"
 #include "core/Hub.h"
 #include "core/Util.h"
@@ -10,7 +11,6 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tweens.h"
-#include "universe/PlanetU.h"
 
 namespace game {
 
