@@ -36,6 +36,7 @@
 #include "ui/Menu.h"
 #include "ui/MuteToggle.h"
 #include "ui/PauseMenu.h"
+#include "ui/SaveFailureNotice.h"
 #include "ui/StallHint.h"
 #include "ui/StickCounter.h"
 #include "ui/Ui.h"
@@ -87,6 +88,7 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<BlastReach>();
     registry.add<AimPreview>();
     registry.add<MuteToggle>();
+    registry.add<SaveFailureNotice>();
     registry.add<PauseMenu>();
     registry.add<StickCounter>();
     registry.add<StallHint>();
