@@ -30,6 +30,7 @@
 #include "shop/Price.h"
 #include "shop/Shop.h"
 #include "shop/ShopUI.h"
+#include "shop/SignClearance.h"
 #include "ui/AimPreview.h"
 #include "ui/FirstSteps.h"
 #include "ui/HubEventScript.h"
@@ -90,6 +91,7 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<PauseMenu>();
     registry.add<StickCounter>();
     registry.add<StallHint>();
+    registry.add<SignClearance>();
     registry.add<FirstSteps>();
     registry.add<Ui>();
     registry.add<Menu>();
