@@ -41,6 +41,7 @@
 #include "ui/StickCounter.h"
 #include "ui/Ui.h"
 #include "ui/audio/AudioHandler.h"
+#include "ui/audio/HapticCues.h"
 #include "ui/audio/SoundCues.h"
 #include "ui/effects/BlastReach.h"
 #include "ui/effects/CoinPopups.h"
@@ -84,6 +85,7 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<EffectHandler>();
     registry.add<AudioHandler>();
     registry.add<SoundCues>();
+    registry.add<HapticCues>();
     registry.add<CoinPopups>();
     registry.add<BlastReach>();
     registry.add<AimPreview>();
