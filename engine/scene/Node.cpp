@@ -7,8 +7,11 @@
 
 namespace eng {
 
+// No lock: a node is owned on this thread only, so one that has not expired is there for the caller as
+// long as a lock taken and dropped here would have kept it; and the lock costs more than the rest of a
+// look-up made thousands of times a frame.
 Node* NodeRef::get() const {
-    Node* node = node_.lock().get();
+    Node* node = node_.expired() ? nullptr : identity_;
     return node && !node->isRemoved() ? node : nullptr;
 }
 

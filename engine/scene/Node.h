@@ -203,7 +203,8 @@ T* Component::getComponent() const {
 
 template <class T>
 T* Ref<T>::get() const {
-    T* t = target_.lock().get();
+    // No lock, as for NodeRef::get.
+    T* t = target_.expired() ? nullptr : raw_;
     if (!t || !t->hasNode() || t->node().isRemoved())
         return nullptr;
     return t;
@@ -219,14 +220,14 @@ bool Ref<T>::assign(const std::shared_ptr<Component>& component) {
     auto typed = std::dynamic_pointer_cast<T>(component);
     if (!typed && component)
         return false;
-    target_ = typed;
+    point(typed);
     return true;
 }
 
 template <class T>
 bool Ref<T>::assignFrom(Node& node) {
     auto typed = node.getShared<T>();
-    target_ = typed;
+    point(typed);
     return typed != nullptr;
 }
 
