@@ -30,6 +30,7 @@
 #include "shop/Price.h"
 #include "shop/Shop.h"
 #include "shop/ShopUI.h"
+#include "shop/SignClearance.h"
 #include "ui/AimPreview.h"
 #include "ui/FirstSteps.h"
 #include "ui/HubEventScript.h"
@@ -41,6 +42,7 @@
 #include "ui/StickCounter.h"
 #include "ui/Ui.h"
 #include "ui/audio/AudioHandler.h"
+#include "ui/audio/HapticCues.h"
 #include "ui/audio/SoundCues.h"
 #include "ui/effects/BlastReach.h"
 #include "ui/effects/CoinPopups.h"
@@ -84,6 +86,7 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<EffectHandler>();
     registry.add<AudioHandler>();
     registry.add<SoundCues>();
+    registry.add<HapticCues>();
     registry.add<CoinPopups>();
     registry.add<BlastReach>();
     registry.add<AimPreview>();
@@ -92,6 +95,7 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<PauseMenu>();
     registry.add<StickCounter>();
     registry.add<StallHint>();
+    registry.add<SignClearance>();
     registry.add<FirstSteps>();
     registry.add<Ui>();
     registry.add<Menu>();

@@ -122,9 +122,11 @@ TEST(StickCounter, ATapOnAnEmptyPackFlashesTheCountAndPointsAtTheStandWhenTheCoi
         EXPECT_EQ(counter.emptyTaps(), 0) << "the tap that takes the last stick is no empty tap";
         ASSERT_EQ(label.text(), "0");
         EXPECT_FALSE(counter.standHintShown());
+        EXPECT_EQ(game.heard("not_enough_money"), 0);
 
         throwFar();
         EXPECT_EQ(counter.emptyTaps(), 1);
+        EXPECT_EQ(game.heard("not_enough_money"), 1) << "the empty tap is heard";
         EXPECT_EQ(label.text(), "0");
         EXPECT_NE(label.textColor(), counter.emptyColor) << "flashing";
         EXPECT_EQ(counter.standHintShown(), coins >= 100);
