@@ -17,7 +17,7 @@ namespace {
 
 using eng::Vec3;
 
-constexpr const char* kPicture = "textures/victory_background.png";
+constexpr const char* kPicture = "textures/victory_background.jpg";
 
 // A level's scene as far as the victory needs it: the camera rig, the background image and a planet
 // whose core base comes from the game's template.
