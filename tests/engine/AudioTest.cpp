@@ -109,7 +109,7 @@ TEST(SoundSource, OneThatPlaysOutOutlivesItsNodeAndEndsWithItsSound) {
 // Music plays on across a scene load: the next scene's source takes up the voice where it is.
 TEST(SoundSource, OneThatCarriesOverIsTakenUpByTheNextScenesSourceOfTheSameClip) {
     Speaker speaker;
-    auto& music = speaker.addSource("sounds/music_loop.wav", true);
+    auto& music = speaker.addSource("sounds/music_loop.ogg", true);
     music.carriesOver = true;
     music.play();
     const VoiceId voice = music.voice();
@@ -119,7 +119,7 @@ TEST(SoundSource, OneThatCarriesOverIsTakenUpByTheNextScenesSourceOfTheSameClip)
 
     auto addMusic = [&](Scene& scene) -> SoundSource& {
         auto& next = scene.createNode("Speaker")->addComponent<SoundSource>();
-        next.clip = "sounds/music_loop.wav";
+        next.clip = "sounds/music_loop.ogg";
         next.loop = true;
         next.carriesOver = true;
         return next;
@@ -135,7 +135,7 @@ TEST(SoundSource, OneThatCarriesOverIsTakenUpByTheNextScenesSourceOfTheSameClip)
     // A scene whose source does not carry over starts its own; the carried voice stops after a frame.
     Scene& third = speaker.test.engine().resetScene("Third");
     auto& other = third.createNode("Speaker")->addComponent<SoundSource>();
-    other.clip = "sounds/music_loop.wav";
+    other.clip = "sounds/music_loop.ogg";
     other.loop = true;
     other.play();
     EXPECT_NE(other.voice(), voice);
@@ -153,11 +153,11 @@ TEST(AudioMix, VoicesThatWouldPassFullScaleAreTurnedDownTogetherAndComeBackAsThe
         float volume;
         bool loop;
     };
-    const Voice voices[] = {{"sounds/music_loop.wav", 0.25f, true},
-                            {"sounds/fuse.wav", 0.6f, true},
-                            {"sounds/explosion.wav", 1.0f, false},
-                            {"sounds/failure.wav", 0.8f, false},
-                            {"sounds/victory.wav", 0.8f, false}};
+    const Voice voices[] = {{"sounds/music_loop.ogg", 0.25f, true},
+                            {"sounds/fuse.ogg", 0.6f, true},
+                            {"sounds/explosion.ogg", 1.0f, false},
+                            {"sounds/failure.ogg", 0.8f, false},
+                            {"sounds/victory.ogg", 0.8f, false}};
     std::vector<SoundSource*> sources;
     float sum = 0.0f;
     for (const Voice& voice : voices) {
