@@ -20,7 +20,7 @@ class SoundSource : public ComponentOf<SoundSource> {
   public:
     static constexpr const char* kTypeName = "SoundSource";
 
-    std::string clip;     // WAV file relative to the content folder, e.g. "sounds/coin.wav"
+    std::string clip;     // Ogg Vorbis or WAV file relative to the content folder, e.g. "sounds/coin.ogg"
     float volume = 1.0f;  // 0 to 1, taken when the sound starts
     bool loop = false;
     bool playOnStart = false;

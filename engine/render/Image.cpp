@@ -45,6 +45,10 @@ bool Image::writePng(const std::string& path, int width, int height, const uint8
     return std::fclose(file) == 0 && written;
 }
 
+bool Image::writeJpeg(const std::string& path, int width, int height, const uint8_t* rgba, int quality) {
+    return stbi_write_jpg(path.c_str(), width, height, 4, rgba, quality) != 0;
+}
+
 Image Image::halved() const {
     Image half;
     half.width = std::max(1, width / 2);

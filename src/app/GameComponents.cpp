@@ -30,16 +30,19 @@
 #include "shop/Price.h"
 #include "shop/Shop.h"
 #include "shop/ShopUI.h"
+#include "shop/SignClearance.h"
 #include "ui/AimPreview.h"
 #include "ui/FirstSteps.h"
 #include "ui/HubEventScript.h"
 #include "ui/Menu.h"
 #include "ui/MuteToggle.h"
 #include "ui/PauseMenu.h"
+#include "ui/SaveFailureNotice.h"
 #include "ui/StallHint.h"
 #include "ui/StickCounter.h"
 #include "ui/Ui.h"
 #include "ui/audio/AudioHandler.h"
+#include "ui/audio/HapticCues.h"
 #include "ui/audio/SoundCues.h"
 #include "ui/effects/BlastReach.h"
 #include "ui/effects/CoinPopups.h"
@@ -83,13 +86,16 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<EffectHandler>();
     registry.add<AudioHandler>();
     registry.add<SoundCues>();
+    registry.add<HapticCues>();
     registry.add<CoinPopups>();
     registry.add<BlastReach>();
     registry.add<AimPreview>();
     registry.add<MuteToggle>();
+    registry.add<SaveFailureNotice>();
     registry.add<PauseMenu>();
     registry.add<StickCounter>();
     registry.add<StallHint>();
+    registry.add<SignClearance>();
     registry.add<FirstSteps>();
     registry.add<Ui>();
     registry.add<Menu>();

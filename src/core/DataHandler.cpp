@@ -150,6 +150,7 @@ void DataHandler::reportFinishedWrites() {
     for (const eng::SaveReport& report : engine().saveWriter().takeReports()) {
         for (const std::string& file : report.failedFiles)
             eng::Log::error("Could not write the save file " + file);
+        savesFailing_ = !report.ok();
         if (report.ok())
             eng::Log::info("Game data saved!");
     }

@@ -80,6 +80,8 @@ class DataHandler : public eng::ComponentOf<DataHandler> {
     eng::Routine LateStart();
 
     const std::string& intObjectPath() const { return intObjectPath_; }
+    // True while the newest save set this store heard of could not be written.
+    bool savesFailing() const { return savesFailing_; }
 
   private:
     void buildPaths();
@@ -105,6 +107,7 @@ class DataHandler : public eng::ComponentOf<DataHandler> {
     std::string stringObjectPath_;
     std::string boolObjectPath_;
     std::string vector3ObjectPath_;
+    bool savesFailing_ = false;
 };
 
 }  // namespace game

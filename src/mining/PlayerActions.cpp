@@ -95,12 +95,13 @@ void PlayerActions::OnPickaxeHit(const Player& miner) {
     if (!block)
         return;
     playSound(miner.pickaxeHitSound);
-    // Dust answers every hit, the breaking one too, so a block that breaks at the first hit still shows
-    // the pickaxe landing.
+    // On the breaking hit the block's own flying chunks answer instead of the dust.
+    if (block->DoDamage(miner.digDamage)) {
+        playSound(miner.blockBreakSound);
+        return;
+    }
     if (eng::ParticleSystem* effect = miner.digEffect.get())
         effect->play();
-    if (block->DoDamage(miner.digDamage))
-        playSound(miner.blockBreakSound);
 }
 
 void PlayerActions::PutDynamiteToPack(const Player& miner, const eng::Vec3& fromPoint) {

@@ -10,6 +10,7 @@
 #include "core/Util.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/JsonFields.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "mining/Block.h"
@@ -81,18 +82,16 @@ void PlanetCreator::update() {
 
 void PlanetCreator::SetPrice(Price& price) {
     Planet* planet = getComponent<Planet>();
-    if (!planet) {
-        eng::Log::error("PlanetCreator on " + node().name() + " has no Planet beside it for its price tag");
-        return;
-    }
+    if (!planet)
+        throw eng::ContentError("PlanetCreator on " + node().name() +
+                                " has no Planet beside it for its price tag");
     planet->SetPrice(price);
 }
 
 void PlanetCreator::CreatePlanet() {
-    if (!layer0) {
-        eng::Log::error("PlanetCreator on " + node().name() + " has no layer0 to build its shells in");
-        return;
-    }
+    if (!layer0)
+        throw eng::ContentError("PlanetCreator on " + node().name() +
+                                " has no layer0 to build its shells in");
     makeLayerNodes();
     // The blocks' spins turn their shapes and the points they test cover from, so they shape the digging:
     // drawn from the planet's own seed, a level asks the same work every time it is played, whatever was
@@ -145,11 +144,9 @@ void PlanetCreator::CreateLayerFromData(int index) {
     eng::Node* layer = layers_[index].get();
     if (!layer)
         return;
-    if (!data.hexa || !data.penta) {
-        eng::Log::error("PlanetCreator on " + node().name() + ": shell " + std::to_string(index) +
-                        " lacks its hexa or penta block template");
-        return;
-    }
+    if (!data.hexa || !data.penta)
+        throw eng::ContentError("PlanetCreator on " + node().name() + ": shell " + std::to_string(index) +
+                                " lacks its hexa or penta block template");
     CreateLayer(parsedLayout(data.pattern), data.surfaceScale, data.blockScale, data.pentaScale, data.hexa,
                 data.penta, *layer);
 }
@@ -187,11 +184,9 @@ void PlanetCreator::CreateLayer(const std::vector<BlockData>& blockData, float s
 
         eng::Node* model = block->child(0);
         eng::Node* second = block->child(1);
-        if (!model || !second) {
-            eng::Log::error("Block template " + source.name() +
-                            " needs two children (the model and its companion)");
-            continue;
-        }
+        if (!model || !second)
+            throw eng::ContentError("Block template " + source.name() +
+                                    " needs two children (the model and its companion)");
         eng::Quat spinRotation = eng::euler(0.0f, 0.0f, spin);
         model->setLocalRotation(spinRotation);
         model->setLocalScale(model->localScale() * (cell.isPenta ? pentaScale : blockScale));

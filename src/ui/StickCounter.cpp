@@ -17,6 +17,7 @@
 #include "mining/Player.h"
 #include "shop/Shop.h"
 #include "ui/DocumentElements.h"
+#include "ui/audio/AudioHandler.h"
 
 namespace game {
 
@@ -34,6 +35,8 @@ constexpr float kHintMarginTop = 230.0f;
 void StickCounter::describe(eng::Fields& f) {
     f.field("player", player);
     f.field("shop", shop);
+    f.field("audio", audio);
+    f.field("emptySound", emptySound);
     f.field("countColor", countColor);
     f.field("emptyColor", emptyColor);
     f.field("flashColor", flashColor);
@@ -71,6 +74,8 @@ void StickCounter::OnThrowDynamite(const std::any&) {
         return;
     ++emptyTaps_;
     flash();
+    if (AudioHandler* sounds = audio ? audio->getComponent<AudioHandler>() : nullptr)
+        sounds->playSound(emptySound);
     if (coinsCoverTheStand())
         standHintUntil = engine().clock().worldTime() + standHintSeconds;
 }

@@ -3,13 +3,14 @@
 // can still throw, and a nudge towards the shop when it reaches 0. In drill mode and without a miner
 // (the saucer throws as often as it is asked) there is no pack to count, and the panel goes away.
 //
-// A tap that finds the pack empty throws nothing, so the count answers it: it flashes, and when the
-// coins cover the stand's price a line above the stand says that sticks are to be had there.
+// A tap that finds the pack empty throws nothing, so the count answers it: it flashes with a buzz, and
+// when the coins cover the stand's price a line above the stand says that sticks are to be had there.
 //
 // It drives "StickPanel" with its label "StickLabel", and "StandHint", in the UI document on its own
 // node.
 
 #include <any>
+#include <string>
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
@@ -31,6 +32,9 @@ class StickCounter : public eng::ComponentOf<StickCounter> {
     eng::NodeRef player;
     // The stand (the node with the Shop) that the empty pack's hint points at.
     eng::NodeRef shop;
+    // The node with the AudioHandler, and the name of the sound an empty tap is answered with.
+    eng::NodeRef audio;
+    std::string emptySound = "not_enough_money";
     eng::Vec4 countColor{1.0f};
     eng::Vec4 emptyColor{1.0f, 0.42f, 0.35f, 1.0f};
     eng::Vec4 flashColor{1.0f, 0.92f, 0.3f, 1.0f};

@@ -30,8 +30,8 @@ void Planet::start() {
     Hub::on(HubEvent::CoreExplosionBegin, HubCallback::bind(this, &Planet::OnCoreExplosion));
 }
 
-// The reward is a surprise kept in the core: shrunk to nothing until it grows at the victory, so that
-// a crater that reaches the core during play shows no part of it.
+// The tag keeps its own scale: the level's tags come at scale 0 from their template, so that a crater
+// that reaches the core during play shows no part of the reward before it grows at the victory.
 void Planet::SetPrice(Price& newPrice) {
     eng::Node& tag = newPrice.node();
     tag.setParent(coreBase.get(), true);
@@ -40,7 +40,6 @@ void Planet::SetPrice(Price& newPrice) {
         tag.setPose(placeholder->node().position(), placeholder->node().rotation());
         placeholder->node().scene()->remove(placeholder->node());
     }
-    tag.setLocalScale(eng::Vec3(0.0f));
     price = std::static_pointer_cast<Price>(newPrice.shared_from_this());
 }
 

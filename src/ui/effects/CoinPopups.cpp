@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextMesh.h"
+#include "engine/scene/JsonFields.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tweens.h"
@@ -41,11 +41,9 @@ void CoinPopups::Show(const eng::Vec3& position, const eng::Vec3& up, int coins)
     eng::Vec3 from = position + up * startHeight;
     auto label = scene().instantiate(labelTemplate, from, eng::kIdentity);
     auto* text = label->getComponent<eng::TextMesh>();
-    if (!text) {
-        eng::Log::error("CoinPopups: the label template " + labelTemplate.name() + " has no TextMesh");
-        scene().remove(*label);
-        return;
-    }
+    if (!text)
+        throw eng::ContentError("CoinPopups on " + node().path() + ": the label template " +
+                                labelTemplate.name() + " has no TextMesh");
     text->text = "+" + std::to_string(coins);
     text->size = labelSize(from, text->size);
 

@@ -1,6 +1,7 @@
 #include "ui/effects/EffectHandler.h"
 
 #include "engine/platform/Log.h"
+#include "engine/scene/JsonFields.h"
 #include "engine/scene/Scene.h"
 
 namespace game {
@@ -23,11 +24,9 @@ void EffectHandler::start() {
             if (!node)
                 break;
             auto effect = node->getShared<eng::ParticleSystem>();
-            if (!effect) {
-                eng::Log::error("EffectHandler: template \"" + entry.effectTemplate.name() +
-                                "\" has no ParticleSystem");
-                break;
-            }
+            if (!effect)
+                throw eng::ContentError("EffectHandler on " + Component::node().path() + ": the template " +
+                                        entry.effectTemplate.name() + " has no ParticleSystem");
             // The copy starts later in this frame; it must wait to be played.
             effect->playOnStart = false;
             effect->stop();

@@ -261,7 +261,7 @@ TEST_F(PlayerActionsTest, TheMinersDigAnimationBreaksTheBlockUnderIt) {
     for (int frame = 0; frame < 120 && ground.currentHealth() > 0.0f; ++frame)  // the second breaks it
         t.step();
     ASSERT_LE(ground.currentHealth(), 0.0f);
-    EXPECT_TRUE(miner.digEffect->isPlaying()) << "dust on the breaking hit too";
+    EXPECT_FALSE(miner.digEffect->isPlaying()) << "the breaking hit leaves it to the block's own chunks";
 }
 
 TEST_F(PlayerActionsTest, AThrowTakesTheLastStickDropsOrdersUntilItEndsAndFacesTheTarget) {

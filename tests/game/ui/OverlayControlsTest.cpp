@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/DataHandler.h"
 #include "core/GameHandler.h"
 #include "core/Hub.h"
 #include "core/Settings.h"
@@ -18,6 +20,7 @@
 #include "shop/Shop.h"
 #include "ui/FirstSteps.h"
 #include "ui/MuteToggle.h"
+#include "ui/SaveFailureNotice.h"
 #include "ui/StickCounter.h"
 
 namespace game {
@@ -119,9 +122,11 @@ TEST(StickCounter, ATapOnAnEmptyPackFlashesTheCountAndPointsAtTheStandWhenTheCoi
         EXPECT_EQ(counter.emptyTaps(), 0) << "the tap that takes the last stick is no empty tap";
         ASSERT_EQ(label.text(), "0");
         EXPECT_FALSE(counter.standHintShown());
+        EXPECT_EQ(game.heard("not_enough_money"), 0);
 
         throwFar();
         EXPECT_EQ(counter.emptyTaps(), 1);
+        EXPECT_EQ(game.heard("not_enough_money"), 1) << "the empty tap is heard";
         EXPECT_EQ(label.text(), "0");
         EXPECT_NE(label.textColor(), counter.emptyColor) << "flashing";
         EXPECT_EQ(counter.standHintShown(), coins >= 100);
@@ -234,6 +239,59 @@ TEST(MuteToggle, KeepsTheChoiceInItsOwnFileAndShrugsOffASpoiledOne) {
         EXPECT_FALSE(eng::DataDirectory::fileExists(t.dataDir() + "/dataInt1.dat")) << "no save is touched";
         eng::AudioDevice::setMuted(false);
     }
+}
+
+// A data folder that takes no more writes: the player is told once, the game goes on, and the last set
+// that was written stays whole.
+TEST(SaveFailureNotice, TellsThePlayerOnceThatProgressCannotBeSavedAndKeepsTheLastGoodSet) {
+    SaveFailureNotice::Told = false;
+    eng::TestEngine t(0.5, gameComponentRegistry());
+    auto makeScene = [&t] {
+        auto hub = std::make_shared<eng::Node>("Hub");
+        auto& store = hub->addComponent<DataHandler>();
+        t.scene().add(hub);
+        auto hud = std::make_shared<eng::Node>("Hud");
+        hud->addComponent<eng::UIDocument>().source = "ui/Hud.xml";
+        hud->addComponent<SaveFailureNotice>();
+        t.scene().add(hud);
+        return std::pair<DataHandler*, eng::Label*>{
+            &store, hud->getComponent<eng::UIDocument>()->root().find<eng::Label>("SaveFailureLabel")};
+    };
+    auto [store, label] = makeScene();
+    ASSERT_NE(label, nullptr);
+    t.step();
+    t.engine().saveWriter().flush();
+    t.step();
+    EXPECT_FALSE(label->visible()) << "saves that work say nothing";
+    const std::string ints = t.dataDir() + DataHandler::kIntFile;
+    const std::optional<std::string> good = eng::DataDirectory::readAllText(ints);
+    ASSERT_TRUE(good);
+
+    // The journal that every set goes through cannot be written.
+    std::filesystem::create_directory(t.dataDir() + "/saveset.journal");
+    store->SetData(DataType::Coins, 40);
+    t.step();
+    t.engine().saveWriter().flush();
+    t.step(2);
+    EXPECT_TRUE(label->visible());
+    EXPECT_EQ(label->text(), "Progress cannot be saved");
+    EXPECT_EQ(store->GetInt(DataType::Coins), 40) << "the game goes on with what was played";
+    EXPECT_EQ(eng::DataDirectory::readAllText(ints), good) << "the last good set stays whole";
+    t.step(12);
+    EXPECT_FALSE(label->visible()) << "gone after a few seconds";
+
+    store->SetData(DataType::Coins, 41);
+    t.step();
+    t.engine().saveWriter().flush();
+    t.step(2);
+    EXPECT_FALSE(label->visible()) << "told once";
+    t.engine().resetScene();
+    auto [again, nextLabel] = makeScene();
+    again->SetData(DataType::Coins, 42);
+    t.step();
+    t.engine().saveWriter().flush();
+    t.step(2);
+    EXPECT_FALSE(nextLabel->visible()) << "not again after a reload";
 }
 
 }  // namespace

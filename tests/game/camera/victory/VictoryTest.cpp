@@ -17,7 +17,7 @@ namespace {
 
 using eng::Vec3;
 
-constexpr const char* kPicture = "textures/victory_background.png";
+constexpr const char* kPicture = "textures/victory_background.jpg";
 
 // A level's scene as far as the victory needs it: the camera rig, the background image and a planet
 // whose core base comes from the game's template.
@@ -53,12 +53,13 @@ TEST(Victory, TheLevelsTagTakesThePlaceholdersPlaceAndNothingHappensWithoutAVict
     Vec3 seat = placeholder.position();
     eng::Quat turn = placeholder.rotation();
     Price& tag = *game.spawn("price/Coin", {10.0f, 0.0f, 0.0f}).getComponent<Price>();
+    tag.node().setLocalScale(Vec3(0.5f));
 
     level.planet->SetPrice(tag);
     EXPECT_EQ(tag.node().parent(), level.planet->coreBase.get());
     EXPECT_LT(glm::distance(tag.node().position(), seat), 1e-5f);
     EXPECT_LT(eng::angleBetween(tag.node().rotation(), turn), 1e-2f);
-    EXPECT_EQ(tag.node().localScale(), Vec3(0.0f)) << "hidden in the core until the victory";
+    EXPECT_EQ(tag.node().localScale(), Vec3(0.5f)) << "the tag keeps its own scale";
     EXPECT_EQ(level.planet->price.get(), &tag);
     auto old = placeholder.shared_from_this();
     game.step();
@@ -68,7 +69,7 @@ TEST(Victory, TheLevelsTagTakesThePlaceholdersPlaceAndNothingHappensWithoutAVict
     game.step(300);
     EXPECT_EQ(level.background->getImage(), "");
     EXPECT_FALSE(level.planet->confetti->isPlaying());
-    EXPECT_EQ(tag.node().localScale(), Vec3(0.0f)) << "a failed level never shows the reward";
+    EXPECT_EQ(tag.node().localScale(), Vec3(0.5f)) << "a failed level never grows the reward";
 }
 
 TEST(Victory, NuggetsOpenAt1_8SecondsConfettiAndBackgroundFollowAt2_4AndTheTagGrowsFromNothing) {

@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "core/Hub.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/platform/Vibration.h"
 #include "game/MainSceneGame.h"
 #include "mining/Player.h"
 #include "shop/Shop.h"
+#include "ui/audio/HapticCues.h"
 
 namespace game {
 namespace {
@@ -61,6 +65,49 @@ TEST(SoundCues, EachMomentAsksForItsSoundWhenItComes) {
         if (std::string(moment.sound) != "coin") {
             EXPECT_EQ(game.heard("coin"), 0) << "the stored coins and spending ring no coin";
         }
+    }
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The music plays on across the scene loads of Play and of a retry: each new scene takes up the voice
+// that is playing instead of starting the loop again from its first bar.
+TEST(SoundCues, TheMusicPlaysOnAcrossPlayAndRetry) {
+    MainSceneGame game;
+    auto musicVoice = [&] { return game.component<eng::SoundSource>("Audio/music").voice(); };
+    const eng::VoiceId voice = musicVoice();
+    ASSERT_NE(voice, 0u);
+    for (HubEvent reload : {HubEvent::PlayClicked, HubEvent::RetryClicked}) {
+        SCOPED_TRACE(hubEventName(reload));
+        uint64_t loads = game.t.engine().sceneLoads();
+        Hub::emit(reload);
+        game.t.step(3);
+        ASSERT_EQ(game.t.engine().sceneLoads(), loads + 1);
+        EXPECT_EQ(game.heard("music"), 1) << "the new scene asks for its music";
+        EXPECT_EQ(musicVoice(), voice) << "and is given the voice that plays on";
+        EXPECT_TRUE(eng::AudioDevice::shared().isPlaying(voice));
+    }
+}
+
+// A blast and the core's break are felt on a device that vibrates, unless the sound is muted.
+TEST(HapticCues, ABlastAndTheCoresBreakPulseUnlessMuted) {
+    for (bool muted : {false, true}) {
+        SCOPED_TRACE(muted ? "muted" : "sound on");
+        MainSceneGame game;
+        eng::AudioDevice::setMuted(muted);
+        eng::Vibration::clearRecord();
+        Hub::emit(HubEvent::DynamiteExplosion);
+        Hub::emit(HubEvent::CoreExplosionBegin);
+        const auto& cues = game.component<HapticCues>("Audio");
+        std::vector<int> expected;
+        if (!muted)
+            expected = {cues.blastMilliseconds, cues.coreMilliseconds};
+        EXPECT_EQ(eng::Vibration::record(), expected);
+        eng::AudioDevice::setMuted(false);
     }
 }
 

@@ -57,7 +57,7 @@ TEST(AudioHandler, PlaysAndStopsByChildName) {
     auto& handler = node->addComponent<AudioHandler>();
     for (const char* name : {"coin", "fuse"}) {
         auto child = t.scene().createNode(name, node.get());
-        child->addComponent<eng::SoundSource>().clip = std::string("sounds/") + name + ".wav";
+        child->addComponent<eng::SoundSource>().clip = std::string("sounds/") + name + ".ogg";
     }
     t.step();
     eng::SoundSource* coin = handler.playSound("coin");
