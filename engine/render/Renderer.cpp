@@ -1,4 +1,6 @@
 #include "engine/render/Renderer.h"
+#include "engine/platform/DataDirectory.h"
+#include "engine/scene/JsonFields.h"
 
 #include <GLES3/gl3.h>
 
@@ -314,8 +316,12 @@ GLuint Renderer::Gpu::textureFor(int id, const std::string& contentRoot, Texture
     if (it != textures.end())
         return it->second;
     const std::string& path = RenderLibrary::shared().texturePath(id);
-    Image image = Image::load(contentRoot + "/" + path);
+    const std::string file = contentRoot + "/" + path;
+    Image image = Image::load(file);
     if (image.empty()) {
+        // A picture that is there but cannot be decoded is spoiled content; a missing one shows white.
+        if (DataDirectory::fileExists(file))
+            throw ContentError("The picture " + file + " is spoiled: " + Image::lastFault());
         Log::error("renderer: cannot read the picture \"" + path + "\"");
         return textures[key] = white;
     }
