@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -586,6 +587,65 @@ void Renderer::draw() {
     for (const std::string& fault : gpu_->faults)
         Log::error(fault);
     gpu_->faults.clear();
+}
+
+bool Renderer::uploadAhead(Scene& scene, Vec2 drawableSize) {
+    switch (ahead_) {
+        case Ahead::Font:
+            collector_.font();
+            ahead_ = Ahead::Plan;
+            return false;
+        case Ahead::Plan:
+            listUploads(collector_.collect(scene, drawableSize));
+            ahead_ = Ahead::Uploads;
+            return false;
+        case Ahead::Uploads:
+            break;
+        case Ahead::Done:
+            return true;
+    }
+    Gpu& gpu = this->gpu();
+    if (uploads_.empty()) {
+        gpu.uploadFont(collector_.font());
+        ahead_ = Ahead::Done;
+        return true;
+    }
+    Upload upload = uploads_.back();
+    uploads_.pop_back();
+    const std::string& root = collector_.contentRoot();
+    switch (upload.kind) {
+        case Upload::Kind::Mesh:
+            gpu.meshFor(upload.id);
+            break;
+        case Upload::Kind::ScaledPicture:
+            gpu.textureFor(upload.id, root, Gpu::TextureUse::Scaled);
+            break;
+        case Upload::Kind::ScreenPicture:
+            gpu.textureFor(upload.id, root, Gpu::TextureUse::Screen);
+            break;
+    }
+    return false;
+}
+
+// What drawing `frame` would upload, each once.
+void Renderer::listUploads(const RenderFrame& frame) {
+    std::set<std::pair<int, int>> listed;
+    auto add = [&](Upload::Kind kind, int id) {
+        if (kind != Upload::Kind::Mesh && id == 0)
+            return;
+        if (listed.insert({static_cast<int>(kind), id}).second)
+            uploads_.push_back({kind, id});
+    };
+    for (const auto* batches : {&frame.opaque, &frame.transparent})
+        for (const MeshBatch* batch : *batches) {
+            add(Upload::Kind::Mesh, batch->meshId);
+            add(Upload::Kind::ScaledPicture, batch->textureId);
+        }
+    for (const MergedBatch* merged : frame.merged)
+        add(Upload::Kind::ScaledPicture, merged->textureId);
+    for (const QuadDraw& draw : frame.quadDraws)
+        add(draw.pass == QuadPass::World ? Upload::Kind::ScaledPicture : Upload::Kind::ScreenPicture,
+            draw.textureId);
 }
 
 Renderer::Gpu& Renderer::gpu() {
