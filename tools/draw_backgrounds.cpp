@@ -2,10 +2,11 @@
 // them):
 //   draw_backgrounds [CONTENT_DIR]
 // sky_background.png: the sky of a level, deep blue at the top to a soft teal near the horizon.
-// victory_background.png: golden sun rays round a warm glow, fading to a deep violet edge, with a sprinkle
+// victory_background.jpg: golden sun rays round a warm glow, fading to a deep violet edge, with a sprinkle
 // of sparkles; it replaces the sky once the core has exploded.
 // Both are portrait, since a screen image covers a phone held upright, and both are meant to be shown
-// untinted (a white screen image colour).
+// untinted (a white screen image colour). The victory's smooth rays are a JPEG, under a third of the PNG's
+// size with no difference to see; the sky's plain gradient is smaller as a PNG.
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +96,10 @@ bool draw(const std::string& path, Vec3 (*shade)(Vec2)) {
                 px[i] = static_cast<uint8_t>(sum[i] * 255.0f + 0.5f);
             px[3] = 255;
         }
-    if (!eng::Image::writePng(path, kWidth, kHeight, rgba.data())) {
+    constexpr int kJpegQuality = 90;
+    bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
+    if (!(jpeg ? eng::Image::writeJpeg(path, kWidth, kHeight, rgba.data(), kJpegQuality)
+               : eng::Image::writePng(path, kWidth, kHeight, rgba.data()))) {
         std::fprintf(stderr, "draw_backgrounds: cannot write %s\n", path.c_str());
         return false;
     }
@@ -108,6 +112,6 @@ bool draw(const std::string& path, Vec3 (*shade)(Vec2)) {
 int main(int argc, char** argv) {
     std::string textures = std::string(argc > 1 ? argv[1] : COREBREAKER_CONTENT_DIR) + "/textures/";
     bool ok = draw(textures + "sky_background.png", sky);
-    ok = draw(textures + "victory_background.png", victory) && ok;
+    ok = draw(textures + "victory_background.jpg", victory) && ok;
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
-// Synthesises the game's sounds into WAV files (mono, 22050 Hz, 16-bit): short, soft, toy-like
-// effects and a seamless music loop. Run it after changing a sound and commit the files it writes.
+// Synthesises the game's sounds into Ogg Vorbis files (mono, 22050 Hz): short, soft, toy-like effects
+// and a seamless music loop. Run it after changing a sound and commit the files it writes. Vorbis keeps
+// the download small (a tenth of the samples' size); SDL_mixer decodes it natively and in the browser.
 //
 //   make_sounds [OUTPUT_DIR]      (default: the content folder's sounds/)
 
@@ -12,6 +13,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <vorbis/vorbisenc.h>
 
 namespace {
 
@@ -360,33 +363,74 @@ Samples musicLoop() {
     return out;
 }
 
-bool writeWav(const std::string& path, const Samples& samples) {
+// Encoding quality (-0.1 to 1): the effects are short and bright, the music loop soft and long.
+constexpr float kEffectQuality = 0.3f;
+constexpr float kMusicQuality = 0.1f;
+
+// Writes `samples` as one Ogg Vorbis stream. The stream's serial number is fixed, so the same samples give
+// the same file on every run; the last page's granule position is the exact sample count, which the
+// engine reads as the sound's length.
+bool writeOgg(const std::string& path, const Samples& samples, float quality) {
     std::ofstream file(path, std::ios::binary);
     if (!file)
         return false;
-    auto u32 = [&file](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file.put(static_cast<char>((v >> (8 * i)) & 0xff));
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, 1, kRate, quality) != 0) {
+        vorbis_info_clear(&info);
+        return false;
+    }
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+    auto writePage = [&file](const ogg_page& page) {
+        file.write(reinterpret_cast<const char*>(page.header), page.header_len);
+        file.write(reinterpret_cast<const char*>(page.body), page.body_len);
     };
-    auto u16 = [&file](uint16_t v) {
-        file.put(static_cast<char>(v & 0xff));
-        file.put(static_cast<char>(v >> 8));
-    };
-    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    file.write("RIFF", 4);
-    u32(36 + dataBytes);
-    file.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(kRate);
-    u32(kRate * 2);
-    u16(2);
-    u16(16);
-    file.write("data", 4);
-    u32(dataBytes);
-    for (float s : samples)
-        u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
+    ogg_packet header, commentHeader, codeHeader;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &commentHeader);
+    ogg_stream_packetin(&stream, &codeHeader);
+    ogg_page page;
+    while (ogg_stream_flush(&stream, &page) != 0)
+        writePage(page);
+
+    constexpr size_t kChunk = 1024;
+    size_t done = 0;
+    bool ended = false;
+    while (!ended) {
+        size_t count = std::min(kChunk, samples.size() - done);
+        if (count > 0) {
+            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
+            for (size_t i = 0; i < count; ++i)
+                buffer[0][i] = std::clamp(samples[done + i], -1.0f, 1.0f);
+        }
+        vorbis_analysis_wrote(&dsp, static_cast<int>(count));  // 0: the end of the stream
+        done += count;
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
+                ogg_stream_packetin(&stream, &packet);
+                while (!ended && ogg_stream_pageout(&stream, &page) != 0) {
+                    writePage(page);
+                    ended = ogg_page_eos(&page) != 0;
+                }
+            }
+        }
+    }
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
     return static_cast<bool>(file);
 }
 
@@ -413,8 +457,9 @@ int main(int argc, char** argv) {
     };
     for (const auto& sound : sounds) {
         Samples samples = sound.make();
-        std::string path = dir + "/" + sound.name + ".wav";
-        if (!writeWav(path, samples)) {
+        std::string path = dir + "/" + sound.name + ".ogg";
+        float quality = std::string(sound.name) == "music_loop" ? kMusicQuality : kEffectQuality;
+        if (!writeOgg(path, samples, quality)) {
             std::fprintf(stderr, "make_sounds: cannot write %s\n", path.c_str());
             return 1;
         }

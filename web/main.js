@@ -3,7 +3,10 @@
 // rather than a frozen canvas.
 //
 // URL parameters:
-//   args=--autoplay+--levels+1   the game's command line; '+' and spaces separate words (%2B is a plus)
+//   args=--autoplay+--levels+1   the game's command line; '+' and spaces separate words (%2B is a plus).
+//                                A page opened with one plays with saves of its own, kept apart from the
+//                                player's: a link can neither change, reset nor redirect the progress
+//                                that the plain page plays with, whatever its arguments say
 //   dpr=N                        cap on the pixel ratio of the drawing (default 2; phones report up to 4,
 //                                and each doubling of it quarters the frame rate of the fill-bound GPU)
 //   sw=0                         no service worker (no offline copy) for this visit
@@ -11,12 +14,21 @@
 
 (() => {
     const BUILD = '@BUILD@';
-    const DATA_DIR = '/data';
+    // The game's files under the names scripts/web gives them, with a hash of their content, so a
+    // browser keeps them for a year and a new build is new names.
+    const ASSETS = '@ASSETS@';
+    const located = (file) => (typeof ASSETS === 'object' && ASSETS[file]) || file;
+    // Each folder is its own IndexedDB database (named after the folder). A page with arguments never
+    // opens the player's: its saves, and whatever --data-dir or --reset-data does, stay in its own.
+    const PLAYER_SAVES = '/data';
+    const LINK_SAVES = '/link-data';
     const KEPT_LINES = 2000;
 
     const params = new URLSearchParams(location.search);
     // URLSearchParams has already turned '+' into a space.
     const args = (params.get('args') || '').split(/\s+/).filter((word) => word.length > 0);
+    const fromLink = args.length > 0;
+    const saveFolder = fromLink ? LINK_SAVES : PLAYER_SAVES;
     const pixelRatioCap = (() => {
         const value = Number(params.get('dpr'));
         return params.has('dpr') && Number.isFinite(value) && value > 0 ? value : 2;
@@ -46,6 +58,9 @@
     const corebreaker = (window.corebreaker = {
         build: BUILD,
         args,
+        // Where this visit's saves are: the player's own, or (a page with args=) apart from them.
+        saveFolder,
+        savesApart: fromLink,
         pixelRatioCap,
         pixelRatio: () => drawingRatio(),
         state: 'loading', // 'running' once main is called, then 'exited' or 'failed'
@@ -181,8 +196,8 @@
         const FS = Module.FS;
         return new Promise((resolve) => {
             try {
-                FS.mkdir(DATA_DIR);
-                FS.mount(FS.filesystems.IDBFS, {}, DATA_DIR);
+                FS.mkdir(saveFolder);
+                FS.mount(FS.filesystems.IDBFS, {}, saveFolder);
             } catch (error) {
                 console.error(`corebreaker page: no saved games in this browser (${describe(error)})`);
                 resolve(false);
@@ -239,8 +254,13 @@
                 exitMessage(code));
     }
 
+    if (fromLink)
+        document.getElementById('link-notice').classList.add('shown');
+
     window.Module = {
         canvas,
+        locateFile: (file, prefix) => prefix + located(file),
+        saveFolder,
         print(text) {
             keep(corebreaker.stdout, text);
             console.log(text);
@@ -288,7 +308,7 @@
     }
 
     const script = document.createElement('script');
-    script.src = 'corebreaker.js';
+    script.src = located('corebreaker.js');
     script.async = true;
     script.onerror = () => fail('The game could not be loaded',
         'corebreaker.js did not arrive. Check the connection and reload.');

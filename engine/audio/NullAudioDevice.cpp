@@ -1,8 +1,13 @@
 #include "engine/audio/NullAudioDevice.h"
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
 #include <SDL.h>
+
+#include "engine/audio/OggVorbisInfo.h"
 
 namespace eng {
 
@@ -43,15 +48,26 @@ void NullAudioDevice::advance(double seconds) {
 
 std::shared_ptr<const SoundClip> NullAudioDevice::decode(const std::string& file) {
     // The file is read all the same, so a headless run finds a bad sound as the game with audio would.
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open " + file);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (looksLikeOgg(bytes)) {
+        auto info = readOggVorbisInfo(bytes);
+        if (!info)
+            throw std::runtime_error(file + " is not a readable Ogg Vorbis file");
+        return std::make_shared<SoundClip>(file, float(info->seconds()));
+    }
     SDL_AudioSpec wavFormat;
     Uint8* samples = nullptr;
-    Uint32 bytes = 0;
-    if (!SDL_LoadWAV(file.c_str(), &wavFormat, &samples, &bytes))
+    Uint32 size = 0;
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, &wavFormat, &samples, &size))
         throw std::runtime_error(SDL_GetError());
+    float peak = wavFormat.format == AUDIO_S16LSB ? peakOf16BitSamples(samples, size) : 1.0f;
     SDL_FreeWAV(samples);
     double bytesPerSecond =
         double(wavFormat.freq) * wavFormat.channels * (SDL_AUDIO_BITSIZE(wavFormat.format) / 8);
-    return std::make_shared<SoundClip>(file, bytesPerSecond > 0 ? float(bytes / bytesPerSecond) : 0.0f);
+    return std::make_shared<SoundClip>(file, bytesPerSecond > 0 ? float(size / bytesPerSecond) : 0.0f, peak);
 }
 
 }  // namespace eng

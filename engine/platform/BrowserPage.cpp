@@ -11,6 +11,9 @@ EM_JS(int, takePageDumpRequest, (), {
     Module.dumpRequested = false;
     return 1;
 });
+
+EM_JS(void, pageSaveFolder, (char* folder, int size),
+      { stringToUTF8(Module.saveFolder || "/data", folder, size); });
 #endif
 
 namespace eng {
@@ -39,6 +42,12 @@ bool BrowserPage::persistentStorage() {
     return EM_ASM_INT({ return Module.storageUnavailable ? 0 : 1; }) != 0;
 }
 
+std::string BrowserPage::saveFolder() {
+    char folder[512];
+    pageSaveFolder(folder, sizeof folder);
+    return folder;
+}
+
 #else
 
 void BrowserPage::firstFrameShown() {}
@@ -48,6 +57,9 @@ bool BrowserPage::takeDumpRequest() {
 void BrowserPage::dumpWritten() {}
 bool BrowserPage::persistentStorage() {
     return true;
+}
+std::string BrowserPage::saveFolder() {
+    return {};
 }
 
 #endif

@@ -2,6 +2,8 @@
 // What the game tells the web page it runs in, and what the page asks of it. Natively there is no page:
 // the calls do nothing and the page asks for nothing.
 
+#include <string>
+
 namespace eng {
 
 class BrowserPage {
@@ -14,6 +16,9 @@ class BrowserPage {
     static void dumpWritten();
     // False when the browser gave the game no persistent storage: saves last for this visit only.
     static bool persistentStorage();
+    // The folder the page keeps this visit's saves in (read back from the browser's storage before main
+    // runs): the player's own, or a page opened from a link keeps its saves apart. Natively empty.
+    static std::string saveFolder();
 };
 
 }  // namespace eng

@@ -83,7 +83,7 @@ void DataDirectory::persist() {
 
 std::string DataDirectory::defaultPath() {
 #ifdef __EMSCRIPTEN__
-    return "/data";
+    return BrowserPage::saveFolder();
 #else
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return std::string(xdg) + "/corebreaker";

@@ -23,6 +23,9 @@ struct Image {
 
     // Writes `rgba` (rows top to bottom) as a PNG.
     static bool writePng(const std::string& path, int width, int height, const uint8_t* rgba);
+    // Writes `rgba` (rows top to bottom, alpha dropped) as a JPEG of `quality` (1 to 100): for smooth,
+    // opaque pictures, which it keeps at a fraction of a PNG's size.
+    static bool writeJpeg(const std::string& path, int width, int height, const uint8_t* rgba, int quality);
 };
 
 }  // namespace eng

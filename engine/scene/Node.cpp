@@ -156,8 +156,7 @@ void Node::setParent(Node* newParent, bool keepWorldPose) {
     if (newParent)
         newParent->adoptChild(self);
     if (keepWorldPose) {
-        Vec3 parentScale = newParent ? newParent->lossyScale() : Vec3(1.0f);
-        localScale_ = worldScale / glm::max(glm::abs(parentScale), Vec3(1e-12f)) * glm::sign(parentScale);
+        localScale_ = localScaleUnder(newParent, worldScale);
         setPose(worldPosition, worldRotation);
     }
     markDirty();
@@ -237,6 +236,11 @@ Vec3 Node::position() const {
 Quat Node::rotation() const {
     localToWorld();
     return worldRotation_;
+}
+
+Vec3 Node::localScaleUnder(const Node* parent, const Vec3& worldScale) {
+    Vec3 parentScale = parent ? parent->lossyScale() : Vec3(1.0f);
+    return worldScale / glm::max(glm::abs(parentScale), Vec3(1e-12f)) * glm::sign(parentScale);
 }
 
 Vec3 Node::lossyScale() const {

@@ -72,6 +72,9 @@ class Node : public std::enable_shared_from_this<Node> {
     Vec3 position() const;
     Quat rotation() const;
     Vec3 lossyScale() const;
+    // The local scale that gives `worldScale` under `parent` (nullptr: top level), as far as a scale
+    // without shear can.
+    static Vec3 localScaleUnder(const Node* parent, const Vec3& worldScale);
     void setPosition(const Vec3& position);
     void setRotation(const Quat& rotation);
     void setPose(const Vec3& position, const Quat& rotation);

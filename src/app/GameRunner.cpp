@@ -160,6 +160,10 @@ eng::LoopStep GameRunner::frame() {
     }
     if (eng::BrowserPage::takeDumpRequest())
         writeDumpForPage();
+    if (eng::Log::fileFailed()) {
+        logFileFailed();
+        return eng::LoopStep::Stop;
+    }
     if (runOver())
         return eng::LoopStep::Stop;
     waitOutFrame();
@@ -188,7 +192,17 @@ int GameRunner::finish() {
     if (failure_ != 0)
         return failure_;
     engine_->quit();
-    return writeResults();
+    int code = writeResults();
+    if (!options_.logFile.empty() && !eng::Log::closeFile())
+        return logFileFailed();
+    return code;
+}
+
+// The log the user asked for would be missing lines without a word.
+int GameRunner::logFileFailed() {
+    std::fprintf(stderr, "corebreaker: cannot write the log file \"%s\"\n", options_.logFile.c_str());
+    failure_ = 1;
+    return failure_;
 }
 
 int GameRunner::prepare() {

@@ -65,6 +65,7 @@ class GameRunner {
     void waitOutFrame();
     int writeResults();
     void reportFault(const std::string& what);
+    int logFileFailed();
     void writeDumpForPage();
 
     const Options options_;

@@ -6,6 +6,7 @@
 
 #include "core/Constants.h"
 #include "core/Hub.h"
+#include "core/Util.h"
 #include "engine/math/Math.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"
@@ -162,7 +163,7 @@ bool Shop::Buy() {
 }
 
 void Shop::IncreasePrice() {
-    price += priceIncrease;
+    price = Util::SaturatingAdd(price, priceIncrease);
     SetPrice();
 }
 

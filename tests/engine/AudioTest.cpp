@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,17 +9,22 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TestEngine.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/OggVorbisInfo.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Content.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 
 namespace eng {
 namespace {
@@ -41,9 +47,9 @@ int framesToPlay(float seconds, double dt) {
 
 TEST(SoundSource, HeadlessSoundsPlayForTheirLengthOfGameTimeUnlessTheyLoop) {
     Speaker speaker;
-    auto& coin = speaker.addSource("sounds/coin.wav");
+    auto& coin = speaker.addSource("sounds/coin.ogg");
     coin.playOnStart = true;
-    auto& music = speaker.addSource("sounds/music_loop.wav", true);
+    auto& music = speaker.addSource("sounds/music_loop.ogg", true);
     music.playOnStart = true;
     EXPECT_TRUE(AudioDevice::shared().silent());
 
@@ -72,7 +78,7 @@ TEST(SoundSource, HeadlessSoundsPlayForTheirLengthOfGameTimeUnlessTheyLoop) {
 
 TEST(SoundSource, RemovingTheNodeStopsItsSound) {
     Speaker speaker;
-    auto& fuse = speaker.addSource("sounds/fuse.wav", true);
+    auto& fuse = speaker.addSource("sounds/fuse.ogg", true);
     const size_t before = AudioDevice::shared().playingCount();
     fuse.play();
     EXPECT_EQ(AudioDevice::shared().playingCount(), before + 1);
@@ -84,9 +90,9 @@ TEST(SoundSource, RemovingTheNodeStopsItsSound) {
 // A click that reloads the scene is heard to its end; a loop that plays out would never end, so it stops.
 TEST(SoundSource, OneThatPlaysOutOutlivesItsNodeAndEndsWithItsSound) {
     Speaker speaker(0.02);
-    auto& click = speaker.addSource("sounds/button.wav");
+    auto& click = speaker.addSource("sounds/button.ogg");
     click.playsOut = true;
-    auto& fuse = speaker.addSource("sounds/fuse.wav", true);
+    auto& fuse = speaker.addSource("sounds/fuse.ogg", true);
     fuse.playsOut = true;
     const size_t before = AudioDevice::shared().playingCount();
     click.play();
@@ -100,25 +106,102 @@ TEST(SoundSource, OneThatPlaysOutOutlivesItsNodeAndEndsWithItsSound) {
     EXPECT_EQ(AudioDevice::shared().playingCount(), before);
 }
 
+// Music plays on across a scene load: the next scene's source takes up the voice where it is.
+TEST(SoundSource, OneThatCarriesOverIsTakenUpByTheNextScenesSourceOfTheSameClip) {
+    Speaker speaker;
+    auto& music = speaker.addSource("sounds/music_loop.ogg", true);
+    music.carriesOver = true;
+    music.play();
+    const VoiceId voice = music.voice();
+    ASSERT_NE(voice, 0u);
+    speaker.test.step(5);
+    speaker.node.reset();
+
+    auto addMusic = [&](Scene& scene) -> SoundSource& {
+        auto& next = scene.createNode("Speaker")->addComponent<SoundSource>();
+        next.clip = "sounds/music_loop.ogg";
+        next.loop = true;
+        next.carriesOver = true;
+        return next;
+    };
+    Scene& second = speaker.test.engine().resetScene("Second");
+    EXPECT_TRUE(AudioDevice::shared().isPlaying(voice)) << "the old scene's end leaves it playing";
+    SoundSource& taker = addMusic(second);
+    taker.play();
+    EXPECT_EQ(taker.voice(), voice) << "not started again";
+    speaker.test.step(3);
+    EXPECT_TRUE(taker.isPlaying());
+
+    // A scene whose source does not carry over starts its own; the carried voice stops after a frame.
+    Scene& third = speaker.test.engine().resetScene("Third");
+    auto& other = third.createNode("Speaker")->addComponent<SoundSource>();
+    other.clip = "sounds/music_loop.ogg";
+    other.loop = true;
+    other.play();
+    EXPECT_NE(other.voice(), voice);
+    speaker.test.step(1);
+    EXPECT_FALSE(AudioDevice::shared().isPlaying(voice));
+    EXPECT_TRUE(other.isPlaying());
+    other.stop();
+}
+
+// The loudest moment of a level: the blast, the failure jingle, the fuse and the music at once.
+TEST(AudioMix, VoicesThatWouldPassFullScaleAreTurnedDownTogetherAndComeBackAsTheyEnd) {
+    Speaker speaker(0.05);
+    struct Voice {
+        const char* clip;
+        float volume;
+        bool loop;
+    };
+    const Voice voices[] = {{"sounds/music_loop.ogg", 0.25f, true},
+                            {"sounds/fuse.ogg", 0.6f, true},
+                            {"sounds/explosion.ogg", 1.0f, false},
+                            {"sounds/failure.ogg", 0.8f, false},
+                            {"sounds/victory.ogg", 0.8f, false}};
+    std::vector<SoundSource*> sources;
+    float sum = 0.0f;
+    for (const Voice& voice : voices) {
+        auto& source = speaker.addSource(voice.clip, voice.loop);
+        source.volume = voice.volume;
+        source.play();
+        sources.push_back(&source);
+        sum += AudioDevice::shared().load(speaker.test.engine().content().file(voice.clip))->peak() *
+               voice.volume;
+        EXPECT_LE(AudioDevice::shared().mixPeak(), AudioDevice::kMixCeiling + 1e-5f) << voice.clip;
+    }
+    ASSERT_GT(sum, 1.0f) << "the voices alone would clip";
+    EXPECT_LT(AudioDevice::shared().mixGain(), 1.0f);
+    float lowest = AudioDevice::shared().mixGain();
+    for (int frame = 0; frame < 60; ++frame) {
+        speaker.test.step(1);
+        EXPECT_LE(AudioDevice::shared().mixPeak(), AudioDevice::kMixCeiling + 1e-5f);
+    }
+    // Only the loops are left, well under the ceiling: the gain has come back all the way.
+    EXPECT_GT(AudioDevice::shared().mixGain(), lowest);
+    EXPECT_FLOAT_EQ(AudioDevice::shared().mixGain(), 1.0f);
+    for (SoundSource* source : sources)
+        source->stop();
+}
+
 TEST(SoundSource, SharesLoadedSoundsAndReportsAMissingOneOnce) {
     Speaker speaker;
-    auto& first = speaker.addSource("sounds/buy.wav");
-    auto& second = speaker.addSource("sounds/buy.wav");
+    auto& first = speaker.addSource("sounds/buy.ogg");
+    auto& second = speaker.addSource("sounds/buy.ogg");
     first.play();
     second.play();
     EXPECT_TRUE(first.isPlaying());
     EXPECT_TRUE(second.isPlaying());
-    const std::string file = speaker.test.engine().content().file("sounds/buy.wav");
+    const std::string file = speaker.test.engine().content().file("sounds/buy.ogg");
     EXPECT_EQ(AudioDevice::shared().load(file), AudioDevice::shared().load(file));
 
-    auto& missing = speaker.addSource("sounds/no_such_sound.wav");
+    auto& missing = speaker.addSource("sounds/no_such_sound.ogg");
     missing.play();
     missing.play();
     EXPECT_FALSE(missing.isPlaying());
     EXPECT_EQ(missing.clipLength(), 0.0f);
     int errors = 0;
     for (const LogLine& line : Log::lines())
-        errors += line.level == LogLevel::Error && line.text.find("no_such_sound.wav") != std::string::npos;
+        errors += line.level == LogLevel::Error && line.text.find("no_such_sound.ogg") != std::string::npos;
     EXPECT_EQ(errors, 1);
 }
 
@@ -142,7 +225,7 @@ class LateDevice : public AudioDevice {
     bool silenced = false;
 
   protected:
-    void applyMute() override { silenced = muted(); }
+    void applyOutputLevels() override { silenced = muted(); }
     struct OwnClip : SoundClip {
         using SoundClip::SoundClip;
     };
@@ -190,10 +273,10 @@ struct LateOpening {
 TEST(SoundSource, AWindowsDeviceOpensWithoutHoldingUpFramesAndTakesOverWhatPlays) {
     LateOpening opening(true);
     Speaker speaker;
-    auto& music = speaker.addSource("sounds/music_loop.wav", true);
+    auto& music = speaker.addSource("sounds/music_loop.ogg", true);
     music.volume = 0.4f;
     music.playOnStart = true;
-    auto& coin = speaker.addSource("sounds/coin.wav");
+    auto& coin = speaker.addSource("sounds/coin.ogg");
     ASSERT_GT(coin.clipLength(), 0.0f);  // loaded from the silent device
     speaker.test.step(3);
     EXPECT_TRUE(AudioDevice::shared().silent());
@@ -217,7 +300,7 @@ TEST(SoundSource, AWindowsDeviceOpensWithoutHoldingUpFramesAndTakesOverWhatPlays
 TEST(SoundSource, AMuteChosenWhileTheDeviceOpensHoldsOnTheDeviceThatTakesOver) {
     LateOpening opening(true);
     Speaker speaker;
-    auto& music = speaker.addSource("sounds/music_loop.wav", true);
+    auto& music = speaker.addSource("sounds/music_loop.ogg", true);
     music.playOnStart = true;
     speaker.test.step(1);
     AudioDevice::setMuted(true);
@@ -230,7 +313,7 @@ TEST(SoundSource, AMuteChosenWhileTheDeviceOpensHoldsOnTheDeviceThatTakesOver) {
 TEST(SoundSource, AWindowsDeviceThatCannotOpenLeavesTheGameSilent) {
     LateOpening opening(false);
     Speaker speaker;
-    auto& music = speaker.addSource("sounds/music_loop.wav", true);
+    auto& music = speaker.addSource("sounds/music_loop.ogg", true);
     music.playOnStart = true;
     auto told = [] {
         for (const LogLine& line : Log::lines())
@@ -250,7 +333,7 @@ TEST(SoundSource, IsSetUpInContentFiles) {
     TestEngine test(0.1, std::move(registry));
     std::vector<JsonFieldReader::PendingReference> references;
     auto node = test.engine().content().buildNode(nlohmann::json::parse(R"({"name": "Music", "components": [
-        {"type": "SoundSource", "clip": "sounds/music_loop.wav", "volume": 0.4, "loop": true, "playOnStart": true}]})"),
+        {"type": "SoundSource", "clip": "sounds/music_loop.ogg", "volume": 0.4, "loop": true, "playOnStart": true}]})"),
                                                   "Music", references);
     test.scene().add(node);
     test.step(200);
@@ -260,26 +343,33 @@ TEST(SoundSource, IsSetUpInContentFiles) {
 }
 
 // The generated sounds: all there, in the format the game ships, small, and the loops without a seam.
-TEST(GameSounds, AreShortMonoWavesAndTheLoopsJoinSmoothly) {
+// They are decoded by SDL_mixer, as the game decodes them, into a silent output of the files' own rate.
+TEST(GameSounds, AreShortMonoOggsAndTheLoopsJoinSmoothly) {
     const std::string dir = COREBREAKER_CONTENT_DIR "/sounds/";
     const char* names[] = {"pickaxe_hit",      "block_break", "coin",    "fuse",    "explosion", "buy",
                            "not_enough_money", "button",      "victory", "failure", "music_loop"};
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024), 0) << Mix_GetError();
     uintmax_t totalBytes = 0;
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        const std::string file = dir + name + ".wav";
-        SDL_AudioSpec wavFormat;
-        Uint8* data = nullptr;
-        Uint32 bytes = 0;
-        ASSERT_NE(SDL_LoadWAV(file.c_str(), &wavFormat, &data, &bytes), nullptr) << SDL_GetError();
-        std::vector<int16_t> samples(bytes / 2);
-        std::memcpy(samples.data(), data, samples.size() * 2);
-        SDL_FreeWAV(data);
-        totalBytes += std::filesystem::file_size(file);
+        const std::string file = dir + name + ".ogg";
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        totalBytes += bytes.size();
+        const auto info = readOggVorbisInfo(bytes);
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(info->sampleRate, 22050);
+        EXPECT_EQ(info->channels, 1);
 
-        EXPECT_EQ(wavFormat.freq, 22050);
-        EXPECT_EQ(wavFormat.channels, 1);
-        EXPECT_EQ(wavFormat.format, AUDIO_S16LSB);
+        Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+        ASSERT_NE(chunk, nullptr) << Mix_GetError();
+        std::vector<int16_t> samples(chunk->alen / 2);
+        std::memcpy(samples.data(), chunk->abuf, samples.size() * 2);
+        Mix_FreeChunk(chunk);
+        // The length the silent device gives a sound is the one the mixer plays.
+        EXPECT_EQ(info->samples, samples.size());
         const double seconds = samples.size() / 22050.0;
         const bool loops = std::string(name) == "music_loop" || std::string(name) == "fuse";
         EXPECT_GT(seconds, 0.05);
@@ -308,7 +398,10 @@ TEST(GameSounds, AreShortMonoWavesAndTheLoopsJoinSmoothly) {
             EXPECT_LT(std::abs(int(samples.back())), 200) << "ends with a click";
         }
     }
-    EXPECT_LT(totalBytes, 2u * 1024 * 1024);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Small enough for a phone to fetch on mobile data (the same sounds as WAV were 700 kB).
+    EXPECT_LT(totalBytes, 150u * 1024);
 }
 
 }  // namespace

@@ -3,12 +3,21 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 
 #include "TestEngine.h"
 #include "engine/scene/SceneLoading.h"
 
 namespace eng {
 namespace {
+
+// The numbers leave a gap, so a name that is read as its place in the list shows.
+enum class Shape { Round = 0, Square = 1, Spiky = 4 };
+
+std::span<const EnumName> enumNames(Shape) {
+    static constexpr EnumName kNames[] = {{"Round", 0}, {"Square", 1}, {"Spiky", 4}};
+    return kNames;
+}
 
 class Holder : public ComponentOf<Holder> {
   public:
@@ -18,12 +27,16 @@ class Holder : public ComponentOf<Holder> {
     TemplateRef prefab;
     float speed = 1.0f;
     std::vector<int> numbers;
+    Shape shape = Shape::Round;
+    std::vector<Shape> shapes;
     void describe(Fields& f) override {
         f.field("target", target);
         f.field("other", other);
         f.field("prefab", prefab);
         f.field("speed", speed);
         f.field("numbers", numbers);
+        f.field("shape", shape);
+        f.field("shapes", shapes);
     }
 };
 
@@ -93,6 +106,18 @@ TEST_F(ContentFiles, ATemplatedNodeSetsFieldsOfTheTemplatesOwnComponentsAndAddsO
         << "the template itself is untouched";
 }
 
+TEST_F(ContentFiles, AnEnumerationReadsByNameAndByNumber) {
+    write("scenes/S.json", R"({"nodes": [
+        {"name": "A", "components": [{"type": "Holder", "shape": "Spiky", "shapes": ["Square", 4, "Round", 9]}]}]})");
+    auto e = engine();
+    e->loadSceneNow("S");
+    auto* a = e->scene().find("A")->getComponent<Holder>();
+    EXPECT_EQ(a->shape, Shape::Spiky);
+    EXPECT_EQ(a->shapes,
+              (std::vector<Shape>{Shape::Square, Shape::Spiky, Shape::Round, static_cast<Shape>(9)}))
+        << "a number outside the names still reads, as older files rely on";
+}
+
 TEST_F(ContentFiles, FaultsAreReportedWithTheirPlace) {
     struct Case {
         std::string scene;
@@ -111,6 +136,10 @@ TEST_F(ContentFiles, FaultsAreReportedWithTheirPlace) {
          "cannot be read"},
         {R"({"nodes": [{"name": "A", "components": [{"type": "Holder", "prefab": "../x"}]}]})",
          "bad template name"},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Holder", "shape": "Hexagon"}]}]})",
+         "field \"shape\": \"Hexagon\" is none of Round, Square, Spiky"},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Holder", "shape": 1.5}]}]})",
+         "field \"shape\": expected one of Round, Square, Spiky (or its number)"},
         {R"({"nodes": [{"name": "A", "colour": 1}]})", "unknown node key \"colour\""},
         {R"({"nodes": [{"name": ["A"]}]})", "\"name\" must be a string"},
         {R"({"nodes": [)", "parse error"},

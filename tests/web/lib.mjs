@@ -2,7 +2,7 @@
 // chromium driven by puppeteer-core, a phone-sized page with touch, and the game's hooks in the page
 // (window.corebreaker, Module.FS, the state dump).
 
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -72,6 +72,35 @@ export function startServer(root = SITE, { maxAge = null } = {}) {
                 close: () => new Promise((done) => {
                     server.closeAllConnections?.();
                     server.close(() => done());
+                }),
+            });
+        });
+    });
+}
+
+// The site served by `scripts/web serve` itself (compressed copies, caching headers) at a free port, as a
+// player's browser meets it.
+export function serveSite(root = SITE) {
+    const child = spawn(path.join(ROOT, 'scripts/web'), ['serve', '--port', '0', '--site', root],
+        { stdio: ['ignore', 'pipe', 'inherit'] });
+    return new Promise((resolve, reject) => {
+        let seen = '';
+        child.once('exit', (code) => reject(new Error(`scripts/web serve ended with ${code}: ${seen}`)));
+        child.stdout.on('data', (chunk) => {
+            seen += chunk;
+            const found = /serving .* on port (\d+)/.exec(seen);
+            if (!found)
+                return;
+            child.stdout.removeAllListeners('data');
+            child.stdout.resume();
+            child.removeAllListeners('exit');
+            resolve({
+                url: `http://127.0.0.1:${found[1]}/`,
+                close: () => new Promise((done) => {
+                    if (child.exitCode !== null)
+                        return done();
+                    child.once('exit', () => done());
+                    child.kill('SIGTERM');
                 }),
             });
         });
@@ -287,19 +316,21 @@ export function distance(a, b) {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The five files of a save set in the page's /data, as text (null for a missing one).
+// The five files of a save set in the page's save folder (the player's /data, or a link's own), as text
+// (null for a missing one).
 export const SAVE_FILES = ['dataInt1.dat', 'dataFloat1.dat', 'dataString1.dat', 'dataBool1.dat', 'dataVector31.dat'];
 export function readSaves(page) {
     return page.evaluate((files) => {
-        const out = {};
+        const folder = window.corebreaker.saveFolder;
+        const out = { folder };
         for (const name of files) {
             try {
-                out[name] = Module.FS.readFile(`/data/${name}`, { encoding: 'utf8' });
+                out[name] = Module.FS.readFile(`${folder}/${name}`, { encoding: 'utf8' });
             } catch {
                 out[name] = null;
             }
         }
-        out.listing = Module.FS.readdir('/data').filter((name) => name !== '.' && name !== '..');
+        out.listing = Module.FS.readdir(folder).filter((name) => name !== '.' && name !== '..');
         return out;
     }, SAVE_FILES);
 }

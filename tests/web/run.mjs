@@ -280,7 +280,7 @@ test('a save stored just before the browser is killed is kept', async (t) => {
         const wonAndStored = (async () => {
             for (;;) {
                 const ok = await window.corebreaker.nextSave();
-                const text = Module.FS.readFile('/data/dataInt1.dat', { encoding: 'utf8' });
+                const text = Module.FS.readFile(`${window.corebreaker.saveFolder}/dataInt1.dat`, { encoding: 'utf8' });
                 const ints = JSON.parse(text);
                 if (ok && ints.values[ints.keys.indexOf(0)] === 1)
                     return text;
@@ -292,9 +292,10 @@ test('a save stored just before the browser is killed is kept', async (t) => {
     await first.kill();
     const stored = savedInts(text);
 
+    // With arguments again: the first visit's saves are a link's, kept apart from the plain page's.
     const second = await t.launch({ profile });
     const again = await phonePage(second.browser);
-    await openGame(again, gameUrl(t.url));
+    await openGame(again, gameUrl(t.url, { args: ['--seed', '1'] }));
     const back = savedInts((await readSaves(again))['dataInt1.dat']);
     check(back.get(DATA.Level) === 1 && back.get(DATA.Coins) === stored.get(DATA.Coins),
         `after the kill the save holds level ${back.get(DATA.Level)}, coins ${back.get(DATA.Coins)} ` +
@@ -345,6 +346,70 @@ test('a spoiled save set is kept aside and the game starts afresh', async (t) =>
     return kept[0];
 });
 
+// The player's progress, as the plain page stores it: three levels won, 1234 coins (not what a bot that
+// starts afresh reaches in one level).
+const PROGRESS = { level: 3, coins: 1234 };
+async function storeProgress(page) {
+    return page.evaluate(({ level, coins }) => new Promise((resolve) => {
+        const file = `${window.corebreaker.saveFolder}/dataInt1.dat`;
+        const ints = JSON.parse(Module.FS.readFile(file, { encoding: 'utf8' }));
+        ints.values[ints.keys.indexOf(0)] = level;
+        ints.values[ints.keys.indexOf(1)] = coins;
+        Module.FS.writeFile(file, JSON.stringify(ints));
+        Module.FS.syncfs(false, (error) => resolve(error ? String(error) : 'ok'));
+    }), PROGRESS);
+}
+
+test('a link cannot reset, play or redirect the progress of the plain page', async (t) => {
+    const profile = t.profile('links');
+    let visit = await t.launch({ profile });
+    let page = await phonePage(visit.browser);
+    await openGame(page, gameUrl(t.url));
+    await savesStored(page);
+    const written = await storeProgress(page);
+    check(written === 'ok', `the progress was not stored: ${written}`);
+    await visit.close();
+
+    const links = [
+        { args: ['--reset-data'], until: 'saved' },
+        { args: ['--reset-data', '--data-dir', '/data'], until: 'saved' },
+        { args: ['--autoplay', '--levels', '1'], until: 'exit' },
+    ];
+    const seen = [];
+    for (const { args, until } of links) {
+        visit = await t.launch({ profile });
+        page = await phonePage(visit.browser);
+        await openGame(page, gameUrl(t.url, { args }));
+        const notice = await page.evaluate(() => {
+            const element = document.getElementById('link-notice');
+            return getComputedStyle(element).display !== 'none' ? element.textContent : '';
+        });
+        check(/apart from yours/.test(notice), `${args.join(' ')}: the page does not say its saves are apart`);
+        if (until === 'exit') {
+            const state = await waitForExit(page, 120_000);
+            check(state.stdout.some((line) => line.startsWith('level ')) && state.exitCode === 0,
+                `${args.join(' ')}: the bot did not play (exit ${state.exitCode})`);
+        }
+        await savesStored(page);
+        const own = savedInts((await readSaves(page))['dataInt1.dat']);
+        seen.push(`${args.join(' ')}: level ${own.get(DATA.Level)}, coins ${own.get(DATA.Coins)}`);
+        await visit.close();
+    }
+
+    visit = await t.launch({ profile });
+    page = await phonePage(visit.browser);
+    await openGame(page, gameUrl(t.url));
+    // The plain page plays with the progress it had: its start stores the coins it begins the level with.
+    await savesStored(page);
+    const back = savedInts((await readSaves(page))['dataInt1.dat']);
+    check(back.get(DATA.Level) === PROGRESS.level && back.get(DATA.Coins) === PROGRESS.coins,
+        `after the links the plain page holds level ${back.get(DATA.Level)}, coins ${back.get(DATA.Coins)} ` +
+        `(before: level ${PROGRESS.level}, coins ${PROGRESS.coins}); the links saw ${seen.join('; ')}`);
+    const notice = await page.evaluate(() => getComputedStyle(document.getElementById('link-notice')).display);
+    check(notice === 'none', 'the plain page says it plays apart');
+    return seen.join('; ');
+});
+
 test('a bad option or content error shows the game\'s message on the page', async (t) => {
     const cases = [
         { args: ['--scene', 'NoSuchScene'], message: 'corebreaker: no scene named "NoSuchScene"' },
@@ -385,7 +450,7 @@ test('a bad option or content error shows the game\'s message on the page', asyn
 // ---------------------------------------------------------------------------------------------------
 
 function copySite() {
-    if (!fs.existsSync(path.join(SITE, 'corebreaker.wasm'))) {
+    if (!fs.existsSync(path.join(SITE, 'index.html'))) {
         console.error(`no site in ${SITE}: build it with scripts/web`);
         process.exit(2);
     }
