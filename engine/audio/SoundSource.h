@@ -32,6 +32,8 @@ class SoundSource : public ComponentOf<SoundSource> {
     void start() override;
     void removed() override;
 
+    // Starts the sound; a loop whose file has not arrived yet (in the browser) starts when it does,
+    // unless stopped before.
     void play();
     void stop();
     bool isPlaying() const;
@@ -41,11 +43,13 @@ class SoundSource : public ComponentOf<SoundSource> {
   private:
     const SoundClip* loadedClip();
     void stopUnlessItPlaysOut();
+    void startIfStillWanted();
 
     std::shared_ptr<const SoundClip> loaded_;
     std::string loadedFrom_;
     uint64_t loadedGeneration_ = 0;  // the audio device generation `loaded_` belongs to
     VoiceId voice_ = 0;
+    bool waitingForFile_ = false;
 };
 
 }  // namespace eng
