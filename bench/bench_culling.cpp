@@ -1,7 +1,8 @@
 // The renderer's CPU plan of a level-12 frame (five shells, 1930 blocks) from the gameplay camera, with the
 // blocks nothing can see left out and with every block drawn: what the leaving out costs on the CPU, and
 // the triangles, instances and draw calls it saves the GPU. The planet whole, and with a shaft dug
-// through three shells under the camera (a crater opens the shells below it).
+// through three shells under the camera (a crater opens the shells below it); and the whole planet
+// while the camera drifts round it, as the gameplay camera does following the miner.
 
 #include <benchmark/benchmark.h>
 
@@ -68,7 +69,16 @@ void BM_PlanLevel12(benchmark::State& state) {
     eng::RenderCollector collector(level.engine->content().root());
     collector.setCulling(culling);
     collector.collect(level.engine->scene(), {1080, 1920});
+    // The gameplay camera drifting round the planet, two hundredths of a unit a frame.
+    bool drifting = state.range(2) != 0;
+    eng::Node& camera = eng::Camera::main(level.engine->scene())->node();
+    float angle = 0.0f;
     for (auto _ : state) {
+        if (drifting) {
+            angle += 0.02f / glm::length(kEye);
+            eng::Vec3 eye = eng::euler(glm::degrees(angle), 0.0f, 0.0f) * kEye;
+            camera.setPose(eye, eng::lookRotation(-eye, eng::kUp));
+        }
         const eng::RenderFrame& frame = collector.collect(level.engine->scene(), {1080, 1920});
         benchmark::DoNotOptimize(frame.stats.triangles);
     }
@@ -78,11 +88,13 @@ void BM_PlanLevel12(benchmark::State& state) {
     state.counters["triangles"] = stats.triangles;
 }
 BENCHMARK(BM_PlanLevel12)
-    ->ArgNames({"culling", "shaft"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 3})
-    ->Args({1, 3})
+    ->ArgNames({"culling", "shaft", "drift"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 3, 0})
+    ->Args({1, 3, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

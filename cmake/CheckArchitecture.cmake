@@ -3,7 +3,7 @@
 # Bullet's headers are private to the engine's build anyway; GL's and EGL's sit on the compiler's own
 # path, where only a look at the sources can keep them out.
 
-set(subsystems app audio autoplay camera core effects input mining planet shop ui universe victory)
+set(subsystems app autoplay camera core input mining planet shop ui)
 list(JOIN subsystems "|" subsystem_pattern)
 set(faults "")
 

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioDevice.h"
 
+#include <algorithm>
 #include <chrono>
 #ifndef __EMSCRIPTEN__
 #include <future>
@@ -44,7 +45,7 @@ std::unique_ptr<AudioDevice::Opening> AudioDevice::opening_;
 
 void AudioDevice::setMuted(bool muted) {
     muted_ = muted;
-    shared().applyMute();
+    shared().applyOutputLevels();
 }
 
 AudioDevice& AudioDevice::shared() {
@@ -107,8 +108,12 @@ void AudioDevice::takeOver(std::unique_ptr<AudioDevice> device) {
     ++generation_;
     for (const PlayingVoice& voice : voices)
         if (auto clip = shared_->load(voice.file))
+            shared_->levels_[voice.id] = clip->peak() * voice.volume;
+    shared_->duck();
+    for (const PlayingVoice& voice : voices)
+        if (auto clip = shared_->load(voice.file))
             shared_->start(voice.id, *clip, voice.volume, voice.loop);
-    shared_->applyMute();
+    shared_->applyOutputLevels();
 }
 
 void AudioDevice::shutdown() {
@@ -123,7 +128,47 @@ void AudioDevice::shutdown() {
 
 VoiceId AudioDevice::play(const SoundClip& clip, float volume, bool loop) {
     VoiceId id = nextVoiceId();
-    return start(id, clip, volume, loop) ? id : 0;
+    // Budgeted before it starts, so that the voice is never heard above the ceiling, not even once.
+    levels_[id] = clip.peak() * volume;
+    duck();
+    if (start(id, clip, volume, loop))
+        return id;
+    levels_.erase(id);
+    return 0;
+}
+
+float AudioDevice::budgeted() const {
+    float sum = 0.0f;
+    for (const auto& [id, level] : levels_)
+        sum += level;
+    return sum;
+}
+
+float AudioDevice::mixPeak() const {
+    float sum = 0.0f;
+    for (const auto& [id, level] : levels_)
+        if (isPlaying(id))
+            sum += level;
+    return sum * mixGain_;
+}
+
+void AudioDevice::duck() {
+    float sum = budgeted();
+    if (sum * mixGain_ <= kMixCeiling)
+        return;
+    mixGain_ = kMixCeiling / sum;
+    applyOutputLevels();
+}
+
+void AudioDevice::advanceMix(double seconds) {
+    std::erase_if(levels_, [this](const auto& voice) { return !isPlaying(voice.first); });
+    float sum = budgeted();
+    float allowed = sum > kMixCeiling ? kMixCeiling / sum : 1.0f;
+    float gain = std::min(allowed, mixGain_ + static_cast<float>(seconds) * kMixRecoveryPerSecond);
+    if (gain == mixGain_)
+        return;
+    mixGain_ = gain;
+    applyOutputLevels();
 }
 
 std::shared_ptr<const SoundClip> AudioDevice::load(const std::string& file) {

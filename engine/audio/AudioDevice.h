@@ -11,6 +11,10 @@
 // headless runs and tests behave as a game with sound does.
 //
 // Voices are ids; an id that has ended or that another device issued is simply not playing.
+//
+// The mix keeps headroom: every voice is budgeted at its clip's peak times its volume, and while the
+// voices playing add up to more than `kMixCeiling` all of them are turned down together, at once, so
+// that their sum stays under it and the output never clips; the level comes back gently as they end.
 
 #include <cstdint>
 #include <functional>
@@ -56,6 +60,17 @@ class AudioDevice {
     static void setMuted(bool muted);
     static bool muted() { return muted_; }
 
+    // The most that the voices playing may add up to, as a share of full scale (about -1 dB).
+    static constexpr float kMixCeiling = 0.89f;
+    // How fast the mix's gain comes back up once voices end, per second.
+    static constexpr float kMixRecoveryPerSecond = 1.5f;
+    // The factor every voice's volume is heard at now: 1, or less while the mix would pass the ceiling.
+    float mixGain() const { return mixGain_; }
+    // The loudest the output can be now: the playing voices' peaks times their volumes and the gain.
+    float mixPeak() const;
+    // Once per frame after advance(): forgets voices that ended and lets the gain come back.
+    void advanceMix(double seconds);
+
     // True for the device that makes no sound.
     virtual bool silent() const = 0;
     // Starts `clip` at `volume` (0 to 1). Returns 0 when no voice is free.
@@ -77,8 +92,8 @@ class AudioDevice {
 
   protected:
     AudioDevice() = default;
-    // Called when the mute changes; the device turns its voices down or up.
-    virtual void applyMute() {}
+    // Called when the mute or the mix's gain changes; the device turns its voices down or up.
+    virtual void applyOutputLevels() {}
     // Starts `clip` as the voice `id`; false when no voice is free.
     virtual bool start(VoiceId id, const SoundClip& clip, float volume, bool loop) = 0;
     // Decodes `file`; throws std::runtime_error with the reason.
@@ -86,9 +101,14 @@ class AudioDevice {
     // Unique over the whole process, so an id from a closed device never names a new voice.
     static VoiceId nextVoiceId();
     void forgetSounds() { sounds_.clear(); }
+    // A voice's volume as the output should play it: the mute and the mix's gain applied.
+    float heardVolume(float volume) const { return muted() ? 0.0f : volume * mixGain_; }
 
   private:
     static std::unique_ptr<AudioDevice> openWindowDevice(std::string& reason);
+    float budgeted() const;
+    // Turns the gain down, at once, as far as the voices now budgeted need.
+    void duck();
     static void takeOver(std::unique_ptr<AudioDevice> device);
 
     static std::unique_ptr<AudioDevice> shared_;
@@ -101,6 +121,9 @@ class AudioDevice {
     static std::unique_ptr<Opening> opening_;
 
     std::map<std::string, std::shared_ptr<const SoundClip>> sounds_;
+    // Each voice's share of full scale at its volume: its clip's peak times the volume.
+    std::map<VoiceId, float> levels_;
+    float mixGain_ = 1.0f;
     std::set<std::string> unreadable_;
 };
 

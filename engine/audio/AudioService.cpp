@@ -1,6 +1,7 @@
 #include "engine/audio/AudioService.h"
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/SoundSource.h"
 #include "engine/platform/LateContent.h"
 #include "engine/scene/Engine.h"
 
@@ -12,7 +13,10 @@ AudioService::AudioService(Scene& scene) : scene_(scene) {
 
 void AudioService::advance() {
     AudioDevice::adoptOpened();
-    AudioDevice::shared().advance(scene_.engine().clock().deltaTime());
+    AudioDevice& device = AudioDevice::shared();
+    device.advance(scene_.engine().clock().deltaTime());
+    device.advanceMix(scene_.engine().clock().deltaTime());
+    SoundSource::stopVoicesNotTakenUp();
     if (waiting_.empty() || LateContent::arrivals() == arrivalsSeen_)
         return;
     arrivalsSeen_ = LateContent::arrivals();

@@ -14,8 +14,8 @@ constexpr int kChannels = 32;  // voices at once; the game's busiest moment (a c
 
 class MixerSoundClip : public SoundClip {
   public:
-    MixerSoundClip(std::string path, float seconds, Mix_Chunk* chunk)
-        : SoundClip(std::move(path), seconds), chunk_(chunk) {}
+    MixerSoundClip(std::string path, float seconds, float peak, Mix_Chunk* chunk)
+        : SoundClip(std::move(path), seconds, peak), chunk_(chunk) {}
     ~MixerSoundClip() override { Mix_FreeChunk(chunk_); }
     Mix_Chunk* chunk() const { return chunk_; }
 
@@ -65,11 +65,12 @@ bool MixerAudioDevice::start(VoiceId id, const SoundClip& clip, float volume, bo
 }
 
 void MixerAudioDevice::setChannelVolume(int channel) {
-    float volume = muted() ? 0.0f : channelVolumes_[static_cast<size_t>(channel)];
-    Mix_Volume(channel, static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f));
+    // Rounded down, so that the mixer never plays a voice above its share of the mix's budget.
+    float volume = heardVolume(channelVolumes_[static_cast<size_t>(channel)]);
+    Mix_Volume(channel, static_cast<int>(volume * MIX_MAX_VOLUME));
 }
 
-void MixerAudioDevice::applyMute() {
+void MixerAudioDevice::applyOutputLevels() {
     for (size_t channel = 0; channel < channelVolumes_.size(); ++channel)
         setChannelVolume(static_cast<int>(channel));
 }
@@ -106,7 +107,8 @@ std::shared_ptr<const SoundClip> MixerAudioDevice::decode(const std::string& fil
     Mix_QuerySpec(&frequency, &format, &channels);
     double bytesPerSecond = double(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
     float seconds = bytesPerSecond > 0 ? float(chunk->alen / bytesPerSecond) : 0.0f;
-    return std::make_shared<MixerSoundClip>(file, seconds, chunk);
+    float peak = format == AUDIO_S16SYS ? peakOf16BitSamples(chunk->abuf, chunk->alen) : 1.0f;
+    return std::make_shared<MixerSoundClip>(file, seconds, peak, chunk);
 }
 
 }  // namespace eng

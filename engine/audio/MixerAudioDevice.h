@@ -23,7 +23,7 @@ class MixerAudioDevice : public AudioDevice {
   protected:
     bool start(VoiceId id, const SoundClip& clip, float volume, bool loop) override;
     std::shared_ptr<const SoundClip> decode(const std::string& file) override;
-    void applyMute() override;
+    void applyOutputLevels() override;
 
   private:
     MixerAudioDevice(int channels);

@@ -63,10 +63,11 @@ std::shared_ptr<const SoundClip> NullAudioDevice::decode(const std::string& file
     Uint32 size = 0;
     if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, &wavFormat, &samples, &size))
         throw std::runtime_error(SDL_GetError());
+    float peak = wavFormat.format == AUDIO_S16LSB ? peakOf16BitSamples(samples, size) : 1.0f;
     SDL_FreeWAV(samples);
     double bytesPerSecond =
         double(wavFormat.freq) * wavFormat.channels * (SDL_AUDIO_BITSIZE(wavFormat.format) / 8);
-    return std::make_shared<SoundClip>(file, bytesPerSecond > 0 ? float(size / bytesPerSecond) : 0.0f);
+    return std::make_shared<SoundClip>(file, bytesPerSecond > 0 ? float(size / bytesPerSecond) : 0.0f, peak);
 }
 
 }  // namespace eng

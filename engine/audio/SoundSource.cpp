@@ -14,7 +14,8 @@ SoundSource::SoundSource(const SoundSource& other)
       volume(other.volume),
       loop(other.loop),
       playOnStart(other.playOnStart),
-      playsOut(other.playsOut) {}
+      playsOut(other.playsOut),
+      carriesOver(other.carriesOver) {}
 
 SoundSource::~SoundSource() {
     stopUnlessItPlaysOut();
@@ -26,6 +27,7 @@ void SoundSource::describe(Fields& f) {
     f.field("loop", loop);
     f.field("playOnStart", playOnStart);
     f.field("playsOut", playsOut);
+    f.field("carriesOver", carriesOver);
 }
 
 void SoundSource::created() {
@@ -42,13 +44,46 @@ void SoundSource::removed() {
 }
 
 void SoundSource::stopUnlessItPlaysOut() {
-    if (playsOut && !loop)
+    if (carriesOver && loop && isPlaying()) {
+        carriedVoices()[clip] = voice_;
+        voice_ = 0;
+    } else if (playsOut && !loop) {
         voice_ = 0;  // the device ends the voice when the sound is over
-    else
+    } else {
         stop();
+    }
+}
+
+std::map<std::string, VoiceId>& SoundSource::carriedVoices() {
+    static std::map<std::string, VoiceId> voices;
+    return voices;
+}
+
+bool SoundSource::takeUpCarriedVoice() {
+    if (!carriesOver || !loop)
+        return false;
+    auto& carried = carriedVoices();
+    auto it = carried.find(clip);
+    if (it == carried.end())
+        return false;
+    VoiceId voice = it->second;
+    carried.erase(it);
+    if (!AudioDevice::shared().isPlaying(voice))
+        return false;
+    voice_ = voice;
+    return true;
+}
+
+void SoundSource::stopVoicesNotTakenUp() {
+    auto& carried = carriedVoices();
+    for (const auto& [clip, voice] : carried)
+        AudioDevice::shared().stop(voice);
+    carried.clear();
 }
 
 void SoundSource::play() {
+    if (takeUpCarriedVoice())
+        return;
     stop();
     if (const SoundClip* sound = loadedClip()) {
         voice_ = AudioDevice::shared().play(*sound, std::clamp(volume, 0.0f, 1.0f), loop);

@@ -1,6 +1,7 @@
 #include "engine/physics/Collider.h"
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/JsonFields.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -55,7 +56,20 @@ void Collider::describe(Fields& f) {
 }
 
 void Collider::created() {
+    requireBuildableShape();
     scene().service<PhysicsWorld>().add(*this);
+}
+
+// Checked where a scene or a clone first makes the collider, so a spoiled one names its node at once.
+void Collider::requireBuildableShape() const {
+    const std::string where = "collider on \"" + node().path() + "\"";
+    ColliderShape kind;
+    if (!shapeKind(kind))
+        throw ContentError(where + ": unknown shape \"" + shape + "\" (box, sphere, capsule or convex)");
+    if (kind == ColliderShape::Convex && points.empty())
+        throw ContentError(where + ": a convex shape needs points");
+    if (eng::layerIndex(layer) < 0)
+        throw ContentError(where + ": unknown layer \"" + layer + "\"");
 }
 
 void Collider::removed() {

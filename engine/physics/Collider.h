@@ -54,6 +54,9 @@ class Collider : public ComponentOf<Collider> {
 
     // The shape kind named by `shape`; false when the name is unknown.
     bool shapeKind(ColliderShape& kind) const;
+    // Throws the content error of a shape the world cannot build: an unknown shape or layer, a convex
+    // shape without points.
+    void requireBuildableShape() const;
     // The index of `layer`; Default (0) when the name is unknown.
     int layerIndex() const;
     // Code that changes a field after the collider was created calls this; the world reads them all again.

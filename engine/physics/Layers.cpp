@@ -1,8 +1,7 @@
 #include "engine/physics/Layers.h"
 
+#include <stdexcept>
 #include <string>
-
-#include "engine/platform/Log.h"
 
 namespace eng {
 
@@ -18,9 +17,8 @@ LayerMask layerMask(std::initializer_list<std::string_view> names) {
     for (std::string_view name : names) {
         int index = layerIndex(name);
         if (index < 0)
-            Log::error("unknown physics layer \"" + std::string(name) + "\"");
-        else
-            mask |= LayerMask{1} << index;
+            throw std::logic_error("unknown physics layer \"" + std::string(name) + "\"");
+        mask |= LayerMask{1} << index;
     }
     return mask;
 }

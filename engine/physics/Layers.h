@@ -19,7 +19,7 @@ inline constexpr int kLayerCount = static_cast<int>(std::size(kLayerNames));
 // Index of the layer called `name`; -1 when there is none.
 int layerIndex(std::string_view name);
 
-// The mask of the named layers. An unknown name adds nothing and writes an error line.
+// The mask of the named layers. The names come from code: an unknown one throws std::logic_error.
 LayerMask layerMask(std::initializer_list<std::string_view> names);
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -253,13 +254,23 @@ InputScript InputScript::parse(std::string_view text) {
     return script;
 }
 
+// A device or a pipe may never end (/dev/zero), so no more than a script could sensibly hold is read.
 InputScript InputScript::load(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw InputScriptError(0, "the input script \"" + path + "\" is a folder, not a file");
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw InputScriptError(0, "cannot read the input script \"" + path + "\"");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parse(text.str());
+    std::string text(kMaxBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad())
+        throw InputScriptError(0, "cannot read the input script \"" + path + "\"");
+    text.resize(static_cast<size_t>(file.gcount()));
+    if (text.size() > kMaxBytes)
+        throw InputScriptError(0, "the input script \"" + path + "\" is longer than " +
+                                      std::to_string(kMaxBytes / (1024 * 1024)) + " MiB");
+    return parse(text);
 }
 
 void InputScript::appendGesture(InputCommand command) {

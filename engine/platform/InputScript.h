@@ -52,7 +52,9 @@ class InputScript {
   public:
     // Throws InputScriptError.
     static InputScript parse(std::string_view text);
+    // Refuses a folder and a text longer than kMaxBytes, each with a clear message.
     static InputScript load(const std::string& path);
+    static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
 
     const std::vector<InputCommand>& commands() const { return commands_; }
     // Adds a self-contained mouse gesture (a tap or a drag) at the end; a player playing this script

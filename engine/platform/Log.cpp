@@ -17,6 +17,7 @@ struct LogState {
     std::vector<LogLine> lines;
     std::unique_ptr<std::FILE, FileCloser> file;
     bool echo = false;
+    bool fileFailed = false;
     size_t keepLimit = 100000;
 };
 
@@ -58,7 +59,19 @@ bool Log::openFile(const std::string& path) {
     if (!file)
         return false;
     state().file.reset(file);
+    state().fileFailed = false;
     return true;
+}
+
+bool Log::fileFailed() {
+    return state().fileFailed;
+}
+
+bool Log::closeFile() {
+    LogState& s = state();
+    if (s.file && std::fclose(s.file.release()) != 0)
+        s.fileFailed = true;
+    return !s.fileFailed;
 }
 
 void Log::setEcho(bool echo) {
@@ -75,8 +88,10 @@ void Log::write(LogLevel level, std::string_view text) {
     s.lines.push_back({level, std::string(text)});
     const char* tag = level == LogLevel::Info ? "info" : "error";
     if (s.file) {
-        std::fprintf(s.file.get(), "%s: %.*s\n", tag, static_cast<int>(text.size()), text.data());
-        std::fflush(s.file.get());
+        int written =
+            std::fprintf(s.file.get(), "%s: %.*s\n", tag, static_cast<int>(text.size()), text.data());
+        if (written < 0 || std::fflush(s.file.get()) != 0)
+            s.fileFailed = true;
     }
     // Information to standard output and errors to standard error, so a browser's console tells them apart.
     if (s.echo)

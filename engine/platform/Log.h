@@ -30,6 +30,10 @@ class Log {
 
     // Mirrors every following line to `path`. Returns false when the file cannot be opened.
     static bool openFile(const std::string& path);
+    // True once a line could not be written to that file (a full disk): the mirror is then incomplete.
+    static bool fileFailed();
+    // Closes the file; false when what was written to it did not all reach it.
+    static bool closeFile();
     // Also echo lines to stderr (off in tests).
     static void setEcho(bool echo);
     // Caps the number of kept lines, so that a long run does not grow without end.

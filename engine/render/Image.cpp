@@ -1,6 +1,8 @@
 #include "engine/render/Image.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -28,8 +30,19 @@ bool Image::size(const std::string& path, int& width, int& height) {
     return stbi_info(path.c_str(), &width, &height, &channels) != 0;
 }
 
+// Encoded in memory first: stb's own file writer does not tell a short write (a full disk) from success.
 bool Image::writePng(const std::string& path, int width, int height, const uint8_t* rgba) {
-    return stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4) != 0;
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, width, height, 4, rgba, width * 4) == 0)
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    return std::fclose(file) == 0 && written;
 }
 
 bool Image::writeJpeg(const std::string& path, int width, int height, const uint8_t* rgba, int quality) {

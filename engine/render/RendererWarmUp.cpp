@@ -8,11 +8,11 @@
 
 namespace eng {
 
-RendererWarmUp::RendererWarmUp(Window& window, Renderer& renderer, Vec2 drawableSize) : window_(window) {
 #ifdef __EMSCRIPTEN__
-    (void)renderer;
-    (void)drawableSize;
+RendererWarmUp::RendererWarmUp(Window& window, Renderer& renderer, Vec2 drawableSize)
+    : window_(window), renderer_(renderer), drawableSize_(drawableSize) {}
 #else
+RendererWarmUp::RendererWarmUp(Window& window, Renderer& renderer, Vec2 drawableSize) : window_(window) {
     window_.releaseContext();
     try {
         done_ = std::async(std::launch::async,
@@ -24,8 +24,8 @@ RendererWarmUp::RendererWarmUp(Window& window, Renderer& renderer, Vec2 drawable
         none.set_value();
         done_ = none.get_future();
     }
-#endif
 }
+#endif
 
 RendererWarmUp::~RendererWarmUp() {
     wait();
@@ -40,6 +40,18 @@ void RendererWarmUp::warmUpOnThisThread(Renderer& renderer, Vec2 drawableSize) {
     }
     renderer.warmUp(drawableSize);
     window_.releaseContext();
+}
+
+bool RendererWarmUp::runHereWithoutThread() {
+#ifdef __EMSCRIPTEN__
+    if (ranHere_ || waited_)
+        return false;
+    ranHere_ = true;
+    renderer_.warmUp(drawableSize_);
+    return true;
+#else
+    return false;
+#endif
 }
 
 void RendererWarmUp::wait() {

@@ -8,7 +8,8 @@
 //   warmUp.wait();
 //   renderer->render(scene, window->drawableSize());
 //
-// The browser build has no threads: there the first frame warms up the driver as before.
+// The browser build has no threads: there runHereWithoutThread() runs the warm-up on the calling thread,
+// in a start-up step of its own.
 
 #ifndef __EMSCRIPTEN__
 #include <future>
@@ -29,6 +30,9 @@ class RendererWarmUp {
     RendererWarmUp(const RendererWarmUp&) = delete;
     RendererWarmUp& operator=(const RendererWarmUp&) = delete;
 
+    // Where the warm-up has no thread of its own, runs it here now and says true; elsewhere (it runs on
+    // its thread already) does nothing and says false.
+    bool runHereWithoutThread();
     // Waits for the warm-up to end and makes the GL context current here again. Later calls do nothing.
     void wait();
 
@@ -36,6 +40,11 @@ class RendererWarmUp {
     void warmUpOnThisThread(Renderer& renderer, Vec2 drawableSize);
 
     Window& window_;
+#ifdef __EMSCRIPTEN__
+    Renderer& renderer_;
+    Vec2 drawableSize_;
+    bool ranHere_ = false;
+#endif
 #ifndef __EMSCRIPTEN__
     std::future<void> done_;
 #endif

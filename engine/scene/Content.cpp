@@ -38,6 +38,10 @@ bool Content::sceneExists(std::string_view sceneName) const {
     return DataDirectory::fileExists(file(sceneFile(sceneName)));
 }
 
+std::string Content::templateFile(std::string_view name) {
+    return "templates/" + std::string(name) + ".json";
+}
+
 json Content::readJson(const std::string& relative) const {
     std::string path = file(relative);
     auto text = DataDirectory::readAllText(path);
@@ -169,7 +173,7 @@ TemplateRef Content::loadTemplate(const std::string& name) {
         ~Done() { set.erase(name); }
     } done{loading_, name};
 
-    std::string relative = "templates/" + name + ".json";
+    std::string relative = templateFile(name);
     json j = readJson(relative);
     std::vector<JsonFieldReader::PendingReference> references;
     auto root = buildNode(j, relative, references);

@@ -43,6 +43,10 @@ class Content {
 
     // The template `name`, loaded once and cached. Throws ContentError.
     TemplateRef loadTemplate(const std::string& name);
+    // Whether loadTemplate(name) has cached it already.
+    bool hasTemplate(const std::string& name) const { return templates_.count(name) != 0; }
+    // The file of the template `name`, relative to the content folder.
+    static std::string templateFile(std::string_view name);
     // Builds the nodes of the scene file `sceneName` into `scene` and creates their components in file
     // order. Accepts "Main" and "Assets/Scenes/Main" alike. Throws ContentError.
     void buildScene(Scene& scene, std::string_view sceneName);

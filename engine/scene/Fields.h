@@ -5,6 +5,7 @@
 // state dump. A Fields object is a visitor: each kind of use is one subclass.
 
 #include <concepts>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -16,6 +17,19 @@
 namespace eng {
 
 class Fields;
+
+// One name that a content file may write for a value of an enumeration instead of its number.
+struct EnumName {
+    std::string_view name;
+    int value;
+};
+
+// An enumeration whose values content files may write by name: beside it, its namespace declares
+//     std::span<const eng::EnumName> enumNames(E);
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+    { enumNames(e) } -> std::convertible_to<std::span<const EnumName>>;
+};
 
 template <class T>
 concept Describable = requires(T& t, Fields& f) {
@@ -38,11 +52,20 @@ class Fields {
     virtual void field(std::string_view name, ComponentRefBase& value) = 0;
     virtual void field(std::string_view name, TemplateRef& value) = 0;
 
+    // A number that a reader may also take as one of `names`; every other visitor sees the number.
+    virtual void field(std::string_view name, int& value, std::span<const EnumName> names) {
+        (void)names;
+        field(name, value);
+    }
+
     template <class E>
     requires std::is_enum_v<E>
     void field(std::string_view name, E& value) {
         int number = static_cast<int>(value);
-        field(name, number);
+        if constexpr (NamedEnum<E>)
+            field(name, number, enumNames(value));
+        else
+            field(name, number);
         value = static_cast<E>(number);
     }
 

@@ -104,6 +104,28 @@ void JsonFieldReader::field(std::string_view name, int& value) {
     }
 }
 
+void JsonFieldReader::field(std::string_view name, int& value, std::span<const EnumName> names) {
+    const json* v = take(name);
+    if (!v)
+        return;
+    if (v->is_number_integer()) {
+        value = v->get<int>();
+        return;
+    }
+    std::string known;
+    for (const EnumName& entry : names)
+        known += (known.empty() ? "" : ", ") + std::string(entry.name);
+    if (!v->is_string())
+        fail(name, "expected one of " + known + " (or its number)");
+    const std::string text = v->get<std::string>();
+    for (const EnumName& entry : names)
+        if (entry.name == text) {
+            value = entry.value;
+            return;
+        }
+    fail(name, "\"" + text + "\" is none of " + known);
+}
+
 void JsonFieldReader::field(std::string_view name, float& value) {
     if (const json* v = take(name)) {
         if (!v->is_number())

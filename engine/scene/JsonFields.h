@@ -45,6 +45,8 @@ class JsonFieldReader : public Fields {
     using Fields::field;
     void field(std::string_view name, bool& value) override;
     void field(std::string_view name, int& value) override;
+    // An enumeration's value by its name or, as older files write it, by its number.
+    void field(std::string_view name, int& value, std::span<const EnumName> names) override;
     void field(std::string_view name, float& value) override;
     void field(std::string_view name, std::string& value) override;
     void field(std::string_view name, Vec2& value) override;

@@ -7,8 +7,11 @@
 
 namespace eng {
 
+// No lock: a node is owned on this thread only, so one that has not expired is there for the caller as
+// long as a lock taken and dropped here would have kept it; and the lock costs more than the rest of a
+// look-up made thousands of times a frame.
 Node* NodeRef::get() const {
-    Node* node = node_.lock().get();
+    Node* node = node_.expired() ? nullptr : identity_;
     return node && !node->isRemoved() ? node : nullptr;
 }
 
@@ -153,8 +156,7 @@ void Node::setParent(Node* newParent, bool keepWorldPose) {
     if (newParent)
         newParent->adoptChild(self);
     if (keepWorldPose) {
-        Vec3 parentScale = newParent ? newParent->lossyScale() : Vec3(1.0f);
-        localScale_ = worldScale / glm::max(glm::abs(parentScale), Vec3(1e-12f)) * glm::sign(parentScale);
+        localScale_ = localScaleUnder(newParent, worldScale);
         setPose(worldPosition, worldRotation);
     }
     markDirty();
@@ -234,6 +236,11 @@ Vec3 Node::position() const {
 Quat Node::rotation() const {
     localToWorld();
     return worldRotation_;
+}
+
+Vec3 Node::localScaleUnder(const Node* parent, const Vec3& worldScale) {
+    Vec3 parentScale = parent ? parent->lossyScale() : Vec3(1.0f);
+    return worldScale / glm::max(glm::abs(parentScale), Vec3(1e-12f)) * glm::sign(parentScale);
 }
 
 Vec3 Node::lossyScale() const {

@@ -72,6 +72,9 @@ class Node : public std::enable_shared_from_this<Node> {
     Vec3 position() const;
     Quat rotation() const;
     Vec3 lossyScale() const;
+    // The local scale that gives `worldScale` under `parent` (nullptr: top level), as far as a scale
+    // without shear can.
+    static Vec3 localScaleUnder(const Node* parent, const Vec3& worldScale);
     void setPosition(const Vec3& position);
     void setRotation(const Quat& rotation);
     void setPose(const Vec3& position, const Quat& rotation);
@@ -200,7 +203,8 @@ T* Component::getComponent() const {
 
 template <class T>
 T* Ref<T>::get() const {
-    T* t = target_.lock().get();
+    // No lock, as for NodeRef::get.
+    T* t = target_.expired() ? nullptr : raw_;
     if (!t || !t->hasNode() || t->node().isRemoved())
         return nullptr;
     return t;
@@ -216,14 +220,14 @@ bool Ref<T>::assign(const std::shared_ptr<Component>& component) {
     auto typed = std::dynamic_pointer_cast<T>(component);
     if (!typed && component)
         return false;
-    target_ = typed;
+    point(typed);
     return true;
 }
 
 template <class T>
 bool Ref<T>::assignFrom(Node& node) {
     auto typed = node.getShared<T>();
-    target_ = typed;
+    point(typed);
     return typed != nullptr;
 }
 

@@ -59,14 +59,17 @@ template <class T>
 class Ref : public ComponentRefBase {
   public:
     Ref() = default;
-    Ref(const std::shared_ptr<T>& target) : target_(target) {}  // NOLINT: implicit by design
+    Ref(const std::shared_ptr<T>& target) : target_(target), raw_(target.get()) {}  // NOLINT: implicit
 
     T* get() const;
     std::shared_ptr<T> lock() const { return target_.lock(); }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
-    void reset() { target_.reset(); }
+    void reset() {
+        target_.reset();
+        raw_ = nullptr;
+    }
 
     Component* untyped() const override;
     bool assign(const std::shared_ptr<Component>& component) override;
@@ -74,7 +77,13 @@ class Ref : public ComponentRefBase {
     const char* expectedType() const override;
 
   private:
+    void point(const std::shared_ptr<T>& target) {
+        target_ = target;
+        raw_ = target.get();
+    }
+
     std::weak_ptr<T> target_;
+    T* raw_ = nullptr;  // the target while target_ has not expired (see get)
 };
 
 // A template (a prefab): a node tree kept out of the scene, to be cloned into it.

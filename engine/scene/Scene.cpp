@@ -92,15 +92,24 @@ std::shared_ptr<Node> Scene::instantiate(const TemplateRef& source, Node* parent
     return instantiate(*source.root(), parent);
 }
 
+std::shared_ptr<Node> Scene::instantiate(const Node& source, const Vec3& position, const Quat& rotation,
+                                         Node* parent, Creation creation) {
+    auto copy = cloneTree(source);
+    const Vec3 worldScale = copy->localScale();
+    attachTree(copy, parent);
+    if (parent)
+        copy->setLocalScale(Node::localScaleUnder(parent, worldScale));
+    copy->setPose(position, rotation);
+    if (creation == Creation::Now)
+        createComponents(*copy);
+    return copy;
+}
+
 std::shared_ptr<Node> Scene::instantiate(const TemplateRef& source, const Vec3& position,
-                                         const Quat& rotation, Node* parent) {
+                                         const Quat& rotation, Node* parent, Creation creation) {
     if (!source)
         return nullptr;
-    auto copy = cloneTree(*source.root());
-    attachTree(copy, parent);
-    copy->setPose(position, rotation);
-    createComponents(*copy);
-    return copy;
+    return instantiate(*source.root(), position, rotation, parent, creation);
 }
 
 void Scene::attachTree(std::shared_ptr<Node> node, Node* parent) {

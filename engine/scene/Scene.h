@@ -17,6 +17,9 @@ namespace eng {
 
 class Engine;
 
+// When the components of a posed clone are created: at once, or when its maker says so.
+enum class Creation { Now, Later };
+
 class Scene {
   public:
     Scene(Engine& engine, std::string name);
@@ -37,9 +40,15 @@ class Scene {
     // References inside the cloned tree are remapped to the clone. Components are created at once.
     std::shared_ptr<Node> instantiate(const Node& source, Node* parent = nullptr);
     std::shared_ptr<Node> instantiate(const TemplateRef& source, Node* parent = nullptr);
-    // The same, placed at a world pose.
+    // The same, placed at a world pose before its components are created, so that its physics shapes and
+    // renderers start where it stays. Posing a clone after it is made first puts its shapes at the
+    // source's pose, and the broadphase pays dearly for thousands of them in one spot. The source's own
+    // scale becomes the clone's scale in the world, carried through the parent's as far as possible. With
+    // Creation::Later the caller finishes placing a batch and then calls createComponents on each.
+    std::shared_ptr<Node> instantiate(const Node& source, const Vec3& position, const Quat& rotation,
+                                      Node* parent = nullptr, Creation creation = Creation::Now);
     std::shared_ptr<Node> instantiate(const TemplateRef& source, const Vec3& position, const Quat& rotation,
-                                      Node* parent = nullptr);
+                                      Node* parent = nullptr, Creation creation = Creation::Now);
     // Puts an already built tree (not yet in any scene) under `parent` and creates its components.
     void add(std::shared_ptr<Node> node, Node* parent = nullptr);
     // The two halves of add(), for loaders that resolve references in between.

@@ -4,27 +4,31 @@
 
 namespace eng {
 
-TweenOwner::TweenOwner(const Node& node) : owned_(true), node_(node.weak_from_this()) {}
+TweenOwner::TweenOwner(const Node& node) : TweenOwner(&node) {}
 
 TweenOwner::TweenOwner(const Node* node) : owned_(true) {
-    if (node)
+    if (node) {
         node_ = node->weak_from_this();
+        nodePtr_ = node;
+    }
 }
 
-TweenOwner::TweenOwner(const Component& component) : owned_(true), component_(component.weak_from_this()) {}
+TweenOwner::TweenOwner(const Component& component) : TweenOwner(&component) {}
 
 TweenOwner::TweenOwner(const Component* component) : owned_(true) {
-    if (component)
+    if (component) {
         component_ = component->weak_from_this();
+        componentPtr_ = component;
+    }
 }
 
 bool TweenOwner::alive() const {
     if (!owned_)
         return true;
-    if (auto node = node_.lock())
-        return !node->isRemoved();
-    if (auto component = component_.lock())
-        return component->hasNode() && !component->node().isRemoved();
+    if (!node_.expired())
+        return !nodePtr_->isRemoved();
+    if (!component_.expired())
+        return componentPtr_->hasNode() && !componentPtr_->node().isRemoved();
     return false;
 }
 

@@ -22,8 +22,12 @@ class TweenOwner {
 
   private:
     bool owned_ = false;
+    // Each raw pointer is the target of its handle while that has not expired: alive() runs for every
+    // tween every frame, and a weak lock costs more than the rest of it.
     std::weak_ptr<const Node> node_;
+    const Node* nodePtr_ = nullptr;
     std::weak_ptr<const Component> component_;
+    const Component* componentPtr_ = nullptr;
 };
 
 }  // namespace eng

@@ -18,10 +18,13 @@ bool parseInt(const std::string& text, long long min, long long max, long long& 
     return ec == std::errc() && ptr == end && out >= min && out <= max;
 }
 
+// Frames shorter than a millisecond would leave a run crawling through game time for hours.
+constexpr double kShortestFrame = 0.001;
+
 bool parseSeconds(const std::string& text, double& out) {
     eng::ParsedNumber parsed = eng::readDouble(text);
     out = parsed.value;
-    return parsed && std::isfinite(out) && out > 0.0 && out <= 1.0;
+    return parsed && std::isfinite(out) && out >= kShortestFrame && out <= 1.0;
 }
 
 // The value as a message shows it: quoted, with control characters escaped so the message stays one line.
@@ -59,7 +62,7 @@ std::string usageText() {
            "  --data-dir DIR      persistent data directory\n"
            "  --headless          no window, no GL, no audio device\n"
            "  --frames N          quit after N frames\n"
-           "  --dt SECONDS        fixed frame duration (virtual clock)\n"
+           "  --dt SECONDS        fixed frame duration, 0.001 to 1 (virtual clock)\n"
            "  --size WxH          screen size in pixels\n"
            "  --input FILE        scripted touches and clicks\n"
            "  --screenshot FILE   write a PNG of the last frame\n"
@@ -115,7 +118,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         {"--dt",
          [&](const std::string& v) {
              if (!parseSeconds(v, o.dt))
-                 return "--dt takes seconds above 0 and at most 1, not " + quoted(v);
+                 return "--dt takes seconds from 0.001 to 1, not " + quoted(v);
              return std::string();
          }},
         {"--size",

@@ -1,14 +1,12 @@
 #include "app/GameComponents.h"
 
-#include "audio/AudioHandler.h"
-#include "audio/SoundCues.h"
 #include "camera/CameraHandler.h"
+#include "camera/universe/PlanetU.h"
+#include "camera/universe/Universe.h"
+#include "camera/victory/Planet.h"
 #include "core/DataHandler.h"
 #include "core/GameHandler.h"
 #include "core/Hub.h"
-#include "effects/BlastReach.h"
-#include "effects/CoinPopups.h"
-#include "effects/EffectHandler.h"
 #include "input/TouchHandler.h"
 #include "mining/AnimationEventProxy.h"
 #include "mining/Block.h"
@@ -32,17 +30,23 @@
 #include "shop/Price.h"
 #include "shop/Shop.h"
 #include "shop/ShopUI.h"
+#include "shop/SignClearance.h"
 #include "ui/AimPreview.h"
+#include "ui/FirstSteps.h"
 #include "ui/HubEventScript.h"
 #include "ui/Menu.h"
 #include "ui/MuteToggle.h"
 #include "ui/PauseMenu.h"
+#include "ui/SaveFailureNotice.h"
 #include "ui/StallHint.h"
 #include "ui/StickCounter.h"
 #include "ui/Ui.h"
-#include "universe/PlanetU.h"
-#include "universe/Universe.h"
-#include "victory/Planet.h"
+#include "ui/audio/AudioHandler.h"
+#include "ui/audio/HapticCues.h"
+#include "ui/audio/SoundCues.h"
+#include "ui/effects/BlastReach.h"
+#include "ui/effects/CoinPopups.h"
+#include "ui/effects/EffectHandler.h"
 
 namespace game {
 
@@ -82,13 +86,17 @@ eng::ComponentRegistry gameComponentRegistry() {
     registry.add<EffectHandler>();
     registry.add<AudioHandler>();
     registry.add<SoundCues>();
+    registry.add<HapticCues>();
     registry.add<CoinPopups>();
     registry.add<BlastReach>();
     registry.add<AimPreview>();
     registry.add<MuteToggle>();
+    registry.add<SaveFailureNotice>();
     registry.add<PauseMenu>();
     registry.add<StickCounter>();
     registry.add<StallHint>();
+    registry.add<SignClearance>();
+    registry.add<FirstSteps>();
     registry.add<Ui>();
     registry.add<Menu>();
     registry.add<HubEventScript>();

@@ -24,6 +24,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/RendererWarmUp.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/SceneLoading.h"
 #include "engine/time/WallClock.h"
 #include "engine/ui/UIScreen.h"
 
@@ -103,15 +104,31 @@ int GameRunner::start() {
     runStarted_ = eng::wallSeconds();
     if (int code = prepare(); code != 0)
         return code;
+    loading_ = std::make_unique<eng::SceneLoading>(*engine_, options_.scene);
+    return 0;
+}
+
+// A piece of the start-up: the renderer's warm-up where it has no thread of its own, then the scene a
+// template at a time. A content fault ends the run as it would in the first frame.
+eng::LoopStep GameRunner::startUpStep() {
     try {
-        engine_->loadSceneNow(options_.scene);
+        if (warmUp_ && !warmUpStepped_) {
+            warmUpStepped_ = true;
+            if (warmUp_->runHereWithoutThread())
+                return eng::LoopStep::Next;
+        }
+        if (loading_->step())
+            loading_.reset();
     } catch (const std::exception& e) {
         reportFault(e.what());
+        return eng::LoopStep::Stop;
     }
-    return failure_;
+    return eng::LoopStep::Next;
 }
 
 eng::LoopStep GameRunner::frame() {
+    if (loading_)
+        return startUpStep();
     if (runOver())
         return eng::LoopStep::Stop;
     Platform platform = pumpPlatform();
@@ -135,6 +152,10 @@ eng::LoopStep GameRunner::frame() {
     }
     if (eng::BrowserPage::takeDumpRequest())
         writeDumpForPage();
+    if (eng::Log::fileFailed()) {
+        logFileFailed();
+        return eng::LoopStep::Stop;
+    }
     if (runOver())
         return eng::LoopStep::Stop;
     waitOutFrame();
@@ -163,7 +184,17 @@ int GameRunner::finish() {
     if (failure_ != 0)
         return failure_;
     engine_->quit();
-    return writeResults();
+    int code = writeResults();
+    if (!options_.logFile.empty() && !eng::Log::closeFile())
+        return logFileFailed();
+    return code;
+}
+
+// The log the user asked for would be missing lines without a word.
+int GameRunner::logFileFailed() {
+    std::fprintf(stderr, "corebreaker: cannot write the log file \"%s\"\n", options_.logFile.c_str());
+    failure_ = 1;
+    return failure_;
 }
 
 int GameRunner::prepare() {

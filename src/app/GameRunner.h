@@ -15,6 +15,7 @@ namespace eng {
 class Engine;
 class Renderer;
 class RendererWarmUp;
+class SceneLoading;
 class Window;
 }  // namespace eng
 
@@ -35,7 +36,8 @@ class GameRunner {
 
     // The same run in steps, for a host that makes one frame at a time (a browser's animation frames):
     // start() once (0 when the game runs, else the exit code and no frames), frame() until it says
-    // Stop, then finish() for the exit code.
+    // Stop, then finish() for the exit code. The first frames are the start-up's: each warms up the
+    // renderer or loads a piece of the scene and hands the thread back, so that a page stays alive.
     int start();
     eng::LoopStep frame();
     int finish();
@@ -54,6 +56,7 @@ class GameRunner {
     bool needsPictures() const;
     bool openWindow();
     void hookFrame();
+    eng::LoopStep startUpStep();
     void endWarmUp();
     enum class Platform { Run, Paused, Quit };
     Platform pumpPlatform();
@@ -62,6 +65,7 @@ class GameRunner {
     void waitOutFrame();
     int writeResults();
     void reportFault(const std::string& what);
+    int logFileFailed();
     void writeDumpForPage();
 
     const Options options_;
@@ -70,6 +74,9 @@ class GameRunner {
     std::unique_ptr<eng::Renderer> renderer_;
     // Until the first frame is drawn: the driver's warm-up while the scene loads.
     std::unique_ptr<eng::RendererWarmUp> warmUp_;
+    bool warmUpStepped_ = false;
+    // Until the scene is built.
+    std::unique_ptr<eng::SceneLoading> loading_;
     std::optional<eng::InputScriptPlayer> script_;
     std::shared_ptr<AutoplayBot> bot_;
     int framesDone_ = 0;

@@ -1,90 +1,15 @@
 #include "core/DataHandler.h"
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
-#include <optional>
 #include <stdexcept>
 
 #include "core/SaveFileFormat.h"
+#include "core/SaveSetRepair.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SaveWriter.h"
 #include "engine/scene/Engine.h"
 
 namespace game {
-
-namespace {
-
-// What loading one save file found wrong with it.
-struct FileFindings {
-    std::string path;
-    std::vector<std::string> faults;
-    // The keys that take their initial values because the file did not give them.
-    std::vector<DataType> restarted;
-    // The entries taken from the file.
-    size_t kept = 0;
-
-    bool spoiled() const { return !faults.empty(); }
-
-    std::string line() const {
-        std::string text = "The save file " + path + " cannot be read: ";
-        for (size_t i = 0; i < faults.size(); ++i)
-            text += (i > 0 ? "; " : "") + faults[i];
-        if (restarted.empty())
-            return text;
-        text += "; ";
-        for (size_t i = 0; i < restarted.size(); ++i)
-            text += std::string(i > 0 ? ", " : "") + dataTypeName(restarted[i]);
-        return text + (restarted.size() == 1 ? " starts from its initial value"
-                                             : " start from their initial values");
-    }
-};
-
-// Takes what `path` holds into `into`; every key of `initial` the file does not give takes its value from
-// there. A set this game wrote holds every initial key in the map of its type.
-template <class V>
-FileFindings salvageFile(const eng::SaveWriter& writer, const std::string& path,
-                         const SerializableDictionary<DataType, V>& initial,
-                         SerializableDictionary<DataType, V>& into) {
-    FileFindings findings{path};
-    SalvagedFile<V> salvaged;
-    bool parsed = false;
-    if (std::optional<std::string> text = writer.read(path)) {
-        try {
-            salvaged = SaveFileFormat::salvage<V>(*text);
-            parsed = true;
-        } catch (const DeserializationError& fault) {
-            findings.faults.push_back(fault.what());
-        }
-    } else {
-        findings.faults.push_back("the file is missing or cannot be opened");
-    }
-    findings.faults.insert(findings.faults.end(), salvaged.faults.begin(), salvaged.faults.end());
-    findings.kept = salvaged.map.size();
-    for (const auto& [key, value] : initial) {
-        if (salvaged.map.contains(key))
-            continue;
-        bool named = std::find(salvaged.droppedKeys.begin(), salvaged.droppedKeys.end(), key) !=
-                     salvaged.droppedKeys.end();
-        if (parsed && !named)
-            findings.faults.push_back(std::string("the key ") + dataTypeName(key) + " is missing");
-        salvaged.map.set(key, value);
-        findings.restarted.push_back(key);
-    }
-    into = std::move(salvaged.map);
-    return findings;
-}
-
-std::string utcTimestamp() {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
-    return text;
-}
-
-}  // namespace
 
 std::weak_ptr<DataHandler> DataHandler::instance_;
 
@@ -120,7 +45,7 @@ void DataHandler::buildPaths() {
     vector3ObjectPath_ = directory + kVector3File;
 }
 
-std::vector<std::string> DataHandler::savePaths() const {
+SavePaths DataHandler::savePaths() const {
     return {intObjectPath_, floatObjectPath_, stringObjectPath_, boolObjectPath_, vector3ObjectPath_};
 }
 
@@ -225,43 +150,30 @@ void DataHandler::reportFinishedWrites() {
     for (const eng::SaveReport& report : engine().saveWriter().takeReports()) {
         for (const std::string& file : report.failedFiles)
             eng::Log::error("Could not write the save file " + file);
+        savesFailing_ = !report.ok();
         if (report.ok())
             eng::Log::info("Game data saved!");
     }
 }
 
 bool DataHandler::LoadData() {
-    const eng::SaveWriter& writer = engine().saveWriter();
+    eng::SaveWriter& writer = engine().saveWriter();
     if (!writer.exists(intObjectPath_)) {
         eng::Log::error("There is no save data!");
         return false;
     }
-    SerializableDictionary<DataType, int> initialInts;
-    SerializableDictionary<DataType, float> initialFloats;
-    SerializableDictionary<DataType, std::string> noStrings;
-    SerializableDictionary<DataType, bool> initialBools;
-    SerializableDictionary<DataType, eng::Vec3> initialVectors;
-    fillInitialValues(initialInts, initialFloats, initialBools, initialVectors);
-    const FileFindings findings[] = {
-        salvageFile(writer, intObjectPath_, initialInts, dataInt_),
-        salvageFile(writer, floatObjectPath_, initialFloats, dataFloat_),
-        salvageFile(writer, stringObjectPath_, noStrings, dataString_),
-        salvageFile(writer, boolObjectPath_, initialBools, dataBool_),
-        salvageFile(writer, vector3ObjectPath_, initialVectors, dataVector3_),
-    };
+    SaveMaps initial;
+    fillInitialValues(initial.ints, initial.floats, initial.bools, initial.vectors);
+    SaveSetRepair::Result loaded = SaveSetRepair(writer, savePaths(), initial).load();
+    dataInt_ = std::move(loaded.maps.ints);
+    dataFloat_ = std::move(loaded.maps.floats);
+    dataString_ = std::move(loaded.maps.strings);
+    dataBool_ = std::move(loaded.maps.bools);
+    dataVector3_ = std::move(loaded.maps.vectors);
 
-    size_t kept = 0;
-    bool spoiled = false;
-    for (const FileFindings& file : findings) {
-        kept += file.kept;
-        if (file.spoiled()) {
-            spoiled = true;
-            eng::Log::error(file.line());
-        }
-    }
-    if (spoiled) {
-        std::string suffix = keepSpoiledSetAside();
-        if (kept == 0) {
+    if (loaded.spoiled) {
+        std::string suffix = SaveSetRepair::keepAside(writer, savePaths());
+        if (loaded.kept == 0) {
             eng::Log::error("The unreadable save data was kept with the suffix " + suffix);
             return false;
         }
@@ -273,29 +185,6 @@ bool DataHandler::LoadData() {
     }
     eng::Log::info("Game data loaded! " + std::to_string(GetInt(DataType::Level)));
     return true;
-}
-
-// Keeps a spoiled set for whoever wants to rescue it, beside the one the game goes on with. The copies
-// share one suffix so they stay recognisable as a set, and they go to the save writer ahead of the
-// repaired files, so a crash cannot leave the repair without them.
-std::string DataHandler::keepSpoiledSetAside() {
-    eng::SaveWriter& writer = engine().saveWriter();
-    std::vector<std::string> paths = savePaths();
-    std::string base = ".corrupt-" + utcTimestamp();
-    std::string suffix = base;
-    auto taken = [&](const std::string& candidate) {
-        return std::any_of(paths.begin(), paths.end(),
-                           [&](const std::string& path) { return writer.exists(path + candidate); });
-    };
-    for (int attempt = 2; taken(suffix); ++attempt)
-        suffix = base + "-" + std::to_string(attempt);
-
-    eng::SaveSet copies;
-    for (const std::string& path : paths)
-        if (std::optional<std::string> text = writer.read(path))
-            copies.files.push_back({path + suffix, *text});
-    writer.stage(std::move(copies));
-    return suffix;
 }
 
 void DataHandler::SetInitialData() {

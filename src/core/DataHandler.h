@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/DataType.h"
+#include "core/SaveSetRepair.h"
 #include "core/SerializableDictionary.h"
 #include "engine/math/Math.h"
 #include "engine/scene/Callback.h"
@@ -70,9 +71,8 @@ class DataHandler : public eng::ComponentOf<DataHandler> {
     // Hands the five files to the save writer; they are written when the frame ends.
     void SaveData();
     // Reads the save set. False when there is none, or when nothing of it can be read. A set that is
-    // spoiled in part keeps what can be read: a spoiled file's keys, a missing key and a key of the wrong
-    // type take their initial values, the rest stays. Either way a spoiled set is copied aside whole
-    // (".corrupt-<time>" after each file's name) and an error line names each file and its fault.
+    // spoiled in part keeps what can be read and is mended (see SaveSetRepair); either way a spoiled set
+    // is copied aside whole (".corrupt-<time>" after each file's name).
     bool LoadData();
     void SetInitialData();
     // At the end of the frame in which the store starts, announces the stored integer, float and text
@@ -80,16 +80,17 @@ class DataHandler : public eng::ComponentOf<DataHandler> {
     eng::Routine LateStart();
 
     const std::string& intObjectPath() const { return intObjectPath_; }
+    // True while the newest save set this store heard of could not be written.
+    bool savesFailing() const { return savesFailing_; }
 
   private:
     void buildPaths();
-    std::vector<std::string> savePaths() const;
+    SavePaths savePaths() const;
     // The five maps as a first start has them (with or without fakeInitialData).
     void fillInitialValues(SerializableDictionary<DataType, int>& ints,
                            SerializableDictionary<DataType, float>& floats,
                            SerializableDictionary<DataType, bool>& bools,
                            SerializableDictionary<DataType, eng::Vec3>& vectors) const;
-    std::string keepSpoiledSetAside();
     void announceStoredValues();
     void reportFinishedWrites();
 
@@ -106,6 +107,7 @@ class DataHandler : public eng::ComponentOf<DataHandler> {
     std::string stringObjectPath_;
     std::string boolObjectPath_;
     std::string vector3ObjectPath_;
+    bool savesFailing_ = false;
 };
 
 }  // namespace game

@@ -47,12 +47,14 @@ void Hub::on(HubEvent e, HubCallback callback) {
     listeners.callbacks.push_back(std::move(callback));
 }
 
+// Removing what is not there changes nothing, so it is a no-op even while the event is being emitted.
 void Hub::off(HubEvent e, const HubCallback& action) {
     Listeners& listeners = listenersOf(*callbacks, e);
-    refuseChangeWhileEmitting(e, listeners);
     auto found = std::find(listeners.callbacks.begin(), listeners.callbacks.end(), action);
-    if (found != listeners.callbacks.end())
-        listeners.callbacks.erase(found);
+    if (found == listeners.callbacks.end())
+        return;
+    refuseChangeWhileEmitting(e, listeners);
+    listeners.callbacks.erase(found);
 }
 
 void Hub::emit(HubEvent e, const std::any& payload) {

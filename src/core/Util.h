@@ -34,6 +34,8 @@ class Util {
 
     // The larger of |value1| and `limit`, with the sign of `value1` (0 counts as positive).
     static float SignedMax(float value1, float limit);
+    // a + b, held at the ends of int's range instead of wrapping: sums of stored counts.
+    static int SaturatingAdd(int a, int b);
     // A screen or joystick direction laid onto the horizontal plane: (x, 0, y).
     static eng::Vec3 V3(const eng::Vec2& vector);
 };

@@ -6,8 +6,7 @@
 #include "core/DataHandler.h"
 #include "core/GameHandler.h"
 #include "core/Hub.h"
-#include "effects/CoinPopups.h"
-#include "effects/EffectHandler.h"
+#include "core/Util.h"
 #include "engine/math/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Engine.h"
@@ -16,6 +15,8 @@
 #include "engine/tween/Tweens.h"
 #include "mining/DrillOrder.h"
 #include "mining/DynamiteOrder.h"
+#include "ui/effects/CoinPopups.h"
+#include "ui/effects/EffectHandler.h"
 
 namespace game {
 
@@ -145,7 +146,7 @@ void Block::payOut(Resource& held) {
     auto store = DataHandler::Instance();
     if (!store)
         throw std::logic_error("Block: a resource pays out, but there is no persistent store");
-    Hub::emit(HubEvent::MoneyUpdate, store->GetInt(DataType::Coins) + held.value);
+    Hub::emit(HubEvent::MoneyUpdate, Util::SaturatingAdd(store->GetInt(DataType::Coins), held.value));
     if (auto popups = CoinPopups::Instance())
         popups->Show(node().position(), node().forward(), held.value);
     if (eng::ParticleSystem* effect = held.destroyEffect.get())

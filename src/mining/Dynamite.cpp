@@ -6,7 +6,7 @@
 #include "core/Util.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/Log.h"
+#include "engine/scene/JsonFields.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tweens.h"
@@ -60,11 +60,9 @@ void Dynamite::ShowReach(const eng::Vec3& target, const eng::Vec3& targetUp) {
         return;
     auto marker = scene().instantiate(reachTemplate);
     auto reach = marker->getShared<BlastReach>();
-    if (!reach) {
-        eng::Log::error("Dynamite: the reach template " + reachTemplate.name() + " has no BlastReach");
-        scene().remove(*marker);
-        return;
-    }
+    if (!reach)
+        throw eng::ContentError("Dynamite: the reach template " + reachTemplate.name() +
+                                " has no BlastReach");
     reach->Aim(target, targetUp, explosionRadius, weak_from_this());
     reach_ = reach;
 }

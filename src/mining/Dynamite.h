@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "effects/BlastReach.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/math/Math.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Refs.h"
+#include "ui/effects/BlastReach.h"
 
 namespace game {
 

@@ -1,22 +1,22 @@
 #pragma once
-// The miner. It is moved without a physics simulation: the component sits on a pivot node at the
-// planet's centre whose rotation places the miner on the sphere, and the body (a direct child of the
-// pivot) stands on the pivot's up axis at the miner's distance from the centre. Walking turns the pivot,
-// falling and climbing change the body's height, and a capsule query pushes the miner out of any block
-// it would run into, splitting the push into a turn of the pivot and a change of height.
+// The miner: the component on a pivot node at the planet's centre whose rotation places the miner on
+// the sphere, with the body (a direct child of the pivot) at the miner's distance from the centre.
 //
-// Movement is driven from two places: drags arrive from the touch hub (HandleTouchMove walks one frame's
-// worth), gravity runs in update(). The miner's actions (digging, the dynamite pack, throwing, the end of
-// a level) share this class and its state.
+// It holds what designers set and answers the hubs; the work is done by its two halves, walking and
+// falling in PlayerMovement, digging, the pickaxe and the dynamite in PlayerActions. The end of the
+// miner's part in a level (the core explodes, a blast flings it away, the no-player mode removes it)
+// stays here, since it unhooks the miner from both hubs.
+//
+// Drags arrive from the touch hub (HandleTouchMove walks one frame's worth), gravity runs in update().
 
 #include <any>
 #include <vector>
 
-#include "core/StateMachine.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Layers.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Refs.h"
@@ -25,6 +25,8 @@
 #include "mining/Body.h"
 #include "mining/Dynamite.h"
 #include "mining/DynamiteOrder.h"
+#include "mining/PlayerActions.h"
+#include "mining/PlayerMovement.h"
 
 namespace game {
 
@@ -34,18 +36,10 @@ class Player : public eng::ComponentOf<Player> {
   public:
     static constexpr const char* kTypeName = "Player";
 
-    // A touch that stays within this many pixels of where it began may still be a tap.
-    static constexpr float kTapSlopPixels = 4.0f;
-    // A drag this long (in screen widths) walks at full speed.
-    static constexpr float kFullSpeedDrag = 0.1f;
     // Drags are taken this long after the start, or (without fast boot) once the camera has flown in.
     static constexpr float kFastBootTouchDelay = 0.15f;
     static constexpr float kUniverseTouchDelayFactor = 1.1f;
-    // A push out of the blocks deeper than this is worth a diagnostic line.
-    static constexpr float kLoggedFixDepth = 1.0f;
 
-    // A bought stick takes this long to fly into its slot in the pack.
-    static constexpr float kPackFlightDuration = 0.3f;
     static constexpr int kStartingSticks = 3;
     // Flung off the planet or levitating away, the body travels this far before it is hidden.
     static constexpr float kFlightDistance = 20.0f;
@@ -96,6 +90,8 @@ class Player : public eng::ComponentOf<Player> {
     // The miner on the rig node `rig`; nullptr when there is none or it has gone (the no-player mode
     // removes it), so the overlay can ask without keeping the miner alive.
     static Player* on(const eng::NodeRef& rig);
+    // The physics layer of the blocks, which the miner stands on, runs into and digs.
+    static eng::LayerMask targetLayer();
 
     void describe(eng::Fields& f) override;
     void start() override;
@@ -141,48 +137,38 @@ class Player : public eng::ComponentOf<Player> {
     void ThrowAway(const eng::Vec3& dir, float speed);
 
     // Run-time state, for the camera, the actions and tests.
-    float fallSpeed() const { return fallSpeed_; }
-    float lastMoved() const { return lastMoved_; }
+    float fallSpeed() const { return movement_.fallSpeed(); }
+    float lastMoved() const { return movement_.lastMoved(); }
     bool gameEnded() const { return gameEnded_; }
-    bool throwing() const { return throwing_; }
-    bool dragMoved() const { return moved_; }
-    AnimationState animationState() const { return animationState_.GetState(); }
+    bool throwing() const { return actions_.throwing(); }
+    bool dragMoved() const { return movement_.dragMoved(); }
+    AnimationState animationState() const { return actions_.animationState(); }
     // The sticks in the pack, oldest first, and the one in hand.
-    const std::vector<eng::Ref<Dynamite>>& dynamitePackContent() const { return dynamitePackContent_; }
-    Dynamite* dynamiteInHand() const { return dynamite_.get(); }
+    const std::vector<eng::Ref<Dynamite>>& dynamitePackContent() const {
+        return actions_.dynamitePackContent();
+    }
+    Dynamite* dynamiteInHand() const { return actions_.dynamiteInHand(); }
+
+    eng::Vec3 bodyForward() const;
+    eng::Vec3 bodyDown() const;
 
   private:
     float touchListenerDelay() const;
     void registerTouchListeners();
     void unregisterTouchListeners();
-    // The idle and dig choice of the actions runs here, after gravity, while no throw is under way.
-    void chooseAnimation();
     void playAnimation(AnimationState state);
 
     void OnBuy(const std::any& order);
     void OnEquipPickaxe(const std::any& itemId);
     void OnNoPlayer(const std::any&);
-    void faceTowards(const eng::Vec3& point);
     void hideBody();
-    Block* exposedBlockAlong(const eng::Vec3& origin, const eng::Vec3& direction, float length);
-
-    eng::Vec3 bodyForward() const;
-    eng::Vec3 bodyDown() const;
-    bool castTarget(const eng::Vec3& origin, const eng::Vec3& direction, float length);
     float realTime() const;
-    float deltaTime() const;
 
-    float fallSpeed_ = 0.0f;
-    float lastMoved_ = 0.0f;
+    PlayerMovement movement_;
+    PlayerActions actions_;
     bool gameEnded_ = false;
-    bool throwing_ = false;
     // Once the core explodes the level is won; a blast that catches the miner then must not fail it.
     bool coreExploded_ = false;
-    std::vector<eng::Ref<Dynamite>> dynamitePackContent_;
-    DynamiteOrder dynamiteOrder_;
-    eng::Ref<Dynamite> dynamite_;
-    StateMachine<AnimationState> animationState_{AnimationState::Idle};
-    bool moved_ = false;
 };
 
 }  // namespace game

@@ -24,6 +24,10 @@ constexpr size_t kMostHolesShare = 4;
 constexpr float kSlantestCrossing = 0.25f;
 // Room for the shells' curvature and rounding, in planet units.
 constexpr float kMargin = 0.05f;
+// How far, in planet units, the eye may move before the intact blocks' answers are worked out again. The
+// gameplay camera drifts a little most frames; a wider slack hides fewer blocks at the edges of what is
+// seen.
+constexpr float kEyeSlack = 0.1f;
 // The core's mesh is a ball of flat facets, a little inside its round radius.
 constexpr float kCoreFacetShare = 0.9f;
 
@@ -143,10 +147,14 @@ float outerReachOf(eng::MeshRenderer& renderer, const glm::mat4& worldToPlanet) 
 }  // namespace
 
 float BlockCulling::Sight::spreadAt(float t) const {
-    return t * radius / std::sqrt(std::max(squared(length) - squared(radius), 1e-12f));
+    return t * radius / std::sqrt(std::max(squared(length) - squared(radius), 1e-12f)) + slack;
 }
 
 void BlockCulling::watch(const std::vector<std::vector<eng::Node*>>& shells, eng::Node* core) {
+    // The kept answers and open blocks point into the shells.
+    keptHidden_.clear();
+    open_.clear();
+    kept_ = false;
     shells_.clear();
     core_.reset();
     listed_ = 0;
@@ -205,7 +213,7 @@ BlockCulling::Watched BlockCulling::watchedFor(eng::Node& block, const glm::mat4
 }
 
 // Every renderer below the block (its resource's too) and the sphere round them all.
-void BlockCulling::listRenderers(Watched& watched, const glm::mat4& worldToPlanet) const {
+void BlockCulling::listRenderers(Watched& watched, const glm::mat4& worldToPlanet) {
     eng::Node* block = watched.node.get();
     if (!block)
         return;
@@ -225,6 +233,7 @@ void BlockCulling::listRenderers(Watched& watched, const glm::mat4& worldToPlane
         watched.outerReach = std::max(watched.outerReach, outerReachOf(*renderer, worldToPlanet));
     }
     watched.children = block->children().size();
+    ++listings_;
 }
 
 bool BlockCulling::stillIntact(const Watched& watched) const {
@@ -240,32 +249,55 @@ bool BlockCulling::stillIntact(const Watched& watched) const {
 }
 
 // A block never closes again once open (blocks do not heal), so only the intact ones are looked at.
-void BlockCulling::lookAt(Watched& watched) const {
+// True when the block opened in this look.
+bool BlockCulling::lookAt(Watched& watched) const {
     watched.now = watched.node.get();
-    if (!watched.opened && !stillIntact(watched))
+    bool opens = !watched.opened && !stillIntact(watched);
+    if (opens)
         watched.opened = true;
     watched.intact = !watched.opened;
+    return opens;
 }
 
-void BlockCulling::findHoles() {
+// Also lists anew the renderers of a block that got children since (a resource placed in it). True when
+// anything the kept answers depend on changed: a block opened or its renderers changed, a shell was
+// switched on or off, the core opened.
+bool BlockCulling::findHoles(const glm::mat4& worldToPlanet) {
+    bool changed = false;
+    open_.clear();
     for (Shell& shell : shells_) {
         shell.holes.clear();
         eng::Node* layer = shell.layer.get();
         bool shown = layer && layer->activeInHierarchy();
         for (Watched& watched : shell.blocks) {
-            lookAt(watched);
+            bool wasIntact = watched.intact;
+            changed = lookAt(watched) || changed;
             watched.intact = watched.intact && shown;
+            changed = changed || watched.intact != wasIntact;
             if (!watched.intact)
                 shell.holes.push_back(watched.builtCenter);
+            eng::Node* block = watched.now;
+            // Not listed yet (drawn until it is), or gone.
+            if (!block || watched.children == kNotListed)
+                continue;
+            if (block->children().size() != watched.children)
+                listRenderers(watched, worldToPlanet);
+            if (!watched.intact)
+                open_.push_back(&watched);
         }
-        shell.seals = shell.holes.size() * kMostHolesShare <= shell.blocks.size();
+        bool seals = shell.holes.size() * kMostHolesShare <= shell.blocks.size();
+        changed = changed || seals != shell.seals;
+        shell.seals = seals;
         boundHoles(shell);
     }
     if (core_) {
+        bool wasIntact = core_->watched.intact;
         lookAt(core_->watched);
         eng::Node* core = core_->watched.now;
         core_->watched.intact = core_->watched.intact && core->activeInHierarchy();
+        changed = changed || core_->watched.intact != wasIntact;
     }
+    return changed;
 }
 
 // A sphere round every hole of the shell (not the smallest, but cheap and sure).
@@ -287,7 +319,7 @@ bool BlockCulling::coreHides(const Sight& sight) const {
         return false;
     eng::Vec3 toCore = core_->watched.builtCenter - sight.eye;
     float nearest = glm::dot(toCore, sight.direction);
-    if (nearest <= 0.0f || nearest >= sight.length - sight.radius)
+    if (nearest <= sight.slack || nearest >= sight.length - sight.radius - sight.slack)
         return false;
     float miss = glm::length(toCore - sight.direction * nearest);
     return miss + sight.spreadAt(nearest) < core_->solidRadius;
@@ -304,12 +336,12 @@ bool BlockCulling::shellsHide(const Sight& sight, float outerReach) const {
             return false;  // the line misses this sphere and every one inside it
         float t = -b - std::sqrt(discriminant);
         // The block lies wholly inside the sphere, or the crossing comes before the block's sphere.
-        bool before = outerReach < shell.radius || t < sight.length - sight.radius;
+        bool before = outerReach < shell.radius || t < sight.length - sight.radius - sight.slack;
         if (!before)
             return false;
         eng::Vec3 crossing = sight.eye + sight.direction * t;
         float facing = -glm::dot(sight.direction, crossing) / shell.radius;
-        if (t <= 0.0f || !shell.seals || facing < kSlantestCrossing)
+        if (t <= sight.slack || !shell.seals || facing < kSlantestCrossing)
             continue;
         float reach = sight.spreadAt(t) / facing + shell.spacing + kMargin;
         if (sealedAt(shell, crossing, reach))
@@ -331,7 +363,7 @@ bool BlockCulling::sealedAt(const Shell& shell, const eng::Vec3& point, float re
     return true;
 }
 
-void BlockCulling::hide(Watched& watched, const eng::CullView& view) {
+void BlockCulling::hide(const Watched& watched, const eng::CullView& view) {
     for (const auto& ref : watched.renderers)
         if (eng::MeshRenderer* renderer = ref.get())
             renderer->hideIn(view.frame);
@@ -359,39 +391,70 @@ void BlockCulling::update() {
     }
 }
 
+// Every pose the shells' blocks are seen in: the planet's and its shells' (each count only grows).
+uint64_t BlockCulling::shellsPose() const {
+    uint64_t pose = node().transformVersion();
+    for (const Shell& shell : shells_)
+        if (eng::Node* layer = shell.layer.get())
+            pose += layer->transformVersion();
+    return pose;
+}
+
+bool BlockCulling::keptHidesFit(const eng::Vec3& eye) const {
+    return kept_ && keptListings_ == listings_ && keptShellsPose_ == shellsPose() &&
+           squaredDistance(eye, keptEye_) <= squared(kEyeSlack);
+}
+
+// Asks of every intact listed block, in the frustum or not (the kept answers outlive the frustum), whether
+// it is hidden from every eye within kEyeSlack of `eye`.
+void BlockCulling::keepHides(const eng::Vec3& eye, const glm::mat4& worldToPlanet) {
+    keptHidden_.clear();
+    for (Shell& shell : shells_)
+        for (Watched& watched : shell.blocks) {
+            if (watched.intact && watched.children != kNotListed &&
+                hides(watched, eye, worldToPlanet, kEyeSlack))
+                keptHidden_.push_back(&watched);
+        }
+    kept_ = true;
+    keptEye_ = eye;
+    keptShellsPose_ = shellsPose();
+    keptListings_ = listings_;
+}
+
+bool BlockCulling::hides(const Watched& watched, const eng::Vec3& eye, const glm::mat4& worldToPlanet,
+                         float slack) const {
+    eng::Vec3 centre(worldToPlanet * eng::Vec4(watched.now->position(), 1.0f));
+    eng::Vec3 toBlock = centre - eye;
+    float length = glm::length(toBlock);
+    float radius = watched.radius + slack;
+    if (length <= radius + slack)
+        return false;
+    Sight sight{eye, toBlock / length, length, radius, slack};
+    // A block off its built pose reaches who knows how far out.
+    float outerReach = watched.intact ? watched.outerReach : std::numeric_limits<float>::infinity();
+    return coreHides(sight) || shellsHide(sight, outerReach);
+}
+
 void BlockCulling::cull(const eng::CullView& view) {
     hiddenBlocks_ = 0;
     if (shells_.empty())
         return;
-    findHoles();
     const glm::mat4& planetToWorld = node().localToWorld();
     glm::mat4 worldToPlanet = glm::inverse(planetToWorld);
     float scale = glm::length(eng::Vec3(planetToWorld[0]));
     eng::Vec3 eye(worldToPlanet * eng::Vec4(view.eye, 1.0f));
-    for (Shell& shell : shells_) {
-        for (Watched& watched : shell.blocks) {
-            eng::Node* block = watched.now;
-            // Not listed yet (drawn until it is), or a resource placed in the block since.
-            if (!block || watched.children == kNotListed)
-                continue;
-            if (block->children().size() != watched.children)
-                listRenderers(watched, worldToPlanet);
-            // What is out of the frustum is left out anyway.
-            eng::Vec3 position = block->position();
-            if (!view.sees(position, watched.radius * scale))
-                continue;
-            eng::Vec3 centre(worldToPlanet * eng::Vec4(position, 1.0f));
-            eng::Vec3 toBlock = centre - eye;
-            float length = glm::length(toBlock);
-            if (length <= watched.radius)
-                continue;
-            Sight sight{eye, toBlock / length, length, watched.radius};
-            // A block off its built pose reaches who knows how far out.
-            float outerReach = watched.intact ? watched.outerReach : std::numeric_limits<float>::infinity();
-            if (coreHides(sight) || shellsHide(sight, outerReach)) {
-                hide(watched, view);
-                ++hiddenBlocks_;
-            }
+    if (findHoles(worldToPlanet) || !keptHidesFit(eye))
+        keepHides(eye, worldToPlanet);
+    for (const Watched* watched : keptHidden_)
+        hide(*watched, view);
+    hiddenBlocks_ = keptHidden_.size();
+    for (Watched* watched : open_) {
+        // What is out of the frustum is left out anyway.
+        if (!view.sees(watched->now->position(), watched->radius * scale))
+            continue;
+        if (hides(*watched, eye, worldToPlanet, 0.0f)) {
+            hide(*watched, view);
+            ++hiddenBlocks_;
         }
     }
 }

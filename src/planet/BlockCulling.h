@@ -10,6 +10,10 @@
 // let light through), has left the pose the builder gave it (sinking, shaking, flying off) or is gone.
 // The test runs in every planned frame with that frame's eye, after the frame's game logic, so a block
 // that a new crater, a moved camera or the victory lays open is drawn in the very frame it shows.
+// Blocks change a few dozen times a level and the camera drifts, so the intact blocks' answers are kept:
+// they are worked out for every eye within a small slack of the frame's, and worked out again only when
+// a block opens, the eye leaves that slack or the planet's shells move. Open blocks (few, and they may be
+// moving) are tested anew in every frame.
 //
 // The planet builder hands over its blocks when it has built them; the planet's centre is its node's
 // origin (the planet may be moved and scaled as a whole, never stretched).
@@ -86,20 +90,27 @@ class BlockCulling : public eng::Culler {
         eng::Vec3 direction;  // unit
         float length;
         float radius;  // of the block's sphere
+        // How far the eye may stray: the lines from anywhere within it lie within this of the cone's.
+        float slack = 0.0f;
         // The cone of lines from the eye to the sphere, this far across at distance `t` from the eye.
         float spreadAt(float t) const;
     };
 
     Watched watchedFor(eng::Node& block, const glm::mat4& worldToPlanet) const;
-    void listRenderers(Watched& watched, const glm::mat4& worldToPlanet) const;
+    void listRenderers(Watched& watched, const glm::mat4& worldToPlanet);
     bool stillIntact(const Watched& watched) const;
-    void lookAt(Watched& watched) const;
-    void findHoles();
+    bool lookAt(Watched& watched) const;
+    bool findHoles(const glm::mat4& worldToPlanet);
+    bool keptHidesFit(const eng::Vec3& eye) const;
+    void keepHides(const eng::Vec3& eye, const glm::mat4& worldToPlanet);
+    bool hides(const Watched& watched, const eng::Vec3& eye, const glm::mat4& worldToPlanet,
+               float slack) const;
     static void boundHoles(Shell& shell);
     bool coreHides(const Sight& sight) const;
     bool shellsHide(const Sight& sight, float outerReach) const;
     bool sealedAt(const Shell& shell, const eng::Vec3& point, float reach) const;
-    void hide(Watched& watched, const eng::CullView& view);
+    void hide(const Watched& watched, const eng::CullView& view);
+    uint64_t shellsPose() const;
 
     static constexpr size_t kNotListed = SIZE_MAX;
 
@@ -109,6 +120,15 @@ class BlockCulling : public eng::Culler {
     uint64_t watchedInFrame_ = 0;
     std::unique_ptr<Core> core_;
     size_t hiddenBlocks_ = 0;
+    // Blocks whose renderers were listed (again), so that kept answers know when they are out of date.
+    size_t listings_ = 0;
+    // The intact blocks hidden from every eye within kEyeSlack of keptEye_, and what that depended on.
+    std::vector<const Watched*> keptHidden_;
+    bool kept_ = false;
+    eng::Vec3 keptEye_{0.0f};
+    uint64_t keptShellsPose_ = 0;
+    size_t keptListings_ = 0;
+    std::vector<Watched*> open_;  // this cull's listed blocks that are not intact
 };
 
 }  // namespace game

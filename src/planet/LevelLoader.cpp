@@ -66,14 +66,7 @@ void LevelLoader::AdvanceLevel(const std::any&) {
     int universeSize = data.GetInt(DataType::UniverseSize);
     data.SetData(DataType::UniverseLevel, universeLevel + 1 < universeSize ? universeLevel + 1 : 0);
 
-    const eng::Node* nextPlanet = levelData[next].planet.root();
-    const PlanetCreator* builder = nextPlanet ? nextPlanet->getComponent<PlanetCreator>() : nullptr;
-    if (!builder) {
-        eng::Log::error("Level " + std::to_string(next) +
-                        " has no planet with a PlanetCreator; UniverseScale kept");
-        return;
-    }
-    data.SetData(DataType::UniverseScale, builder->univerScale);
+    data.SetData(DataType::UniverseScale, planetBuilderOf(next).univerScale);
 }
 
 void LevelLoader::requirePlayableList() const {
@@ -86,6 +79,29 @@ void LevelLoader::requirePlayableList() const {
         throw eng::ContentError(where +
                                 ": every level has noLooping on, so none could follow the last level; "
                                 "turn noLooping off on at least one");
+    // Every level is checked now, so that a spoiled one ends the run at start rather than when it comes up.
+    for (int index = 0; index < static_cast<int>(levelData.size()); ++index) {
+        planetBuilderOf(index);
+        requirePriceTag(index);
+    }
+}
+
+const PlanetCreator& LevelLoader::planetBuilderOf(int index) const {
+    const eng::TemplateRef& planet = levelData[index].planet;
+    const PlanetCreator* builder = planet ? planet.root()->getComponent<PlanetCreator>() : nullptr;
+    if (!builder)
+        throw eng::ContentError(
+            "LevelLoader on " + node().path() + ": level " + std::to_string(index) +
+            (planet ? "'s planet " + planet.name() + " has no PlanetCreator" : " has no planet"));
+    return *builder;
+}
+
+void LevelLoader::requirePriceTag(int index) const {
+    const eng::TemplateRef& price = levelData[index].price;
+    if (!price || !price.root()->getComponent<Price>())
+        throw eng::ContentError(
+            "LevelLoader on " + node().path() + ": level " + std::to_string(index) +
+            (price ? "'s price tag " + price.name() + " has no Price" : " has no price tag"));
 }
 
 int LevelLoader::levelToPlay() const {
@@ -112,19 +128,12 @@ int LevelLoader::drawLoopingLevel() const {
     return level;
 }
 
+// The templates were checked when the list was, and a clone carries what its template does.
 void LevelLoader::clonePlanetAndPrice(const LevelData& level) {
     std::shared_ptr<eng::Node> planet = scene().instantiate(level.planet);
-    if (!planet || !currentPlanet_.assignFrom(*planet)) {
-        eng::Log::error("Level " + std::to_string(playedLevel_) + " has no planet with a PlanetCreator");
-        return;
-    }
+    currentPlanet_.assignFrom(*planet);
     std::shared_ptr<eng::Node> tag = scene().instantiate(level.price);
-    Price* price = tag ? tag->getComponent<Price>() : nullptr;
-    if (!price) {
-        eng::Log::error("Level " + std::to_string(playedLevel_) + " has no price tag with a Price");
-        return;
-    }
-    currentPlanet_->SetPrice(*price);
+    currentPlanet_->SetPrice(*tag->getComponent<Price>());
 }
 
 DataHandler& LevelLoader::store() const {

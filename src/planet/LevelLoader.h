@@ -44,6 +44,9 @@ class LevelLoader : public eng::ComponentOf<LevelLoader> {
 
   private:
     void requirePlayableList() const;
+    // The builder on level `index`'s planet template; a level without one is a content fault.
+    const PlanetCreator& planetBuilderOf(int index) const;
+    void requirePriceTag(int index) const;
     int levelToPlay() const;
     int clampToList(int level, const char* what) const;
     int drawLoopingLevel() const;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/scene/Fields.h"
+
 namespace game {
 
 enum class Pattern : int32_t {
@@ -13,5 +15,15 @@ enum class Pattern : int32_t {
     Five = 4,   // class2x2, 362 cells
     Six = 5,    // class2x3, 812 cells
 };
+
+// The names content files write; the numbers still read, so older files load.
+inline std::span<const eng::EnumName> enumNames(Pattern) {
+    static constexpr eng::EnumName kNames[] = {
+        {"One", static_cast<int>(Pattern::One)},     {"Two", static_cast<int>(Pattern::Two)},
+        {"Three", static_cast<int>(Pattern::Three)}, {"Four", static_cast<int>(Pattern::Four)},
+        {"Five", static_cast<int>(Pattern::Five)},   {"Six", static_cast<int>(Pattern::Six)},
+    };
+    return kNames;
+}
 
 }  // namespace game

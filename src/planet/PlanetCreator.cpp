@@ -6,10 +6,11 @@
 #include <map>
 #include <string>
 
+#include "camera/victory/Planet.h"
 #include "core/Util.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Log.h"
-#include "engine/scene/Clone.h"
+#include "engine/scene/JsonFields.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "mining/Block.h"
@@ -18,7 +19,6 @@
 #include "planet/LayoutTable.h"
 #include "planet/ResourceCreator.h"
 #include "shop/Price.h"
-#include "victory/Planet.h"
 
 namespace game {
 namespace {
@@ -82,18 +82,16 @@ void PlanetCreator::update() {
 
 void PlanetCreator::SetPrice(Price& price) {
     Planet* planet = getComponent<Planet>();
-    if (!planet) {
-        eng::Log::error("PlanetCreator on " + node().name() + " has no Planet beside it for its price tag");
-        return;
-    }
+    if (!planet)
+        throw eng::ContentError("PlanetCreator on " + node().name() +
+                                " has no Planet beside it for its price tag");
     planet->SetPrice(price);
 }
 
 void PlanetCreator::CreatePlanet() {
-    if (!layer0) {
-        eng::Log::error("PlanetCreator on " + node().name() + " has no layer0 to build its shells in");
-        return;
-    }
+    if (!layer0)
+        throw eng::ContentError("PlanetCreator on " + node().name() +
+                                " has no layer0 to build its shells in");
     makeLayerNodes();
     // The blocks' spins turn their shapes and the points they test cover from, so they shape the digging:
     // drawn from the planet's own seed, a level asks the same work every time it is played, whatever was
@@ -146,11 +144,9 @@ void PlanetCreator::CreateLayerFromData(int index) {
     eng::Node* layer = layers_[index].get();
     if (!layer)
         return;
-    if (!data.hexa || !data.penta) {
-        eng::Log::error("PlanetCreator on " + node().name() + ": shell " + std::to_string(index) +
-                        " lacks its hexa or penta block template");
-        return;
-    }
+    if (!data.hexa || !data.penta)
+        throw eng::ContentError("PlanetCreator on " + node().name() + ": shell " + std::to_string(index) +
+                                " lacks its hexa or penta block template");
     CreateLayer(parsedLayout(data.pattern), data.surfaceScale, data.blockScale, data.pentaScale, data.hexa,
                 data.penta, *layer);
 }
@@ -169,36 +165,28 @@ void PlanetCreator::CreateLayer(const std::vector<BlockData>& blockData, float s
     fresh.reserve(blockData.size());
     layer.reserveChildren(blockData.size());
     std::vector<eng::Node*> pentagons;
-    const eng::Vec3 layerScale =
-        glm::max(glm::abs(layer.lossyScale()), eng::Vec3(1e-12f)) * glm::sign(layer.lossyScale());
     for (const BlockData& cell : blockData) {
         const eng::TemplateRef& source = cell.isPenta ? pentaObject : hexaObject;
-        std::shared_ptr<eng::Node> block = eng::cloneTree(*source.root());
+        eng::Vec3 position = cell.position * sizeScale;
+        eng::Quat outwards = eng::lookRotation(position, eng::kUp);
+        std::shared_ptr<eng::Node> block =
+            scene().instantiate(source, position, outwards, &layer, eng::Creation::Later);
         if (Block* component = block->getComponent<Block>())
             component->isPenta = cell.isPenta;
-        // Under `layer` with the clone's world scale kept; its world position and rotation are set below.
-        const eng::Vec3 templateScale = block->localScale();
-        scene().attachTree(block, &layer);
-        block->setLocalScale(templateScale / layerScale);
         fresh.push_back(block);
         if (cell.isPenta)
             pentagons.push_back(block.get());
 
         int turn = eng::Random::shared().range(0, cell.isPenta ? 5 : 6);
-        eng::Vec3 position = cell.position * sizeScale;
-        eng::Quat outwards = eng::lookRotation(position, eng::kUp);
         float angle = GetAngle(cell.topleftPoint - cell.position, cell.isPenta, outwards);
         float spin = angle + (cell.isPenta ? defaultAnglePenta + 72.0f * static_cast<float>(turn)
                                            : defaultAngle + 60.0f * static_cast<float>(turn));
-        block->setPose(position, outwards);
 
         eng::Node* model = block->child(0);
         eng::Node* second = block->child(1);
-        if (!model || !second) {
-            eng::Log::error("Block template " + source.name() +
-                            " needs two children (the model and its companion)");
-            continue;
-        }
+        if (!model || !second)
+            throw eng::ContentError("Block template " + source.name() +
+                                    " needs two children (the model and its companion)");
         eng::Quat spinRotation = eng::euler(0.0f, 0.0f, spin);
         model->setLocalRotation(spinRotation);
         model->setLocalScale(model->localScale() * (cell.isPenta ? pentaScale : blockScale));

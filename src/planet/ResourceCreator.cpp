@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/JsonFields.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "mining/Block.h"
@@ -104,16 +105,14 @@ const ResourcesData* ResourceCreator::GetResoucreData(ResourceType type) const {
 void ResourceCreator::putResourceInto(Block& block, const ResourcesData& data) {
     eng::Node& blockNode = block.node();
     eng::Node* anchor = blockNode.child(0);
-    std::shared_ptr<eng::Node> clone = scene().instantiate(data.resourceTemplate);
+    std::shared_ptr<eng::Node> clone = anchor ? scene().instantiate(data.resourceTemplate, anchor->position(),
+                                                                    anchor->rotation(), &blockNode)
+                                              : scene().instantiate(data.resourceTemplate);
     std::shared_ptr<Resource> resource = clone->getShared<Resource>();
-    if (!anchor || !resource) {
-        eng::Log::error("Resource template " + data.resourceTemplate.name() +
-                        (resource ? " met a block without children" : " has no Resource"));
-        scene().removeNow(*clone);
-        return;
-    }
-    clone->setParent(&blockNode, true);
-    clone->setPose(anchor->position(), anchor->rotation());
+    if (!resource)
+        throw eng::ContentError("Resource template " + data.resourceTemplate.name() + " has no Resource");
+    if (!anchor)
+        throw eng::ContentError("Block template of " + blockNode.name() + " has no child to hold a resource");
     float scale = block.isPenta ? kPentagonResourceScale : 1.0f;
     clone->setLocalScale(anchor->localScale() * scale);
     block.resource = resource;

@@ -3,14 +3,9 @@
 namespace game {
 
 const char* resourceTypeName(ResourceType type) {
-    switch (type) {
-        case ResourceType::Gold:
-            return "Gold";
-        case ResourceType::Blue:
-            return "Blue";
-        case ResourceType::Purple:
-            return "Purple";
-    }
+    for (const eng::EnumName& entry : enumNames(type))
+        if (entry.value == static_cast<int>(type))
+            return entry.name.data();
     return "?";
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/scene/Fields.h"
+
 namespace game {
 
 enum class ResourceType : int32_t {
@@ -10,6 +12,16 @@ enum class ResourceType : int32_t {
     Blue = 1,
     Purple = 2,
 };
+
+// The names content files write; the numbers still read, so older files load.
+inline std::span<const eng::EnumName> enumNames(ResourceType) {
+    static constexpr eng::EnumName kNames[] = {
+        {"Gold", static_cast<int>(ResourceType::Gold)},
+        {"Blue", static_cast<int>(ResourceType::Blue)},
+        {"Purple", static_cast<int>(ResourceType::Purple)},
+    };
+    return kNames;
+}
 
 const char* resourceTypeName(ResourceType type);
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/Hub.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshRenderer.h"
@@ -15,6 +16,15 @@ namespace game {
 void GroundGlow::describe(eng::Fields& f) {
     f.field("radius", radius);
     f.field("maxGap", maxGap);
+}
+
+void GroundGlow::start() {
+    Hub::on(HubEvent::CoreExplosionBegin, HubCallback::bind(this, &GroundGlow::CoreExplosionBegin));
+}
+
+void GroundGlow::CoreExplosionBegin(const std::any&) {
+    show(false);
+    setUpdating(false);
 }
 
 void GroundGlow::update() {

@@ -3,7 +3,10 @@
 // whole: the stand holds its height over the nearest block under any of its ray points, so over a
 // crater the glow would hang in the air. It hides while its centre or any point of its rim has no
 // block within `maxGap` below, and shows again once the ground is back. Blocks go seldom, so the
-// ground is probed ten times a second rather than every frame.
+// ground is probed ten times a second rather than every frame. When the core explodes the stand lifts
+// off and the glow goes out for good: a probe then would bring every flying block's collider up to date.
+
+#include <any>
 
 #include "engine/scene/Component.h"
 
@@ -18,6 +21,7 @@ class GroundGlow : public eng::ComponentOf<GroundGlow> {
     static constexpr double kProbeInterval = 0.1;  // seconds of game time
 
     void describe(eng::Fields& f) override;
+    void start() override;
     void update() override;
 
     // Ground within reach below the centre and four points of the rim, along the node's own down.
@@ -26,6 +30,8 @@ class GroundGlow : public eng::ComponentOf<GroundGlow> {
 
   private:
     void show(bool shown);
+    // Hub listener.
+    void CoreExplosionBegin(const std::any& payload);
 
     bool shown_ = true;
     double nextProbeAt_ = 0.0;

@@ -1,6 +1,7 @@
 #include "shop/Price.h"
 
 #include "core/Hub.h"
+#include "core/Util.h"
 #include "engine/math/Random.h"
 #include "engine/scene/Node.h"
 
@@ -29,7 +30,7 @@ void Price::OnMoneyUpdate(const std::any& payload) {
 // Paid relative to the hub's last announcement, which already holds everything earned in the level.
 void Price::OnContinueClick(const std::any&) {
     if (coinPrice)
-        Hub::emit(HubEvent::MoneyUpdate, value + currentMoney);
+        Hub::emit(HubEvent::MoneyUpdate, Util::SaturatingAdd(value, currentMoney));
 }
 
 }  // namespace game

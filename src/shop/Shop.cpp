@@ -6,6 +6,7 @@
 
 #include "core/Constants.h"
 #include "core/Hub.h"
+#include "core/Util.h"
 #include "engine/math/Math.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"
@@ -57,6 +58,10 @@ void Shop::update() {
 // under any ray point the error counts as a whole floatingHeight, so the stand sinks until it finds
 // ground again.
 void Shop::Hover() {
+    // A stand flying off goes where its flight takes it: the flight sets its pose after this anyway, and
+    // the ground search would bring the collider of every block flying off the planet up to date.
+    if (flyingOff_)
+        return;
     eng::Node& stand = node();
     eng::Vec3 down = stand.rotation() * -eng::kUp;
     float distance = GroundDistance(down, 2.0f * floatingHeight);
@@ -158,7 +163,7 @@ bool Shop::Buy() {
 }
 
 void Shop::IncreasePrice() {
-    price += priceIncrease;
+    price = Util::SaturatingAdd(price, priceIncrease);
     SetPrice();
 }
 
@@ -172,6 +177,7 @@ void Shop::OnMoneyUpdate(const std::any& payload) {
 }
 
 void Shop::CoreExplosionBegin(const std::any&) {
+    flyingOff_ = true;
     eng::Node& stand = node();
     eng::Vec3 away = stand.position() + stand.rotation() * eng::kForward * kFlyOffDistance;
     scene()

@@ -75,6 +75,7 @@ class Shop : public eng::ComponentOf<Shop> {
 
     int32_t currentMoney_ = 0;
     bool closed_ = true;
+    bool flyingOff_ = false;  // from the core explosion on
     eng::Vec3 origButtonLocalPosition_{0.0f};
     eng::Vec3 origButtonLocalScale_{1.0f};
     eng::SequenceHandle openCloseTween_;

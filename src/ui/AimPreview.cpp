@@ -1,7 +1,6 @@
 #include "ui/AimPreview.h"
 
 #include "core/GameHandler.h"
-#include "effects/BlastReach.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
@@ -12,6 +11,7 @@
 #include "mining/Block.h"
 #include "mining/Dynamite.h"
 #include "mining/Player.h"
+#include "ui/effects/BlastReach.h"
 
 namespace game {
 

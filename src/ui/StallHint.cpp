@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/GameHandler.h"
+#include "core/Hub.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
@@ -16,12 +17,15 @@
 #include "mining/Block.h"
 #include "mining/Player.h"
 #include "ui/DocumentElements.h"
+#include "ui/PauseMenu.h"
 
 namespace game {
 
 namespace {
 
 constexpr float kRoomMargin = 0.03f;
+// How much a unit of walking counts against a unit nearer the core when choosing where to point.
+constexpr float kWalkWeight = 0.1f;
 // The hand's stroke starts this far (world units) from the miner along the way to go, so it reads as a
 // drag that way whether the block is on screen or round the planet.
 constexpr float kDirectionProbe = 0.5f;
@@ -41,6 +45,8 @@ void StallHint::describe(eng::Fields& f) {
     f.field("searchRadius", searchRadius);
     f.field("candidates", candidates);
     f.field("searchEvery", searchEvery);
+    f.field("quietAfterThrow", quietAfterThrow);
+    f.field("quietAfterBlast", quietAfterBlast);
 }
 
 void StallHint::start() {
@@ -48,14 +54,31 @@ void StallHint::start() {
     hintHand = &requiredElement<eng::Element>(*this, root, "HintHand");
     hintText = &requiredElement<eng::Label>(*this, root, "HintText");
     hide();
+    Hub::on(HubEvent::ThrowDynamite, HubCallback::bind(this, &StallHint::OnThrowDynamite));
+    Hub::on(HubEvent::DynamiteExplosion, HubCallback::bind(this, &StallHint::OnDynamiteExplosion));
 }
 
 void StallHint::update() {
     Player* digger = Player::on(player);
-    if (digger && stuck(*digger))
+    if (digger && !waits() && stuck(*digger))
         showHint(*digger);
     else if (shown_)
         hide();
+}
+
+bool StallHint::waits() const {
+    if (engine().clock().worldTime() < quietUntil)
+        return true;
+    const PauseMenu* pause = getComponent<PauseMenu>();
+    return pause && pause->panelShown();
+}
+
+void StallHint::OnThrowDynamite(const std::any&) {
+    quietUntil = std::max(quietUntil, engine().clock().worldTime() + quietAfterThrow);
+}
+
+void StallHint::OnDynamiteExplosion(const std::any&) {
+    quietUntil = std::max(quietUntil, engine().clock().worldTime() + quietAfterBlast);
 }
 
 // A miner that never moved yet has the tutorial hand; one that falls keeps counting as moving.
@@ -86,6 +109,7 @@ void StallHint::showHint(Player& digger) {
     hintText->setVisible(true);
 }
 
+// Ranked by the way left to the core (the planet's centre), and among blocks as deep by the walk.
 Block* StallHint::nearestDiggableBlock(Player& digger) {
     const eng::Vec3 at = digger.body->position();
     std::vector<Block*> blocks;
@@ -94,13 +118,14 @@ Block* StallHint::nearestDiggableBlock(Player& digger) {
     for (Block* block : blocks) {
         if (!block->inner || !block->inner->activeInHierarchy() || block->node().isRemoved())
             continue;
-        float distance = glm::distance(block->node().position(), at);
+        eng::Vec3 position = block->node().position();
+        float distance = glm::distance(position, at);
         if (distance <= searchRadius)
-            near.emplace_back(distance, block);
+            near.emplace_back(glm::length(position) + kWalkWeight * distance, block);
     }
     std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     int tried = 0;
-    for (const auto& [distance, block] : near) {
+    for (const auto& [score, block] : near) {
         if (block->IsBlocked())
             continue;
         if (roomAbove(*block, digger))

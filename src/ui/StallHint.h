@@ -1,13 +1,18 @@
 #pragma once
 // A way on for a miner that stands stuck. When the miner has stood still for `stillSeconds` with
 // nothing it can dig (the block underfoot is covered, the hole is narrower than the miner, it stands on
-// a rim), a hand slides from the miner towards the nearest block it could dig, as the drag that takes
-// it there; if there is none near, a line of text says what is left to do (blast a way, or restart).
+// a rim), a hand slides from the miner towards the block it could dig that lies nearest the core (an
+// open pit before the surface beside it), as the drag that takes it there; if there is none near, a line
+// of text says what is left to do (blast a way, or restart). While a stick flies or a blast runs the
+// planet is changing under the hint, and while the pause panel shows the hint would show through it: it
+// waits in both cases.
 //
 // A block the miner could dig is one no other block covers, with room above it for the miner to stand:
 // the miner's own capsule, set on the block's top, must touch no block.
 //
 // It drives "HintHand" and "HintText" in the UI document on its own node.
+
+#include <any>
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
@@ -39,6 +44,9 @@ class StallHint : public eng::ComponentOf<StallHint> {
     int candidates = 48;
     // The stuck miner's target is looked for again this often, in case the planet changed.
     float searchEvery = 2.0f;
+    // Seconds of game time the hint waits after a throw is ordered, and after a blast.
+    float quietAfterThrow = 2.5f;
+    float quietAfterBlast = 1.0f;
 
     void describe(eng::Fields& f) override;
     void start() override;
@@ -50,6 +58,9 @@ class StallHint : public eng::ComponentOf<StallHint> {
 
   private:
     bool stuck(Player& miner);
+    bool waits() const;
+    void OnThrowDynamite(const std::any&);
+    void OnDynamiteExplosion(const std::any&);
     Block* nearestDiggableBlock(Player& miner);
     bool roomAbove(const Block& block, const Player& miner) const;
     void showHint(Player& miner);
@@ -60,6 +71,7 @@ class StallHint : public eng::ComponentOf<StallHint> {
     eng::Label* hintText = nullptr;
     eng::Ref<Block> target_;
     double searchedAt = -1.0;
+    double quietUntil = -1.0;
     bool shown_ = false;
 };
 

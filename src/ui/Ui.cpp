@@ -49,6 +49,10 @@ void Ui::start() {
     registerHubListeners();
     attachButtons();
     tutorialHand->setVisible(false);
+    // The dive from the universe map shows the map first: the level's controls wait for the landing,
+    // and the coins read as stored from the first frame rather than 0 until the level announces them.
+    levelControls->setVisible(fastBoot());
+    moneyLabel->setText(std::to_string(DataHandler::Instance()->GetInt(DataType::Coins)));
     startRoutine(Util::Schedule([this] { enable(); }, startDelay()));
     Hub::on(HubEvent::NoPlayer, HubCallback::bind(this, &Ui::OnNoPlayer));
 }
@@ -63,6 +67,9 @@ void Ui::findElements() {
     showJoystick(false);
     victoryText = &required<eng::Element>(root, "VictoryText");
     victoryText->setVisible(false);
+    failurePanel = &required<eng::Element>(root, "FailurePanel");
+    failurePanel->setVisible(false);
+    levelControls = &required<eng::Element>(root, "LevelControls");
     moneyLabel = &required<eng::Label>(root, "MoneyLabel");
     continueButton = &required<eng::Button>(root, "ContinueButton");
     retryButton = &required<eng::Button>(root, "RetryButton");
@@ -85,19 +92,23 @@ void Ui::attachButtons() {
     playButton->onClick(eng::Callback<>::bind(this, &Ui::PlayPressed));
 }
 
-// After the flight in from the universe map, touches start to act just after the camera has landed.
-float Ui::startDelay() const {
+bool Ui::fastBoot() const {
     auto store = DataHandler::Instance();
     if (!store)
         throw eng::ContentError("Ui: there is no DataHandler in the scene");
-    return store->GetBool(DataType::FastBoot) ? kFastBootDelay
-                                              : Constants::UniverseTransitionDuration * 1.05f;
+    return store->GetBool(DataType::FastBoot);
+}
+
+// After the flight in from the universe map, touches start to act just after the camera has landed.
+float Ui::startDelay() const {
+    return fastBoot() ? kFastBootDelay : Constants::UniverseTransitionDuration * 1.05f;
 }
 
 void Ui::enable() {
     TouchHandler::on(TouchEventType::Move, TouchCallback::bind(this, &Ui::HandleTouchMove));
     TouchHandler::on(TouchEventType::End, TouchCallback::bind(this, &Ui::HandleTouchEnd));
     TouchHandler::on(TouchEventType::Began, TouchCallback::bind(this, &Ui::HandleTouchBegan));
+    levelControls->setVisible(true);
     tutorialHand->setVisible(true);
     startTutorialTween();
     Hub::on(HubEvent::StartMoving, HubCallback::bind(this, &Ui::OnStartMoving));
@@ -192,7 +203,12 @@ void Ui::OnCoreExplosionBegin(const std::any&) {
 
 void Ui::OnLevelFailed(const std::any&) {
     End();
-    startRoutine(Util::Schedule([this] { retryButton->setDisplay(eng::Display::Flex); }, 1.5f));
+    startRoutine(Util::Schedule(
+        [this] {
+            failurePanel->setVisible(true);
+            retryButton->setDisplay(eng::Display::Flex);
+        },
+        1.5f));
 }
 
 void Ui::OnNoPlayer(const std::any&) {

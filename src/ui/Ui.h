@@ -6,8 +6,9 @@
 // It drives the UI document on its own node, whose elements it finds by name: "MoneyLabel" (a label),
 // "JoystickEdge" and "JoystickCenter" (the ring and its knob; the knob's offsets count from the ring's
 // centre), "TutorialHand", "VictoryText", and the buttons "ContinueButton", "RetryButton" and
-// "PlayButton". The joystick, the hand and the victory text are shown and hidden (keeping their place);
-// the buttons are taken in and out of the layout.
+// "PlayButton", and "FailurePanel", which says why a level was lost over the retry button. The joystick, the
+// hand and the victory text are shown and hidden (keeping their place); the buttons are taken in and out of
+// the layout.
 
 #include <any>
 
@@ -58,6 +59,7 @@ class Ui : public eng::ComponentOf<Ui> {
     void findElements();
     void registerHubListeners();
     void attachButtons();
+    bool fastBoot() const;
     float startDelay() const;
     void enable();
     void startTutorialTween();
@@ -86,6 +88,8 @@ class Ui : public eng::ComponentOf<Ui> {
     eng::Element* joystickCenter = nullptr;
     eng::Element* tutorialHand = nullptr;
     eng::Element* victoryText = nullptr;
+    eng::Element* failurePanel = nullptr;
+    eng::Element* levelControls = nullptr;
 
     bool noPlayer = false;
     eng::SequenceHandle tutorialTween;

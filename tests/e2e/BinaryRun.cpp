@@ -1,15 +1,17 @@
 #include "e2e/BinaryRun.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
 namespace e2e {
 
-RunResult runBinary(const std::vector<std::string>& args) {
+RunResult runBinary(const std::vector<std::string>& args, long fileSizeLimit) {
     RunResult result;
     int errPipe[2];
     if (pipe(errPipe) != 0)
@@ -20,6 +22,11 @@ RunResult runBinary(const std::vector<std::string>& args) {
         int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
         close(errPipe[0]);
+        if (fileSizeLimit >= 0) {
+            signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+            rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         std::vector<char*> argv;
         std::string binary = COREBREAKER_BINARY;
         argv.push_back(binary.data());

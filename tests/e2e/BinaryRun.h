@@ -13,8 +13,9 @@ struct RunResult {
     std::string errors;  // what the binary wrote to stderr
 };
 
-// Runs the binary with `args` (each passed as one argument, no shell).
-RunResult runBinary(const std::vector<std::string>& args);
+// Runs the binary with `args` (each passed as one argument, no shell). A `fileSizeLimit` (bytes) makes
+// every write beyond it fail as on a full disk.
+RunResult runBinary(const std::vector<std::string>& args, long fileSizeLimit = -1);
 
 std::string readFile(const std::string& path);
 nlohmann::json readJsonFile(const std::string& path);

@@ -21,6 +21,8 @@
 
 #include "TestEngine.h"
 #include "app/GameComponents.h"
+#include "camera/universe/PlanetU.h"
+#include "camera/universe/Universe.h"
 #include "core/DataHandler.h"
 #include "core/SaveFileFormat.h"
 #include "engine/platform/DataDirectory.h"
@@ -31,8 +33,6 @@
 #include "planet/PlanetCreator.h"
 #include "tools/ChurnState.h"
 #include "tools/ProgressLedger.h"
-#include "universe/PlanetU.h"
-#include "universe/Universe.h"
 
 namespace game {
 namespace {

@@ -25,6 +25,8 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Content.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 
 namespace eng {
 namespace {
@@ -138,6 +140,83 @@ TEST(SoundSource, ALoopWhoseFileIsOnItsWayStartsWhenItArrivesAndAOneShotStaysSil
     LateContent::reset();
 }
 
+// Music plays on across a scene load: the next scene's source takes up the voice where it is.
+TEST(SoundSource, OneThatCarriesOverIsTakenUpByTheNextScenesSourceOfTheSameClip) {
+    Speaker speaker;
+    auto& music = speaker.addSource("sounds/music_loop.ogg", true);
+    music.carriesOver = true;
+    music.play();
+    const VoiceId voice = music.voice();
+    ASSERT_NE(voice, 0u);
+    speaker.test.step(5);
+    speaker.node.reset();
+
+    auto addMusic = [&](Scene& scene) -> SoundSource& {
+        auto& next = scene.createNode("Speaker")->addComponent<SoundSource>();
+        next.clip = "sounds/music_loop.ogg";
+        next.loop = true;
+        next.carriesOver = true;
+        return next;
+    };
+    Scene& second = speaker.test.engine().resetScene("Second");
+    EXPECT_TRUE(AudioDevice::shared().isPlaying(voice)) << "the old scene's end leaves it playing";
+    SoundSource& taker = addMusic(second);
+    taker.play();
+    EXPECT_EQ(taker.voice(), voice) << "not started again";
+    speaker.test.step(3);
+    EXPECT_TRUE(taker.isPlaying());
+
+    // A scene whose source does not carry over starts its own; the carried voice stops after a frame.
+    Scene& third = speaker.test.engine().resetScene("Third");
+    auto& other = third.createNode("Speaker")->addComponent<SoundSource>();
+    other.clip = "sounds/music_loop.ogg";
+    other.loop = true;
+    other.play();
+    EXPECT_NE(other.voice(), voice);
+    speaker.test.step(1);
+    EXPECT_FALSE(AudioDevice::shared().isPlaying(voice));
+    EXPECT_TRUE(other.isPlaying());
+    other.stop();
+}
+
+// The loudest moment of a level: the blast, the failure jingle, the fuse and the music at once.
+TEST(AudioMix, VoicesThatWouldPassFullScaleAreTurnedDownTogetherAndComeBackAsTheyEnd) {
+    Speaker speaker(0.05);
+    struct Voice {
+        const char* clip;
+        float volume;
+        bool loop;
+    };
+    const Voice voices[] = {{"sounds/music_loop.ogg", 0.25f, true},
+                            {"sounds/fuse.ogg", 0.6f, true},
+                            {"sounds/explosion.ogg", 1.0f, false},
+                            {"sounds/failure.ogg", 0.8f, false},
+                            {"sounds/victory.ogg", 0.8f, false}};
+    std::vector<SoundSource*> sources;
+    float sum = 0.0f;
+    for (const Voice& voice : voices) {
+        auto& source = speaker.addSource(voice.clip, voice.loop);
+        source.volume = voice.volume;
+        source.play();
+        sources.push_back(&source);
+        sum += AudioDevice::shared().load(speaker.test.engine().content().file(voice.clip))->peak() *
+               voice.volume;
+        EXPECT_LE(AudioDevice::shared().mixPeak(), AudioDevice::kMixCeiling + 1e-5f) << voice.clip;
+    }
+    ASSERT_GT(sum, 1.0f) << "the voices alone would clip";
+    EXPECT_LT(AudioDevice::shared().mixGain(), 1.0f);
+    float lowest = AudioDevice::shared().mixGain();
+    for (int frame = 0; frame < 60; ++frame) {
+        speaker.test.step(1);
+        EXPECT_LE(AudioDevice::shared().mixPeak(), AudioDevice::kMixCeiling + 1e-5f);
+    }
+    // Only the loops are left, well under the ceiling: the gain has come back all the way.
+    EXPECT_GT(AudioDevice::shared().mixGain(), lowest);
+    EXPECT_FLOAT_EQ(AudioDevice::shared().mixGain(), 1.0f);
+    for (SoundSource* source : sources)
+        source->stop();
+}
+
 TEST(SoundSource, SharesLoadedSoundsAndReportsAMissingOneOnce) {
     Speaker speaker;
     auto& first = speaker.addSource("sounds/buy.ogg");
@@ -180,7 +259,7 @@ class LateDevice : public AudioDevice {
     bool silenced = false;
 
   protected:
-    void applyMute() override { silenced = muted(); }
+    void applyOutputLevels() override { silenced = muted(); }
     struct OwnClip : SoundClip {
         using SoundClip::SoundClip;
     };

@@ -2,11 +2,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <span>
 
 #include "TestEngine.h"
+#include "engine/scene/SceneLoading.h"
 
 namespace eng {
 namespace {
+
+// The numbers leave a gap, so a name that is read as its place in the list shows.
+enum class Shape { Round = 0, Square = 1, Spiky = 4 };
+
+std::span<const EnumName> enumNames(Shape) {
+    static constexpr EnumName kNames[] = {{"Round", 0}, {"Square", 1}, {"Spiky", 4}};
+    return kNames;
+}
 
 class Holder : public ComponentOf<Holder> {
   public:
@@ -16,12 +27,16 @@ class Holder : public ComponentOf<Holder> {
     TemplateRef prefab;
     float speed = 1.0f;
     std::vector<int> numbers;
+    Shape shape = Shape::Round;
+    std::vector<Shape> shapes;
     void describe(Fields& f) override {
         f.field("target", target);
         f.field("other", other);
         f.field("prefab", prefab);
         f.field("speed", speed);
         f.field("numbers", numbers);
+        f.field("shape", shape);
+        f.field("shapes", shapes);
     }
 };
 
@@ -91,6 +106,18 @@ TEST_F(ContentFiles, ATemplatedNodeSetsFieldsOfTheTemplatesOwnComponentsAndAddsO
         << "the template itself is untouched";
 }
 
+TEST_F(ContentFiles, AnEnumerationReadsByNameAndByNumber) {
+    write("scenes/S.json", R"({"nodes": [
+        {"name": "A", "components": [{"type": "Holder", "shape": "Spiky", "shapes": ["Square", 4, "Round", 9]}]}]})");
+    auto e = engine();
+    e->loadSceneNow("S");
+    auto* a = e->scene().find("A")->getComponent<Holder>();
+    EXPECT_EQ(a->shape, Shape::Spiky);
+    EXPECT_EQ(a->shapes,
+              (std::vector<Shape>{Shape::Square, Shape::Spiky, Shape::Round, static_cast<Shape>(9)}))
+        << "a number outside the names still reads, as older files rely on";
+}
+
 TEST_F(ContentFiles, FaultsAreReportedWithTheirPlace) {
     struct Case {
         std::string scene;
@@ -109,23 +136,72 @@ TEST_F(ContentFiles, FaultsAreReportedWithTheirPlace) {
          "cannot be read"},
         {R"({"nodes": [{"name": "A", "components": [{"type": "Holder", "prefab": "../x"}]}]})",
          "bad template name"},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Holder", "shape": "Hexagon"}]}]})",
+         "field \"shape\": \"Hexagon\" is none of Round, Square, Spiky"},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Holder", "shape": 1.5}]}]})",
+         "field \"shape\": expected one of Round, Square, Spiky (or its number)"},
         {R"({"nodes": [{"name": "A", "colour": 1}]})", "unknown node key \"colour\""},
         {R"({"nodes": [{"name": ["A"]}]})", "\"name\" must be a string"},
         {R"({"nodes": [)", "parse error"},
         {R"({"nodes": [{"name": "A", "position": [0, 1e400, 0]}]})", "number overflow"},
         {R"([1, 2])", "a scene file is"},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Holder", "prefab": "Broken"}]}]})",
+         "templates/Broken.json"},
     };
-    for (const auto& c : cases) {
-        write("scenes/S.json", c.scene);
-        auto e = engine();
-        try {
-            e->loadSceneNow("S");
-            ADD_FAILURE() << "accepted: " << c.scene;
-        } catch (const ContentError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
-            EXPECT_NE(std::string(error.what()).find("scenes/S.json"), std::string::npos) << error.what();
+    write("templates/Broken.json", R"({"name": "Broken", "components": [{"type": "Nope"}]})");
+    // At once, and a piece at a time: the same fault, from the same place.
+    const std::function<void(Engine&)> loads[] = {
+        [](Engine& e) { e.loadSceneNow("S"); },
+        [](Engine& e) {
+            SceneLoading loading(e, "S");
+            while (!loading.step()) {
+            }
+        },
+    };
+    for (const auto& load : loads)
+        for (const auto& c : cases) {
+            write("scenes/S.json", c.scene);
+            auto e = engine();
+            try {
+                load(*e);
+                ADD_FAILURE() << "accepted: " << c.scene;
+            } catch (const ContentError& error) {
+                EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+                EXPECT_NE(std::string(error.what()).find("scenes/S.json"), std::string::npos) << error.what();
+            }
+        }
+}
+
+// Each template in a step of its own, the ones a template names before it, the scene last; a string that
+// only looks like a template's name (here a broken one's) is no fault of a scene that never uses it.
+TEST_F(ContentFiles, ASceneLoadedInStepsBuildsItsTemplatesFirstOneAtATime) {
+    write("templates/Inner.json", R"({"name": "Inner"})");
+    write("templates/Outer.json", R"({"name": "Outer", "children": [{"template": "Inner"}]})");
+    write("templates/Broken.json", R"({"name": "Broken", "components": [{"type": "Nope"}]})");
+    write("scenes/S.json", R"({"nodes": [{"name": "A", "template": "Outer"},
+                                         {"name": "Broken", "components": [{"type": "Holder", "prefab": "Inner"}]}]})");
+    auto e = engine();
+    Content& content = e->content();
+    SceneLoading loading(*e, "S");
+    int steps = 0;
+    int cached = 0;
+    while (!loading.step()) {
+        ++steps;
+        ASSERT_LT(steps, 20);
+        EXPECT_FALSE(e->scene().find("A")) << "the scene is built last";
+        int now = content.hasTemplate("Inner") + content.hasTemplate("Outer");
+        EXPECT_LE(now - cached, 1) << "never two templates in one step";
+        cached = now;
+        if (content.hasTemplate("Outer")) {
+            EXPECT_TRUE(content.hasTemplate("Inner"));
         }
     }
+    EXPECT_EQ(cached, 2) << "both built ahead of the scene";
+    EXPECT_GE(steps, 4);
+    Node* a = e->scene().find("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->children().size(), 1u);
+    EXPECT_TRUE(loading.step()) << "done stays done";
 }
 
 TEST_F(ContentFiles, TemplateThatContainsItselfIsRefused) {

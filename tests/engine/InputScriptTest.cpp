@@ -111,13 +111,26 @@ TEST(InputScript, KeepsTheMouseAndEachFingerApart) {
                            "1.5 up 1 2 0"));
 }
 
-TEST(InputScript, LoadNamesAMissingFile) {
-    try {
-        InputScript::load("/nonexistent/script.txt");
-        FAIL();
-    } catch (const InputScriptError& e) {
-        EXPECT_EQ(e.line(), 0);
-        EXPECT_NE(std::string(e.what()).find("/nonexistent/script.txt"), std::string::npos);
+// What is no script is refused with its name, and a source without end is not read to the end.
+TEST(InputScript, LoadRefusesWhatIsNoScriptByName) {
+    const struct {
+        const char* path;
+        const char* problem;
+    } cases[] = {
+        {"/nonexistent/script.txt", "cannot read"},
+        {"/tmp", "is a folder"},
+        {"/dev/zero", "is longer than 4 MiB"},
+    };
+    for (const auto& c : cases) {
+        try {
+            InputScript::load(c.path);
+            ADD_FAILURE() << c.path << " was taken as a script";
+        } catch (const InputScriptError& e) {
+            EXPECT_EQ(e.line(), 0);
+            std::string what = e.what();
+            EXPECT_NE(what.find(std::string("\"") + c.path + "\""), std::string::npos) << what;
+            EXPECT_NE(what.find(c.problem), std::string::npos) << what;
+        }
     }
 }
 

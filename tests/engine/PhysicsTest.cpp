@@ -168,8 +168,7 @@ TEST_F(Physics, RayFromInsideOneShapeFindsTheNextAndTheClosestOfMany) {
 TEST_F(Physics, LayersFilterEveryQuery) {
     EXPECT_EQ(layerMask({"Default"}), 1u);
     EXPECT_EQ(PhysicsWorld::layerMask({"Target", "Button"}), 0b1010u);
-    EXPECT_EQ(layerMask({"Nope"}), 0u);
-    EXPECT_TRUE(Log::contains("unknown physics layer \"Nope\"", LogLevel::Error));
+    EXPECT_THROW(layerMask({"Nope"}), std::logic_error);
 
     Node& block = place("Block", Collider::box({1, 1, 1}, "Target"), {0, 0, 2});
     Node& miner = place("Miner", Collider::capsule(0.3f, 1.0f, "Player"), {0, 0, 4});
@@ -421,9 +420,7 @@ TEST(PhysicsContent, CollidersLoadFromSceneFiles) {
             {"type": "Collider", "shape": "capsule", "radius": 0.5, "height": 3}]},
         {"name": "Hull", "position": [0, 0, 20], "components": [
             {"type": "Collider", "shape": "convex", "points": [[-1, -1, -1], [1, -1, -1], [-1, 1, -1], [1, 1, -1],
-                                                  [-1, -1, 1], [1, -1, 1], [-1, 1, 1], [1, 1, 1]]}]},
-        {"name": "Odd", "components": [{"type": "Collider", "shape": "cone"}]},
-        {"name": "Lost", "position": [0, 0, -5], "components": [{"type": "Collider", "layer": "Nope"}]}]})";
+                                                  [-1, -1, 1], [1, -1, 1], [-1, 1, 1], [1, 1, 1]]}]}]})";
     ComponentRegistry registry;
     registerEngineComponents(registry);
     EngineConfig config;
@@ -433,11 +430,7 @@ TEST(PhysicsContent, CollidersLoadFromSceneFiles) {
     Log::clear();
     engine.loadSceneNow("S");
     PhysicsWorld& world = engine.scene().service<PhysicsWorld>();
-    EXPECT_EQ(world.colliderCount(), 5u);
-    EXPECT_TRUE(Log::contains("collider on \"Odd\": unknown shape \"cone\"", LogLevel::Error));
-    EXPECT_TRUE(
-        Log::contains("collider on \"Lost\": unknown layer \"Nope\", using Default", LogLevel::Error));
-    EXPECT_EQ(world.overlapSphere({0, 0, -5}, 0.1f, layerMask({"Default"})).size(), 1u);
+    EXPECT_EQ(world.colliderCount(), 4u);
 
     struct Expected {
         Vec3 origin;
@@ -457,6 +450,36 @@ TEST(PhysicsContent, CollidersLoadFromSceneFiles) {
         EXPECT_NEAR(hit->distance, ray.distance, kTol);
     }
     EXPECT_EQ(world.overlapSphere({0, 0, 10}, 0.1f, layerMask({"Button"})).size(), 1u);
+}
+
+TEST(PhysicsContent, AColliderTheWorldCannotBuildIsAContentErrorNamingItsNode) {
+    struct Case {
+        const char* collider;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"type": "Collider", "shape": "cone"})", "collider on \"Odd\": unknown shape \"cone\""},
+        {R"({"type": "Collider", "shape": "convex"})", "collider on \"Odd\": a convex shape needs points"},
+        {R"({"type": "Collider", "layer": "Nope"})", "collider on \"Odd\": unknown layer \"Nope\""},
+    };
+    for (const Case& c : cases) {
+        std::string dir = TestEngine::makeTempDir();
+        std::filesystem::create_directories(dir + "/scenes");
+        std::ofstream(dir + "/scenes/S.json")
+            << R"({"nodes": [{"name": "Odd", "components": [)" << c.collider << "]}]}";
+        ComponentRegistry registry;
+        registerEngineComponents(registry);
+        EngineConfig config;
+        config.contentDir = dir;
+        config.dataDir = dir + "/data";
+        Engine engine(config, std::move(registry));
+        try {
+            engine.loadSceneNow("S");
+            ADD_FAILURE() << "loaded " << c.collider;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

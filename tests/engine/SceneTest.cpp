@@ -267,6 +267,48 @@ TEST(Scene, CloneRemapsReferencesInsideTheClone) {
     EXPECT_EQ(root.target.get(), child.get()) << "the prototype keeps its own references";
 }
 
+// Notes where its node stands when it is created, as a physics shape or a renderer does.
+class PoseProbe : public ComponentOf<PoseProbe> {
+  public:
+    static constexpr const char* kTypeName = "PoseProbe";
+    std::vector<Vec3> positionsAtCreation;
+    Vec3 scaleAtCreation{0.0f};
+
+    void created() override {
+        positionsAtCreation.push_back(node().position());
+        scaleAtCreation = node().lossyScale();
+    }
+};
+
+TEST(Scene, APosedCloneIsCreatedWhereItStaysWithItsTemplatesScale) {
+    TestEngine t;
+    auto parent = t.scene().createNode("parent");
+    parent->setLocalScale(Vec3(2.0f, 4.0f, -1.0f));
+    parent->setPose(Vec3(5.0f, 0.0f, 0.0f), euler(0.0f, 90.0f, 0.0f));
+    auto stick = std::make_shared<Node>("stick");
+    stick->setLocalScale(Vec3(0.5f));
+    stick->addComponent<PoseProbe>();
+    TemplateRef source("stick", stick);
+    const Vec3 at(1.0f, 2.0f, 3.0f);
+    const Quat turned = euler(30.0f, 0.0f, 0.0f);
+
+    auto now = t.scene().instantiate(source, at, turned, parent.get());
+    const auto& probe = *now->getComponent<PoseProbe>();
+    ASSERT_EQ(probe.positionsAtCreation.size(), 1u);
+    EXPECT_LT(glm::distance(probe.positionsAtCreation[0], at), 1e-5f);
+    EXPECT_LT(glm::distance(probe.scaleAtCreation, Vec3(0.5f)), 1e-5f);
+    EXPECT_GT(std::abs(glm::dot(now->rotation(), turned)), 1.0f - 1e-5f);
+    EXPECT_EQ(now->parent(), parent.get());
+
+    auto later = t.scene().instantiate(source, at, turned, parent.get(), Creation::Later);
+    auto& waiting = *later->getComponent<PoseProbe>();
+    EXPECT_TRUE(waiting.positionsAtCreation.empty()) << "created only when its maker says so";
+    later->setPosition(Vec3(-1.0f));
+    t.scene().createComponents(*later);
+    ASSERT_EQ(waiting.positionsAtCreation.size(), 1u);
+    EXPECT_LT(glm::distance(waiting.positionsAtCreation[0], Vec3(-1.0f)), 1e-5f);
+}
+
 // Throws in the one phase it is told to; a routine of its own when the phase is a routine's.
 class Faulty : public ComponentOf<Faulty> {
   public:

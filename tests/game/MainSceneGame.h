@@ -8,12 +8,12 @@
 
 #include "TestEngine.h"
 #include "app/GameComponents.h"
-#include "audio/AudioHandler.h"
 #include "core/DataHandler.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIScreen.h"
 #include "mining/Block.h"
+#include "ui/audio/AudioHandler.h"
 
 namespace game {
 

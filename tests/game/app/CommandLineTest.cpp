@@ -51,6 +51,8 @@ TEST(CommandLineParse, RefusesEveryBadOptionWithOneLineNamingIt) {
         {{"--frames", "-3"}, "--frames"},
         {{"--frames", "99999999999999999999"}, "--frames"},
         {{"--dt", "0"}, "--dt"},
+        {{"--dt", "1e-300"}, "--dt"},
+        {{"--dt", "0.0009"}, "--dt"},
         {{"--dt", "-0.1"}, "--dt"},
         {{"--dt", "1.5"}, "--dt"},
         {{"--size", "0x10"}, "--size"},
@@ -90,11 +92,11 @@ TEST(CommandLineParse, RefusesEveryBadOptionWithOneLineNamingIt) {
 
 TEST(CommandLineParse, AcceptsTheEdgesOfEveryRange) {
     ParseResult low =
-        parseCommandLine({"--frames", "1", "--dt", "0.0001", "--size", "16x16", "--seed", "0", "--levels",
-                          "1", "--autoplay", "--data-dir", "-odd", "--msaa", "0", "--pace", "1"});
+        parseCommandLine({"--frames", "1", "--dt", "0.001", "--size", "16x16", "--seed", "0", "--levels", "1",
+                          "--autoplay", "--data-dir", "-odd", "--msaa", "0", "--pace", "1"});
     ASSERT_EQ(low.error, "");
     EXPECT_EQ(low.options.frames, 1);
-    EXPECT_EQ(low.options.dt, 0.0001);
+    EXPECT_EQ(low.options.dt, 0.001);
     EXPECT_EQ(low.options.size, eng::Vec2(16.0f, 16.0f));
     EXPECT_EQ(low.options.seed, 0u);
     EXPECT_EQ(low.options.levels, 1);

@@ -29,6 +29,9 @@ class Listener : public eng::ComponentOf<Listener> {
         Hub::on(HubEvent::StartLevel, callback());
     }
     void removeItself(const std::any&) { Hub::off(HubEvent::Buy, callback()); }
+    void removeWhatIsNotThere(const std::any&) {
+        Hub::off(HubEvent::Buy, HubCallback::bind(this, &Listener::fail));
+    }
 
     HubCallback callback() { return HubCallback::bind(this, &Listener::hear); }
 };
@@ -103,6 +106,10 @@ TEST_F(HubTest, ChangingTheListOfTheEventBeingEmittedIsRefused) {
     EXPECT_EQ(Hub::listenerCount(HubEvent::Buy), 2u);
     Hub::off(HubEvent::Buy, a.callback());  // allowed again once the emission is over
     EXPECT_EQ(Hub::listenerCount(HubEvent::Buy), 1u);
+
+    Hub::off(HubEvent::Buy, HubCallback::bind(&a, &Listener::removeItself));
+    Hub::on(HubEvent::Buy, HubCallback::bind(&a, &Listener::removeWhatIsNotThere));
+    EXPECT_NO_THROW(Hub::emit(HubEvent::Buy)) << "removing what is not there changes no list";
 }
 
 TEST_F(HubTest, AFailingListenerEndsTheEmissionAndTheErrorReachesTheEmitter) {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <string>
 
 #include "core/GameHandler.h"
-#include "effects/CoinPopups.h"
-#include "effects/EffectHandler.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/ParticleSystem.h"
@@ -13,6 +13,8 @@
 #include "engine/scene/Content.h"
 #include "game/BlockGame.h"
 #include "mining/Player.h"
+#include "ui/effects/CoinPopups.h"
+#include "ui/effects/EffectHandler.h"
 
 namespace game {
 namespace {
@@ -296,6 +298,19 @@ TEST(Block, AResourcePaysItsValueOnTopOfTheStoredCoinsAndShowsItRisingFromTheBlo
     EXPECT_LT(label->color.a, 0.6f) << "and fades";
     game.stepUntil(paidAt, popups.duration + 0.05);
     EXPECT_TRUE(labels().empty());
+}
+
+TEST(Block, CoinsNearTheTopOfTheirRangeHoldThereRatherThanWrapping) {
+    BlockGame game;
+    Block& block = game.spawnBlock();
+    auto gold = game.scene().createNode("Gold", &block.node());
+    auto& resource = gold->addComponent<Resource>();
+    resource.value = 10;
+    block.resource = gold->getShared<Resource>();
+    game.step();
+    game.store().SetData(DataType::Coins, std::numeric_limits<int>::max() - 3);
+    ASSERT_TRUE(block.DoDamage(100.0f));
+    EXPECT_EQ(std::any_cast<int>(game.last(HubEvent::MoneyUpdate)->payload), std::numeric_limits<int>::max());
 }
 
 TEST(Block, BreakingTheCoreStartsTheExplosionOnceAndTheCoreItselfStaysStill) {

@@ -19,6 +19,7 @@
 #include "engine/scene/Content.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIDocument.h"
+#include "engine/ui/UIScreen.h"
 #include "input/TouchHandler.h"
 #include "mining/Block.h"
 #include "mining/Dynamite.h"
@@ -26,6 +27,7 @@
 #include "mining/Player.h"
 #include "shop/BuyOrder.h"
 #include "shop/ItemHandler.h"
+#include "ui/PauseMenu.h"
 #include "ui/StallHint.h"
 
 namespace game {
@@ -259,7 +261,7 @@ TEST_F(PlayerActionsTest, TheMinersDigAnimationBreaksTheBlockUnderIt) {
     for (int frame = 0; frame < 120 && ground.currentHealth() > 0.0f; ++frame)  // the second breaks it
         t.step();
     ASSERT_LE(ground.currentHealth(), 0.0f);
-    EXPECT_TRUE(miner.digEffect->isPlaying()) << "dust on the breaking hit too";
+    EXPECT_FALSE(miner.digEffect->isPlaying()) << "the breaking hit leaves it to the block's own chunks";
 }
 
 TEST_F(PlayerActionsTest, AThrowTakesTheLastStickDropsOrdersUntilItEndsAndFacesTheTarget) {
@@ -521,6 +523,46 @@ TEST_F(PlayerActionsTest, AStuckMinerIsShownTheNearestBlockItHasRoomToDig) {
     t.step();
     EXPECT_FALSE(hint.shown());
     EXPECT_FALSE(hand.visible());
+}
+
+// The hint leads towards the core: an open pit beyond the block next to the miner comes first. It
+// waits while a blast changes the planet, and never shows through the pause panel.
+//
+//   pit (x -3, 1.5 lower)     ground (the miner, covered)     surface (z 2.5, nearer)
+TEST_F(PlayerActionsTest, AStuckMinersHintLeadsIntoThePitAndWaitsForBlastsAndThePausePanel) {
+    addBlock(0.0f, 0.0f, kGround, Vec2(4.0f), 1.0f, 10.0f, Vec2(1.5f, 0.0f));
+    addBlock(1.5f, 0.0f, 8.0f, Vec2(0.6f), 0.3f, 10.0f, Vec2(1.5f, 0.0f));
+    Block& pit = addBlock(-3.0f, 0.0f, kGround - 1.5f, Vec2(1.0f), 1.0f, 10.0f, Vec2(-3.0f, 0.0f));
+    addBlock(0.0f, 2.5f, kGround, Vec2(1.0f), 1.0f, 10.0f, Vec2(0.0f, 2.5f));
+    Player& miner = addThinMiner();
+    auto eye = t.scene().createNode("Camera");
+    eye->setPose(Vec3(0.0f, 20.0f, 0.0f), eng::euler(90.0f, 0.0f, 0.0f));
+    eye->addComponent<eng::Camera>();
+    auto hud = std::make_shared<Node>("Hud");
+    auto& document = hud->addComponent<eng::UIDocument>();
+    document.source = "ui/Hud.xml";
+    auto& pause = hud->addComponent<PauseMenu>();
+    auto& hint = hud->addComponent<StallHint>();
+    hint.player = miner.node().shared_from_this();
+    t.scene().add(hud);
+    t.step(10);
+    miner.Move(Vec2(0.0f, 1.0f));
+    stepFor(hint.stillSeconds + 0.2f);
+    ASSERT_TRUE(hint.shown());
+    EXPECT_EQ(hint.target(), &pit);
+
+    Hub::emit(HubEvent::DynamiteExplosion);
+    t.step();
+    EXPECT_FALSE(hint.shown()) << "a blast is changing the planet";
+    stepFor(hint.quietAfterBlast + 0.1f);
+    EXPECT_TRUE(hint.shown());
+
+    ASSERT_TRUE(t.scene().service<eng::UIScreen>().click("PauseButton"));
+    t.step();
+    ASSERT_TRUE(pause.panelShown());
+    stepFor(1.0f);
+    EXPECT_FALSE(hint.shown()) << "the hint would show through the pause panel";
+    EXPECT_FALSE(document.root().find<eng::Element>("HintHand")->visible());
 }
 
 }  // namespace

@@ -149,6 +149,24 @@ TEST_F(BlockCullingTest, FromAfarTheFarSideIsLeftOutAndTheNearSideDrawn) {
     EXPECT_FALSE(hidden(*under(0, rim)));
 }
 
+// The camera drifting round the planet a little each frame, never far from one frame to the next: what
+// comes over the horizon is drawn, what goes behind it is left out again.
+TEST_F(BlockCullingTest, AnEyeThatDriftsRoundThePlanetSeesWhatItFaces) {
+    const eng::Vec3 start = camera->position();
+    const eng::Vec3 side = glm::normalize(glm::cross(start, eng::kRight));
+    // A quarter of a degree is a few hundredths of a unit at this distance.
+    for (int quarters = 0; quarters <= 360; ++quarters) {
+        SCOPED_TRACE(quarters);
+        float angle = glm::radians(0.25f * static_cast<float>(quarters));
+        lookFrom(start * std::cos(angle) + side * (glm::length(start) * std::sin(angle)));
+        plannedTriangles(culled);
+        eng::Vec3 eye = camera->position();
+        ASSERT_FALSE(hidden(*under(0, eye)));
+        ASSERT_TRUE(hidden(*under(1, eye)));
+        ASSERT_TRUE(hidden(*under(0, -eye)));
+    }
+}
+
 // A shaft dug straight down to the core: the core alone stands between the eye and the far side.
 TEST_F(BlockCullingTest, TheCoreHidesWhatLiesBehindItUntilItBreaks) {
     eng::Vec3 eye = camera->position();

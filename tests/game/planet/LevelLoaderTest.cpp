@@ -140,6 +140,37 @@ TEST(LevelLoader, ALevelListThatCannotLoopIsRefusedWhenTheSceneLoads) {
     }
 }
 
+// Each level is checked when the scene loads, so a spoiled one far down the list ends the run at once.
+TEST(LevelLoader, ALevelWithoutItsPlanetBuilderOrItsPriceIsRefusedWhenTheSceneLoads) {
+    struct Case {
+        nlohmann::json levels;
+        std::string expected;
+    };
+    // Each level is written out whole, since the scene's own entries are only overridden key by key.
+    auto level = [](nlohmann::json planet, nlohmann::json price) {
+        return nlohmann::json{{"planet", planet}, {"price", price}, {"noLooping", false}};
+    };
+    const nlohmann::json good = level("planets/Level0", "price/Tag");
+    const Case cases[] = {
+        {{good, level("price/Tag", "price/Tag")},
+         "LevelLoader on Levels: level 1's planet price/Tag has no PlanetCreator"},
+        {{good, good, level(nullptr, "price/Tag")}, "LevelLoader on Levels: level 2 has no planet"},
+        {{level("planets/Level0", "planets/Level1")},
+         "LevelLoader on Levels: level 0's price tag planets/Level1 has no Price"},
+        {{good, level("planets/Level1", nullptr)}, "LevelLoader on Levels: level 1 has no price tag"},
+    };
+    for (const Case& c : cases) {
+        PlanetGame game;
+        game.engine().content().overrideField("LevelLoader", "levelData", c.levels, true);
+        try {
+            game.load("Main");
+            ADD_FAILURE() << "the scene loaded with " << c.levels.dump();
+        } catch (const eng::ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(LevelLoader, WithoutGenerateTheSceneKeepsItsPlanetAndItsProgress) {
     Levels levels(3, 1, -1, "Editing");
     EXPECT_NE(levels.game.scene().find("EditingPlanet"), nullptr);

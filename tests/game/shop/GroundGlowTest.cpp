@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Hub.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/BlockGame.h"
@@ -43,6 +44,23 @@ TEST(GroundGlow, ShowsOnlyWhileTheGroundUnderItsCentreAndRimIsWithinReach) {
         EXPECT_EQ(ground.isShown(), c.shown);
         EXPECT_EQ(disc.enabled(), c.shown);
     }
+}
+
+TEST(GroundGlow, GoesOutForGoodWhenTheCoreExplodes) {
+    BlockGame game;
+    auto glow = game.scene().createNode("HoverGlow");
+    glow->setPosition({0.0f, 10.0f, 0.0f});
+    eng::MeshRenderer& disc = glow->addComponent<eng::MeshRenderer>();
+    GroundGlow& ground = glow->addComponent<GroundGlow>();
+    auto floor = game.scene().createNode("Block");
+    floor->attach(eng::Collider::box({4.0f, 1.0f, 4.0f}, "Target"));
+    floor->setPosition({0.0f, 9.2f, 0.0f});
+    game.step(7);
+    ASSERT_TRUE(ground.isShown());
+    Hub::emit(HubEvent::CoreExplosionBegin);
+    game.step(14);
+    EXPECT_FALSE(ground.isShown());
+    EXPECT_FALSE(disc.enabled());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "engine/math/Random.h"
@@ -31,6 +32,16 @@ TEST(Price, ACoinTagShowsItsRewardAndContinuePaysItOnTopOfTheLastAnnouncedTotal)
         EXPECT_EQ(std::any_cast<int>(game.last(HubEvent::MoneyUpdate)->payload), 95 + reward);
     }
     EXPECT_EQ(rewards, (std::set<int>{100, 150, 200, 250, 300}));
+}
+
+TEST(Price, TheRewardOnTopOfCoinsNearTheTopOfTheirRangeHoldsAtTheTop) {
+    BlockGame game;
+    game.spawn("price/Coin");
+    game.step();
+    Hub::emit(HubEvent::MoneyUpdate, std::numeric_limits<int>::max() - 10);
+    game.heard.clear();
+    Hub::emit(HubEvent::ContinueClick);
+    EXPECT_EQ(std::any_cast<int>(game.last(HubEvent::MoneyUpdate)->payload), std::numeric_limits<int>::max());
 }
 
 TEST(Price, ATagWithoutACoinRewardKeepsItsTextAndPaysNothing) {

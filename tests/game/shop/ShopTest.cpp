@@ -235,6 +235,11 @@ TEST(Shop, TheCoreExplosionSendsTheStandTwentyUnitsForwardAndRemovesIt) {
     stand.game.stepUntil(t0, 1.5);
     EXPECT_NEAR(glm::distance(stand.root->position(), from + Vec3(20.0f, 0.0f, 0.0f)), 0.0f, 0.05f);
     EXPECT_FALSE(stand.root->isRemoved());
+    // Far from any ground it no longer hovers (which would sink it): it stays where the flight ended.
+    stand.game.stepUntil(t0, 1.52);
+    Vec3 landed = stand.root->position();
+    stand.game.stepUntil(t0, 1.58);
+    EXPECT_EQ(stand.root->position(), landed);
     stand.game.stepUntil(t0, 1.65);
     EXPECT_TRUE(stand.root->isRemoved());
 }

@@ -1,0 +1,101 @@
+#include "engine/scene/SceneLoading.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "engine/scene/Content.h"
+#include "engine/scene/Engine.h"
+
+namespace eng {
+
+namespace {
+
+bool mayNameTemplate(const std::string& text) {
+    return !text.empty() && text.size() < 200 && text.front() != '/' && text.find("..") == std::string::npos;
+}
+
+}  // namespace
+
+SceneLoading::SceneLoading(Engine& engine, std::string sceneName)
+    : engine_(engine), sceneName_(std::move(sceneName)) {}
+
+bool SceneLoading::step() {
+    if (built_)
+        return true;
+    Content& content = engine_.content();
+    if (!listed_) {
+        listed_ = true;
+        try {
+            listTemplatesNamedIn(content.readJson(Content::sceneFile(sceneName_)));
+        } catch (const ContentError&) {
+            // The build below says what is wrong with the file.
+        }
+        return false;
+    }
+    while (!pending_.empty()) {
+        std::string name = pending_.back();
+        if (content.hasTemplate(name)) {
+            pending_.pop_back();
+            continue;
+        }
+        if (expanded_.insert(name).second) {
+            size_t before = pending_.size();
+            try {
+                listTemplatesNamedIn(content.readJson(Content::templateFile(name)));
+            } catch (const ContentError&) {
+            }
+            // The ones it names go first, each in a step of its own.
+            if (pending_.size() != before)
+                return false;
+        }
+        pending_.pop_back();
+        loadAhead(name);
+        return false;
+    }
+    engine_.loadSceneNow(sceneName_);
+    built_ = true;
+    return true;
+}
+
+void SceneLoading::listTemplatesNamedIn(const nlohmann::json& file) {
+    std::vector<const nlohmann::json*> open{&file};
+    const std::string& root = engine_.content().root();
+    while (!open.empty()) {
+        const nlohmann::json* value = open.back();
+        open.pop_back();
+        if (value->is_structured()) {
+            for (const auto& item : *value)
+                open.push_back(&item);
+            continue;
+        }
+        if (!value->is_string())
+            continue;
+        const std::string& text = value->get_ref<const std::string&>();
+        if (!namesTemplate(text, root) || engine_.content().hasTemplate(text))
+            continue;
+        // Listed again when a template names one listed before: it must come before that template.
+        pending_.push_back(text);
+    }
+}
+
+bool SceneLoading::namesTemplate(const std::string& text, const std::string& root) {
+    auto known = isTemplate_.find(text);
+    if (known != isTemplate_.end())
+        return known->second;
+    std::error_code ec;
+    bool found = mayNameTemplate(text) &&
+                 std::filesystem::is_regular_file(root + "/" + Content::templateFile(text), ec);
+    isTemplate_.emplace(text, found);
+    return found;
+}
+
+void SceneLoading::loadAhead(const std::string& name) {
+    try {
+        engine_.content().loadTemplate(name);
+    } catch (const ContentError&) {
+        // Reported by the scene's build if the scene uses it.
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,48 @@
+#pragma once
+// Loads a scene a piece at a time, so that a host with a frame to keep (a browser's page, a loading
+// screen) gets the thread back between the pieces: each step() reads one file or builds one of the
+// templates the scene names (the templates those name first), and the last builds the scene itself
+// from the templates now cached, as Engine::loadSceneNow would.
+//
+//   eng::SceneLoading loading(engine, "Main");
+//   while (!loading.step()) { ... hand the frame back ... }
+//
+// A template is known by name wherever a string in a scene or template file names one that exists.
+// Loading one ahead is only a head start: one that fails is left for the scene's build, which reports
+// it where the scene uses it, as it would have without the head start.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+class Engine;
+
+class SceneLoading {
+  public:
+    SceneLoading(Engine& engine, std::string sceneName);
+
+    // One piece of the work; true once the scene is built (later calls do nothing and say true).
+    // Throws ContentError as Engine::loadSceneNow does.
+    bool step();
+
+  private:
+    void listTemplatesNamedIn(const nlohmann::json& file);
+    bool namesTemplate(const std::string& text, const std::string& root);
+    void loadAhead(const std::string& name);
+
+    Engine& engine_;
+    std::string sceneName_;
+    bool listed_ = false;
+    bool built_ = false;
+    // Templates still to load, the next on top; each one's own are listed above it before it loads.
+    std::vector<std::string> pending_;
+    std::map<std::string, bool> isTemplate_;  // strings looked up as template names
+    std::set<std::string> expanded_;
+};
+
+}  // namespace eng

@@ -1,0 +1,101 @@
+#include "shop/SignClearance.h"
+
+#include <algorithm>
+
+#include "engine/render/Camera.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/JsonFields.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Element.h"
+#include "engine/ui/UIDocument.h"
+#include "engine/ui/UILayout.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kScaleSteps = 20;
+
+bool overlaps(eng::Vec2 min, eng::Vec2 max, eng::Vec2 otherMin, eng::Vec2 otherMax) {
+    return min.x < otherMax.x && otherMin.x < max.x && min.y < otherMax.y && otherMin.y < max.y;
+}
+
+}  // namespace
+
+void SignClearance::describe(eng::Fields& f) {
+    f.field("pivot", pivot);
+    f.field("sign", sign);
+    f.field("signSize", signSize);
+    f.field("overlay", overlay);
+    f.field("keepClearOf", keepClearOf);
+    f.field("marginUnits", marginUnits);
+    f.field("regrowRate", regrowRate);
+}
+
+std::vector<SignClearance::Rect> SignClearance::controlsOnScreen(eng::Vec2 screen) const {
+    std::vector<Rect> rects;
+    auto* document = overlay ? overlay->getComponent<eng::UIDocument>() : nullptr;
+    if (!document)
+        return rects;
+    float margin = marginUnits * eng::UILayout(screen).scale();
+    for (const std::string& name : keepClearOf) {
+        const eng::Element* element = document->root().find<eng::Element>(name);
+        if (!element || !element->shownOnScreen())
+            continue;
+        const eng::ScreenRect& at = element->screenRect();
+        rects.push_back({at.min - eng::Vec2(margin), at.max + eng::Vec2(margin)});
+    }
+    return rects;
+}
+
+float SignClearance::fittingScale(eng::Vec2 foot, const std::vector<eng::Vec2>& corners,
+                                  const std::vector<Rect>& rects) {
+    for (int step = kScaleSteps; step > 0; --step) {
+        float scale = static_cast<float>(step) / kScaleSteps;
+        eng::Vec2 min(1e9f), max(-1e9f);
+        for (eng::Vec2 corner : corners) {
+            eng::Vec2 at = foot + (corner - foot) * scale;
+            min = glm::min(min, at);
+            max = glm::max(max, at);
+        }
+        bool clear = std::none_of(rects.begin(), rects.end(),
+                                  [&](const Rect& rect) { return overlaps(min, max, rect.min, rect.max); });
+        if (clear)
+            return scale;
+    }
+    return 0.0f;
+}
+
+// The sign's corners are taken at full size: its node's pose with this component's scale taken out.
+void SignClearance::update() {
+    eng::Camera* camera = eng::Camera::main(scene());
+    if (!camera || !pivot || !sign)
+        return;
+    eng::Vec2 screen = engine().screenSize();
+    std::vector<Rect> rects = controlsOnScreen(screen);
+    float wanted = 1.0f;
+    eng::Vec3 foot = camera->worldToScreenPoint(pivot->position(), screen);
+    if (!rects.empty() && foot.z > 0.0f) {
+        const glm::mat4& toWorld = sign->localToWorld();
+        eng::Vec3 pivotAt = pivot->position();
+        std::vector<eng::Vec2> corners;
+        for (eng::Vec2 corner : {eng::Vec2(-0.5f, -0.5f), eng::Vec2(0.5f, -0.5f), eng::Vec2(-0.5f, 0.5f),
+                                 eng::Vec2(0.5f, 0.5f)}) {
+            eng::Vec3 world(toWorld * eng::Vec4(corner * signSize, 0.0f, 1.0f));
+            eng::Vec3 unscaled = pivotAt + (world - pivotAt) / std::max(scale_, 1e-3f);
+            eng::Vec3 seen = camera->worldToScreenPoint(unscaled, screen);
+            corners.emplace_back(seen.x, seen.y);
+        }
+        wanted = fittingScale(eng::Vec2(foot.x, foot.y), corners, rects);
+    }
+    float next = wanted < scale_ ? wanted : scale_ + (wanted - scale_) * regrowRate;
+    if (std::abs(next - wanted) < 1e-3f)
+        next = wanted;
+    if (next == scale_)
+        return;
+    scale_ = next;
+    pivot->setLocalScale(eng::Vec3(std::max(scale_, 1e-3f)));
+}
+
+}  // namespace game

@@ -1,0 +1,52 @@
+#pragma once
+// Keeps the stand's sign out from under the overlay's controls. However the planet has turned under the
+// camera, the open sign may come to lie where the coin count or a button is drawn; the sign then shrinks
+// towards its foot (the pivot it stands on) just as far as it must to clear them, at once, and grows back
+// gently once there is room. It scales the pivot, so the stand's own opening and closing of the sign
+// (which animate the sign itself) go on underneath.
+
+#include <string>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Refs.h"
+
+namespace game {
+
+class SignClearance : public eng::ComponentOf<SignClearance> {
+  public:
+    static constexpr const char* kTypeName = "SignClearance";
+
+    // The node the sign stands on, which is scaled, and the sign, whose face is `signSize` (its local x
+    // and y, world units before any scale) around its own origin.
+    eng::NodeRef pivot;
+    eng::NodeRef sign;
+    eng::Vec2 signSize{1.32f, 1.68f};
+    // The node with the overlay's UI document, and the names of the elements the sign keeps clear of.
+    eng::NodeRef overlay;
+    std::vector<std::string> keepClearOf;
+    // Room left between the sign and an element, in screen pixels per 360-unit screen width.
+    float marginUnits = 4.0f;
+    // The share of the way back to full size the sign grows each frame once there is room.
+    float regrowRate = 0.15f;
+
+    void describe(eng::Fields& f) override;
+    void update() override;
+
+    float clearanceScale() const { return scale_; }
+
+  private:
+    struct Rect {
+        eng::Vec2 min;
+        eng::Vec2 max;
+    };
+    std::vector<Rect> controlsOnScreen(eng::Vec2 screen) const;
+    // The largest scale (0 to 1) of the sign about `foot` whose box clears every rect.
+    static float fittingScale(eng::Vec2 foot, const std::vector<eng::Vec2>& corners,
+                              const std::vector<Rect>& rects);
+
+    float scale_ = 1.0f;
+};
+
+}  // namespace game
