@@ -60,7 +60,7 @@ TEST(FaultRun, ASpoiledAssetIsFoundBeforeUse) {
     const Case cases[] = {
         {"fonts/DejaVuSans.ttf", 1},
         {"textures/ui/pause.png", 1},
-        {"sounds/music_loop.wav", 0},
+        {"sounds/music_loop.ogg", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
