@@ -8,7 +8,8 @@
 // The page's vibration is offered only by some browsers, and only after the player has touched the page;
 // where it is missing or refused the call does nothing.
 EM_JS(void, vibrateDevice, (int milliseconds), {
-    if (typeof navigator != = "undefined" && typeof navigator.vibrate == = "function") {
+    // Loose comparisons: the formatter splits JavaScript's strict ones into two C++ tokens.
+    if (typeof navigator != "undefined" && typeof navigator.vibrate == "function") {
         try {
             navigator.vibrate(milliseconds);
         } catch (e) {
