@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
+// Larger than any screen picture; a spoiled header cannot ask for gigabytes.
+#define STBI_MAX_DIMENSIONS 8192
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -17,6 +20,26 @@ Image Image::load(const std::string& path) {
     Image image;
     int channels = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &image.width, &image.height, &channels, 4);
+    if (!pixels)
+        return {};
+    image.rgba.assign(pixels,
+                      pixels + static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
+    stbi_image_free(pixels);
+    return image;
+}
+
+std::string Image::lastFault() {
+    const char* reason = stbi_failure_reason();
+    return reason ? reason : "it cannot be decoded";
+}
+
+Image Image::decode(const unsigned char* bytes, size_t size) {
+    Image image;
+    int channels = 0;
+    if (size > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return image;
+    unsigned char* pixels =
+        stbi_load_from_memory(bytes, static_cast<int>(size), &image.width, &image.height, &channels, 4);
     if (!pixels)
         return {};
     image.rgba.assign(pixels,

@@ -1,8 +1,11 @@
 #include "engine/render/RenderCollector.h"
 
+#include "engine/platform/LateContent.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/Camera.h"
 #include "engine/render/Culler.h"
@@ -239,11 +242,33 @@ void RenderCollector::mergeSmallBatches() {
             batch->instances.size() * mesh.vertices.size() > kMergeVertices)
             return false;
         MergedBatch& merged = mergedFor(batch->textureId);
-        for (const InstanceData& instance : batch->instances)
-            appendPlaced(merged, mesh, instance);
+        const MergedBatch& placed = placedFor(*batch, mesh);
+        const uint32_t first = static_cast<uint32_t>(merged.vertices.size());
+        merged.vertices.insert(merged.vertices.end(), placed.vertices.begin(), placed.vertices.end());
+        merged.indices.reserve(merged.indices.size() + placed.indices.size());
+        for (uint32_t index : placed.indices)
+            merged.indices.push_back(first + index);
+        merged.instanceCount += placed.instanceCount;
         batch->instances.clear();
         return true;
     });
+}
+
+const MergedBatch& RenderCollector::placedFor(const MeshBatch& batch, const MeshData& mesh) {
+    PlacedBatch& last = placedBatches_[{batch.meshId, batch.textureId}];
+    const bool same = last.mesh == &mesh && last.instances.size() == batch.instances.size() &&
+                      std::memcmp(last.instances.data(), batch.instances.data(),
+                                  batch.instances.size() * sizeof(InstanceData)) == 0;
+    if (same)
+        return last.placed;
+    last.mesh = &mesh;
+    last.instances = batch.instances;
+    last.placed.vertices.clear();
+    last.placed.indices.clear();
+    last.placed.instanceCount = 0;
+    for (const InstanceData& instance : batch.instances)
+        appendPlaced(last.placed, mesh, instance);
+    return last.placed;
 }
 
 void RenderCollector::beginDraw(QuadPass pass, int textureId) {
@@ -295,8 +320,10 @@ Vec2 RenderCollector::imageSize(int textureId) {
         return it->second;
     int w = 0, h = 0;
     Vec2 size(1.0f);
-    if (Image::size(contentRoot_ + "/" + RenderLibrary::shared().texturePath(textureId), w, h) && w > 0 &&
-        h > 0)
+    const std::string file = contentRoot_ + "/" + RenderLibrary::shared().texturePath(textureId);
+    if (LateContent::pending(file))
+        return size;  // measured once it has arrived
+    if (Image::size(file, w, h) && w > 0 && h > 0)
         size = Vec2(static_cast<float>(w), static_cast<float>(h));
     imageSizes_[textureId] = size;
     return size;

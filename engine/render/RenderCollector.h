@@ -12,6 +12,7 @@
 
 #include "engine/render/Culler.h"
 #include "engine/render/Font.h"
+#include "engine/render/MeshData.h"
 #include "engine/render/RenderFrame.h"
 
 namespace eng {
@@ -82,6 +83,15 @@ class RenderCollector {
     size_t batchesUsed_ = 0;
     std::vector<std::unique_ptr<MergedBatch>> mergedPool_;
     size_t mergedUsed_ = 0;
+    // What each merged batch (by mesh and picture) became the last time it was placed: most frames its
+    // instances stand where they stood, and copying its corners costs a fraction of placing them anew.
+    struct PlacedBatch {
+        const MeshData* mesh = nullptr;
+        std::vector<InstanceData> instances;
+        MergedBatch placed;  // its indices count from its own first corner
+    };
+    std::map<std::pair<int, int>, PlacedBatch> placedBatches_;
+    const MergedBatch& placedFor(const MeshBatch& batch, const MeshData& mesh);
     std::map<int, Vec2> imageSizes_;
     std::vector<GlyphQuad> glyphScratch_;
 };

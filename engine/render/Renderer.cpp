@@ -5,15 +5,20 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/LateContent.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderLibrary.h"
+#include "engine/render/RendererGpu.h"
 #include "engine/render/Shaders.h"
+#include "engine/scene/JsonFields.h"
 
 namespace eng {
 
@@ -75,59 +80,6 @@ void floatAttribute(GLuint index, GLint components, GLsizei stride, size_t offse
 
 }  // namespace
 
-struct Renderer::Gpu {
-    struct Mesh {
-        GLuint vao = 0, vertices = 0, indices = 0;
-        GLsizei indexCount = 0;
-    };
-    struct MeshProgram {
-        GLuint id = 0;
-        GLint viewProjection, lightDirection, lightColor, ambient, eye, texture, textured, cutout;
-    } mesh;
-    struct QuadProgram {
-        GLuint id = 0;
-        GLint matrix, image, font;
-    } quad;
-
-    std::map<int, Mesh> meshes;
-    std::map<int, GLuint> textures;
-    GLuint white = 0;
-    GLuint instanceBuffer = 0;
-    size_t instanceCapacity = 0;
-    GLuint quadVao = 0, quadVertices = 0, quadIndices = 0;
-    GLuint mergedVao = 0, mergedVertices = 0, mergedIndices = 0;
-    size_t quadIndexCapacity = 0;  // quads
-    GLuint fontTexture = 0;
-    uint64_t fontVersion = 0;
-
-    // The frame is drawn into `msFramebuffer`, resolved into `frameFramebuffer` (kept for screenshots)
-    // and copied to the window.
-    GLuint msFramebuffer = 0, msColor = 0, msDepth = 0;
-    GLuint frameFramebuffer = 0, frameColor = 0;
-    int width = 0, height = 0;
-    bool drewFrame = false;
-    // What went wrong since draw() last logged it (the warm-up may run on a thread that must not log).
-    std::vector<std::string> faults;
-
-    ~Gpu();
-    void createPrograms();
-    void resize(int w, int h, int samples);
-    Mesh& meshFor(int id);
-    Mesh makeMesh(const MeshData& data);
-    // Pictures on meshes and in the world are seen at any distance and need mipmaps; pictures on the
-    // screen are drawn about 1:1.
-    enum class TextureUse { Scaled, Screen };
-    GLuint textureFor(int id, const std::string& contentRoot, TextureUse use);
-    static int textureKey(int id, TextureUse use) { return id * 2 + (use == TextureUse::Scaled ? 1 : 0); }
-    static GLuint uploadPicture(Image picture, TextureUse use);
-    void uploadFont(const Font& font);
-    void ensureQuadIndices(size_t quads);
-    void drawMeshes(const std::vector<MeshBatch*>& batches, size_t& offset, const std::string& contentRoot);
-    void drawMerged(const RenderFrame& frame, const std::string& contentRoot);
-    void drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot,
-                   bool atFarPlane = false);
-};
-
 Renderer::Gpu::~Gpu() {
     for (auto& [id, m] : meshes) {
         glDeleteVertexArrays(1, &m.vao);
@@ -137,6 +89,7 @@ Renderer::Gpu::~Gpu() {
     for (auto& [id, t] : textures)
         glDeleteTextures(1, &t);
     glDeleteTextures(1, &white);
+    glDeleteTextures(1, &clear);
     glDeleteTextures(1, &fontTexture);
     glDeleteBuffers(1, &instanceBuffer);
     glDeleteBuffers(1, &quadVertices);
@@ -169,11 +122,14 @@ void Renderer::Gpu::createPrograms() {
     quad.font = glGetUniformLocation(quad.id, "uFont");
 
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white);
-    glBindTexture(GL_TEXTURE_2D, white);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const uint8_t clearPixel[4] = {0, 0, 0, 0};
+    for (auto [texture, pixel] : {std::pair{&white, whitePixel}, std::pair{&clear, clearPixel}}) {
+        glGenTextures(1, texture);
+        glBindTexture(GL_TEXTURE_2D, *texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
 
     glGenBuffers(1, &instanceBuffer);
     makeVertexArray(quadVao, quadVertices, quadIndices);
@@ -314,8 +270,17 @@ GLuint Renderer::Gpu::textureFor(int id, const std::string& contentRoot, Texture
     if (it != textures.end())
         return it->second;
     const std::string& path = RenderLibrary::shared().texturePath(id);
-    Image image = Image::load(contentRoot + "/" + path);
+    const std::string file = contentRoot + "/" + path;
+    if (LateContent::pending(file)) {
+        // Drawn as nothing until it arrives (asked again each frame), while the page shows progress.
+        LateContent::waitFor(file);
+        return clear;
+    }
+    Image image = Image::load(file);
     if (image.empty()) {
+        // A picture that is there but cannot be decoded is spoiled content; a missing one shows white.
+        if (DataDirectory::fileExists(file))
+            throw ContentError("The picture " + file + " is spoiled: " + Image::lastFault());
         Log::error("renderer: cannot read the picture \"" + path + "\"");
         return textures[key] = white;
     }
@@ -458,115 +423,6 @@ void Renderer::Gpu::drawQuads(const RenderFrame& frame, QuadPass pass, const std
         glBindVertexArray(0);
 }
 
-namespace {
-
-// The warm-up's own mesh and pictures go by an id that no library hands out.
-constexpr int kWarmUpId = -2;
-
-// A triangle of a few pixels in the corner of the clip space, listed both ways round so that one of the
-// two faces the camera whichever way faces are culled.
-constexpr uint32_t kBothWaysRound[] = {0, 1, 2, 0, 2, 1};
-
-std::vector<Vec3> cornerTriangle(Vec2 size) {
-    Vec2 step = Vec2(4.0f) / size;
-    return {{-1.0f, -1.0f, 0.5f}, {-1.0f + step.x, -1.0f, 0.5f}, {-1.0f, -1.0f + step.y, 0.5f}};
-}
-
-MeshData warmUpMesh(Vec2 size) {
-    MeshData mesh;
-    for (Vec3 corner : cornerTriangle(size))
-        mesh.vertices.push_back({corner, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f}});
-    mesh.indices.assign(std::begin(kBothWaysRound), std::end(kBothWaysRound));
-    return mesh;
-}
-
-// Pictures like the game's: power-of-two sizes with a mipmap chain on meshes, any size on the screen
-// (the driver builds its variants by the kind of picture sampled, not by what it shows).
-Image warmUpPicture(int size) {
-    Image picture;
-    picture.width = size;
-    picture.height = size;
-    picture.rgba.assign(static_cast<size_t>(size * size) * 4, 255);
-    return picture;
-}
-
-// One draw of each kind the frame makes, each with and without a picture: the same programs in the same
-// states as a real frame, so the driver builds every variant of its shaders that a frame needs.
-struct WarmUpFrame {
-    RenderFrame frame;
-    MeshBatch batches[4];
-    MergedBatch merged[2];
-
-    explicit WarmUpFrame(Vec2 size) {
-        frame.screenSize = size;
-        frame.hasCamera = true;
-        for (int i = 0; i < 4; ++i) {
-            MeshBatch& batch = batches[i];
-            batch.meshId = kWarmUpId;
-            batch.textureId = i % 2 == 0 ? 0 : kWarmUpId;
-            batch.transparent = i >= 2;
-            batch.instances.push_back({glm::mat4(1.0f), Vec4(1.0f), Vec4(0.0f)});
-            (batch.transparent ? frame.transparent : frame.opaque).push_back(&batch);
-        }
-        for (int i = 0; i < 2; ++i) {
-            MergedBatch& batch = merged[i];
-            batch.textureId = i == 0 ? 0 : kWarmUpId;
-            batch.instanceCount = 1;
-            for (Vec3 corner : cornerTriangle(size))
-                batch.vertices.push_back({corner, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f}, Vec4(1.0f), Vec4(0.0f)});
-            batch.indices.assign(std::begin(kBothWaysRound), std::end(kBothWaysRound));
-            frame.merged.push_back(&batch);
-        }
-        // The overlay's passes draw in the background's state.
-        addQuad(QuadPass::Background, 0, {0.0f, 0.0f}, {2.0f, 2.0f});
-        addQuad(QuadPass::Background, kWarmUpId, {0.0f, 0.0f}, {2.0f, 2.0f});
-        Vec2 clipPixel = Vec2(2.0f) / size;
-        addQuad(QuadPass::World, 0, {-1.0f, -1.0f}, Vec2(-1.0f) + 2.0f * clipPixel);
-        addQuad(QuadPass::World, kWarmUpId, {-1.0f, -1.0f}, Vec2(-1.0f) + 2.0f * clipPixel);
-    }
-
-    void addQuad(QuadPass pass, int textureId, Vec2 from, Vec2 to) {
-        frame.quadDraws.push_back({pass, frame.quadCount(), 1, textureId});
-        const Vec4 picture(0.0f, 0.0f, 0.0f, 1.0f);
-        for (Vec2 corner : {from, Vec2(to.x, from.y), to, Vec2(from.x, to.y)})
-            frame.quadVertices.push_back({Vec3(corner, 0.5f), {0.0f, 0.0f}, Vec4(1.0f), picture, Vec4(0.0f)});
-    }
-};
-
-}  // namespace
-
-void Renderer::warmUp(Vec2 drawableSize) {
-    Gpu& gpu = this->gpu();
-    Vec2 size = glm::max(drawableSize, Vec2(1.0f));
-    const int scaledKey = Gpu::textureKey(kWarmUpId, Gpu::TextureUse::Scaled);
-    const int screenKey = Gpu::textureKey(kWarmUpId, Gpu::TextureUse::Screen);
-    gpu.meshes[kWarmUpId] = gpu.makeMesh(warmUpMesh(size));
-    gpu.textures[scaledKey] = Gpu::uploadPicture(warmUpPicture(2), Gpu::TextureUse::Scaled);
-    gpu.textures[screenKey] = Gpu::uploadPicture(warmUpPicture(3), Gpu::TextureUse::Screen);
-    // The text atlas is the game's to fill; until then a texel of it, so that it samples as it will.
-    const uint8_t blank = 0;
-    glBindTexture(GL_TEXTURE_2D, gpu.fontTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &blank);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-
-    WarmUpFrame warm(size);
-    drawFrame(warm.frame, nullptr);
-    glFinish();
-
-    Gpu::Mesh& mesh = gpu.meshes[kWarmUpId];
-    glDeleteVertexArrays(1, &mesh.vao);
-    glDeleteBuffers(1, &mesh.vertices);
-    glDeleteBuffers(1, &mesh.indices);
-    gpu.meshes.erase(kWarmUpId);
-    for (int key : {scaledKey, screenKey}) {
-        glDeleteTextures(1, &gpu.textures[key]);
-        gpu.textures.erase(key);
-    }
-    // What the warm-up drew is no frame of the game's.
-    gpu.drewFrame = false;
-}
-
 Renderer::Renderer(std::string contentRoot, int samples)
     : collector_(std::move(contentRoot)), samples_(samples) {}
 
@@ -586,6 +442,65 @@ void Renderer::draw() {
     for (const std::string& fault : gpu_->faults)
         Log::error(fault);
     gpu_->faults.clear();
+}
+
+bool Renderer::uploadAhead(Scene& scene, Vec2 drawableSize) {
+    switch (ahead_) {
+        case Ahead::Font:
+            collector_.font();
+            ahead_ = Ahead::Plan;
+            return false;
+        case Ahead::Plan:
+            listUploads(collector_.collect(scene, drawableSize));
+            ahead_ = Ahead::Uploads;
+            return false;
+        case Ahead::Uploads:
+            break;
+        case Ahead::Done:
+            return true;
+    }
+    Gpu& gpu = this->gpu();
+    if (uploads_.empty()) {
+        gpu.uploadFont(collector_.font());
+        ahead_ = Ahead::Done;
+        return true;
+    }
+    Upload upload = uploads_.back();
+    uploads_.pop_back();
+    const std::string& root = collector_.contentRoot();
+    switch (upload.kind) {
+        case Upload::Kind::Mesh:
+            gpu.meshFor(upload.id);
+            break;
+        case Upload::Kind::ScaledPicture:
+            gpu.textureFor(upload.id, root, Gpu::TextureUse::Scaled);
+            break;
+        case Upload::Kind::ScreenPicture:
+            gpu.textureFor(upload.id, root, Gpu::TextureUse::Screen);
+            break;
+    }
+    return false;
+}
+
+// What drawing `frame` would upload, each once.
+void Renderer::listUploads(const RenderFrame& frame) {
+    std::set<std::pair<int, int>> listed;
+    auto add = [&](Upload::Kind kind, int id) {
+        if (kind != Upload::Kind::Mesh && id == 0)
+            return;
+        if (listed.insert({static_cast<int>(kind), id}).second)
+            uploads_.push_back({kind, id});
+    };
+    for (const auto* batches : {&frame.opaque, &frame.transparent})
+        for (const MeshBatch* batch : *batches) {
+            add(Upload::Kind::Mesh, batch->meshId);
+            add(Upload::Kind::ScaledPicture, batch->textureId);
+        }
+    for (const MergedBatch* merged : frame.merged)
+        add(Upload::Kind::ScaledPicture, merged->textureId);
+    for (const QuadDraw& draw : frame.quadDraws)
+        add(draw.pass == QuadPass::World ? Upload::Kind::ScaledPicture : Upload::Kind::ScreenPicture,
+            draw.textureId);
 }
 
 Renderer::Gpu& Renderer::gpu() {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math/Math.h"
 #include "engine/render/FrameStats.h"
@@ -46,6 +47,12 @@ class Renderer {
     // game's thread loads the scene and even plan()s the first frame.
     void warmUp(Vec2 drawableSize);
 
+    // Before the first frame, one piece of what drawing `scene` as it is now will need, so that a host
+    // with a frame to keep gets the thread back between the pieces: the text atlas, a plan of the
+    // frame, then one mesh or picture of it onto the GPU a call. True when nothing is left (a later
+    // frame uploads whatever it needs that was not there yet, as always). Needs the GL context.
+    bool uploadAhead(Scene& scene, Vec2 drawableSize);
+
     // Writes the last rendered frame as a PNG (rows in picture order). False when nothing was drawn yet
     // or the file cannot be written.
     bool writeScreenshot(const std::string& pngPath);
@@ -56,9 +63,17 @@ class Renderer {
     // The GL half of render(); `font` is the text atlas to upload when the frame has quads.
     void drawFrame(const RenderFrame& frame, const Font* font);
 
+    struct Upload {
+        enum class Kind { Mesh, ScaledPicture, ScreenPicture } kind;
+        int id;
+    };
+    void listUploads(const RenderFrame& frame);
+
     RenderCollector collector_;
     std::unique_ptr<Gpu> gpu_;
     int samples_;
+    enum class Ahead { Font, Plan, Uploads, Done } ahead_ = Ahead::Font;
+    std::vector<Upload> uploads_;
 };
 
 }  // namespace eng

@@ -1,12 +1,125 @@
 #include "engine/render/RendererWarmUp.h"
 
+#include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "engine/platform/Log.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RendererGpu.h"
 
 namespace eng {
+
+// The renderer's warm-up frame: Renderer::warmUp() below, and what it draws.
+namespace {
+
+// The warm-up's own mesh and pictures go by an id that no library hands out.
+constexpr int kWarmUpId = -2;
+
+// A triangle of a few pixels in the corner of the clip space, listed both ways round so that one of the
+// two faces the camera whichever way faces are culled.
+constexpr uint32_t kBothWaysRound[] = {0, 1, 2, 0, 2, 1};
+
+std::vector<Vec3> cornerTriangle(Vec2 size) {
+    Vec2 step = Vec2(4.0f) / size;
+    return {{-1.0f, -1.0f, 0.5f}, {-1.0f + step.x, -1.0f, 0.5f}, {-1.0f, -1.0f + step.y, 0.5f}};
+}
+
+MeshData warmUpMesh(Vec2 size) {
+    MeshData mesh;
+    for (Vec3 corner : cornerTriangle(size))
+        mesh.vertices.push_back({corner, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f}});
+    mesh.indices.assign(std::begin(kBothWaysRound), std::end(kBothWaysRound));
+    return mesh;
+}
+
+// Pictures like the game's: power-of-two sizes with a mipmap chain on meshes, any size on the screen
+// (the driver builds its variants by the kind of picture sampled, not by what it shows).
+Image warmUpPicture(int size) {
+    Image picture;
+    picture.width = size;
+    picture.height = size;
+    picture.rgba.assign(static_cast<size_t>(size * size) * 4, 255);
+    return picture;
+}
+
+// One draw of each kind the frame makes, each with and without a picture: the same programs in the same
+// states as a real frame, so the driver builds every variant of its shaders that a frame needs.
+struct WarmUpFrame {
+    RenderFrame frame;
+    MeshBatch batches[4];
+    MergedBatch merged[2];
+
+    explicit WarmUpFrame(Vec2 size) {
+        frame.screenSize = size;
+        frame.hasCamera = true;
+        for (int i = 0; i < 4; ++i) {
+            MeshBatch& batch = batches[i];
+            batch.meshId = kWarmUpId;
+            batch.textureId = i % 2 == 0 ? 0 : kWarmUpId;
+            batch.transparent = i >= 2;
+            batch.instances.push_back({glm::mat4(1.0f), Vec4(1.0f), Vec4(0.0f)});
+            (batch.transparent ? frame.transparent : frame.opaque).push_back(&batch);
+        }
+        for (int i = 0; i < 2; ++i) {
+            MergedBatch& batch = merged[i];
+            batch.textureId = i == 0 ? 0 : kWarmUpId;
+            batch.instanceCount = 1;
+            for (Vec3 corner : cornerTriangle(size))
+                batch.vertices.push_back({corner, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f}, Vec4(1.0f), Vec4(0.0f)});
+            batch.indices.assign(std::begin(kBothWaysRound), std::end(kBothWaysRound));
+            frame.merged.push_back(&batch);
+        }
+        // The overlay's passes draw in the background's state.
+        addQuad(QuadPass::Background, 0, {0.0f, 0.0f}, {2.0f, 2.0f});
+        addQuad(QuadPass::Background, kWarmUpId, {0.0f, 0.0f}, {2.0f, 2.0f});
+        Vec2 clipPixel = Vec2(2.0f) / size;
+        addQuad(QuadPass::World, 0, {-1.0f, -1.0f}, Vec2(-1.0f) + 2.0f * clipPixel);
+        addQuad(QuadPass::World, kWarmUpId, {-1.0f, -1.0f}, Vec2(-1.0f) + 2.0f * clipPixel);
+    }
+
+    void addQuad(QuadPass pass, int textureId, Vec2 from, Vec2 to) {
+        frame.quadDraws.push_back({pass, frame.quadCount(), 1, textureId});
+        const Vec4 picture(0.0f, 0.0f, 0.0f, 1.0f);
+        for (Vec2 corner : {from, Vec2(to.x, from.y), to, Vec2(from.x, to.y)})
+            frame.quadVertices.push_back({Vec3(corner, 0.5f), {0.0f, 0.0f}, Vec4(1.0f), picture, Vec4(0.0f)});
+    }
+};
+
+}  // namespace
+
+void Renderer::warmUp(Vec2 drawableSize) {
+    Gpu& gpu = this->gpu();
+    Vec2 size = glm::max(drawableSize, Vec2(1.0f));
+    const int scaledKey = Gpu::textureKey(kWarmUpId, Gpu::TextureUse::Scaled);
+    const int screenKey = Gpu::textureKey(kWarmUpId, Gpu::TextureUse::Screen);
+    gpu.meshes[kWarmUpId] = gpu.makeMesh(warmUpMesh(size));
+    gpu.textures[scaledKey] = Gpu::uploadPicture(warmUpPicture(2), Gpu::TextureUse::Scaled);
+    gpu.textures[screenKey] = Gpu::uploadPicture(warmUpPicture(3), Gpu::TextureUse::Screen);
+    // The text atlas is the game's to fill; until then a texel of it, so that it samples as it will.
+    const uint8_t blank = 0;
+    glBindTexture(GL_TEXTURE_2D, gpu.fontTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &blank);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+    WarmUpFrame warm(size);
+    drawFrame(warm.frame, nullptr);
+    glFinish();
+
+    Gpu::Mesh& mesh = gpu.meshes[kWarmUpId];
+    glDeleteVertexArrays(1, &mesh.vao);
+    glDeleteBuffers(1, &mesh.vertices);
+    glDeleteBuffers(1, &mesh.indices);
+    gpu.meshes.erase(kWarmUpId);
+    for (int key : {scaledKey, screenKey}) {
+        glDeleteTextures(1, &gpu.textures[key]);
+        gpu.textures.erase(key);
+    }
+    // What the warm-up drew is no frame of the game's.
+    gpu.drewFrame = false;
+}
 
 #ifdef __EMSCRIPTEN__
 RendererWarmUp::RendererWarmUp(Window& window, Renderer& renderer, Vec2 drawableSize)

@@ -105,11 +105,13 @@ int GameRunner::start() {
     if (int code = prepare(); code != 0)
         return code;
     loading_ = std::make_unique<eng::SceneLoading>(*engine_, options_.scene);
+    uploadingAhead_ = renderer_ && !options_.headless;
     return 0;
 }
 
-// A piece of the start-up: the renderer's warm-up where it has no thread of its own, then the scene a
-// template at a time. A content fault ends the run as it would in the first frame.
+// A piece of the start-up: the renderer's warm-up where it has no thread of its own, the scene a template
+// at a time, then what its first frame draws a mesh or picture at a time. A content fault ends the run as
+// it would in the first frame.
 eng::LoopStep GameRunner::startUpStep() {
     try {
         if (warmUp_ && !warmUpStepped_) {
@@ -117,8 +119,14 @@ eng::LoopStep GameRunner::startUpStep() {
             if (warmUp_->runHereWithoutThread())
                 return eng::LoopStep::Next;
         }
-        if (loading_->step())
-            loading_.reset();
+        if (loading_) {
+            if (loading_->step())
+                loading_.reset();
+            return eng::LoopStep::Next;
+        }
+        endWarmUp();
+        if (renderer_->uploadAhead(engine_->scene(), engine_->screenSize()))
+            uploadingAhead_ = false;
     } catch (const std::exception& e) {
         reportFault(e.what());
         return eng::LoopStep::Stop;
@@ -127,7 +135,7 @@ eng::LoopStep GameRunner::startUpStep() {
 }
 
 eng::LoopStep GameRunner::frame() {
-    if (loading_)
+    if (loading_ || uploadingAhead_)
         return startUpStep();
     if (runOver())
         return eng::LoopStep::Stop;
@@ -184,7 +192,13 @@ int GameRunner::finish() {
     if (failure_ != 0)
         return failure_;
     engine_->quit();
-    int code = writeResults();
+    int code = 0;
+    try {
+        code = writeResults();
+    } catch (const std::exception& e) {  // content first read for the results (the font, a picture)
+        reportFault(e.what());
+        return failure_;
+    }
     if (!options_.logFile.empty() && !eng::Log::closeFile())
         return logFileFailed();
     return code;

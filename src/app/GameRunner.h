@@ -77,6 +77,8 @@ class GameRunner {
     bool warmUpStepped_ = false;
     // Until the scene is built.
     std::unique_ptr<eng::SceneLoading> loading_;
+    // Then until what its first frame draws is on the GPU.
+    bool uploadingAhead_ = false;
     std::optional<eng::InputScriptPlayer> script_;
     std::shared_ptr<AutoplayBot> bot_;
     int framesDone_ = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "TestEngine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -102,6 +104,35 @@ TEST_F(RenderBatchTest, RareOpaqueMeshesShareOneDrawPerTexture) {
     for (size_t i = 0; i < boxMesh.vertices.size(); ++i) {
         EXPECT_FLOAT_EQ(frame.merged[0]->vertices[i].position.z, boxMesh.vertices[i].position.z + 10.0f);
         EXPECT_EQ(frame.merged[0]->vertices[i].normal, boxMesh.vertices[i].normal);
+    }
+}
+
+// Planned again after one of them moved and another changed colour, the merged corners are what a
+// collector planning the scene for the first time makes of it.
+TEST_F(RenderBatchTest, MergedMeshesThatMoveOrChangeColourArePlacedAnew) {
+    MeshRenderer& box = addPrism({0, 0, 10});
+    box.mesh.kind = "box";
+    MeshRenderer& cone = addPrism({2, 0, 10});
+    cone.mesh.kind = "cone";
+    MeshRenderer& sphere = addPrism({-2, 0, 10});
+    sphere.mesh.kind = "sphere";
+    collect();
+    box.node().setLocalPosition({0, 1, 12});
+    cone.material.color = Vec4(0.2f, 0.4f, 0.6f, 1.0f);
+    for (int frame = 0; frame < 2; ++frame) {
+        collect();
+        RenderCollector fresh{COREBREAKER_CONTENT_DIR};
+        const RenderFrame& expected = fresh.collect(test.scene(), {1080, 1920});
+        const RenderFrame& planned = collector.frame();
+        ASSERT_EQ(planned.merged.size(), 1u);
+        ASSERT_EQ(expected.merged.size(), 1u);
+        const MergedBatch& a = *planned.merged[0];
+        const MergedBatch& b = *expected.merged[0];
+        EXPECT_EQ(a.instanceCount, b.instanceCount);
+        EXPECT_EQ(a.indices, b.indices);
+        ASSERT_EQ(a.vertices.size(), b.vertices.size());
+        EXPECT_EQ(std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(MergedVertex)),
+                  0);
     }
 }
 

@@ -295,6 +295,11 @@ TEST_F(PlayerActionsTest, AThrowTakesTheLastStickDropsOrdersUntilItEndsAndFacesT
 
     stepFor(0.5f);  // the release
     EXPECT_EQ(third->node().parent(), nullptr) << "the stick has left the miner";
+    EXPECT_EQ(miner.dynamiteInHand(), nullptr);
+    const Vec3 flyingAt = third->node().position();
+    miner.OnThrowDynamite();  // a second release event in the same throw
+    EXPECT_EQ(miner.dynamitePackContent().size(), 2u) << "finds the hand empty";
+    EXPECT_EQ(third->node().position(), flyingAt);
     stepFor(0.45f);  // the end of the throw
     EXPECT_FALSE(miner.throwing());
     EXPECT_EQ(miner.animationState(), AnimationState::Idle);

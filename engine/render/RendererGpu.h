@@ -1,0 +1,72 @@
+#pragma once
+// The GL side of the Renderer, for the renderer's own sources (Renderer.cpp, RendererWarmUp.cpp) only.
+
+#include <GLES3/gl3.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/render/Font.h"
+#include "engine/render/Image.h"
+#include "engine/render/MeshData.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+struct Renderer::Gpu {
+    struct Mesh {
+        GLuint vao = 0, vertices = 0, indices = 0;
+        GLsizei indexCount = 0;
+    };
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint viewProjection, lightDirection, lightColor, ambient, eye, texture, textured, cutout;
+    } mesh;
+    struct QuadProgram {
+        GLuint id = 0;
+        GLint matrix, image, font;
+    } quad;
+
+    std::map<int, Mesh> meshes;
+    std::map<int, GLuint> textures;
+    GLuint white = 0;
+    GLuint clear = 0;  // the stand-in for a picture that has not arrived
+    GLuint instanceBuffer = 0;
+    size_t instanceCapacity = 0;
+    GLuint quadVao = 0, quadVertices = 0, quadIndices = 0;
+    GLuint mergedVao = 0, mergedVertices = 0, mergedIndices = 0;
+    size_t quadIndexCapacity = 0;  // quads
+    GLuint fontTexture = 0;
+    uint64_t fontVersion = 0;
+
+    // The frame is drawn into `msFramebuffer`, resolved into `frameFramebuffer` (kept for screenshots)
+    // and copied to the window.
+    GLuint msFramebuffer = 0, msColor = 0, msDepth = 0;
+    GLuint frameFramebuffer = 0, frameColor = 0;
+    int width = 0, height = 0;
+    bool drewFrame = false;
+    // What went wrong since draw() last logged it (the warm-up may run on a thread that must not log).
+    std::vector<std::string> faults;
+
+    ~Gpu();
+    void createPrograms();
+    void resize(int w, int h, int samples);
+    Mesh& meshFor(int id);
+    Mesh makeMesh(const MeshData& data);
+    // Pictures on meshes and in the world are seen at any distance and need mipmaps; pictures on the
+    // screen are drawn about 1:1.
+    enum class TextureUse { Scaled, Screen };
+    GLuint textureFor(int id, const std::string& contentRoot, TextureUse use);
+    static int textureKey(int id, TextureUse use) { return id * 2 + (use == TextureUse::Scaled ? 1 : 0); }
+    static GLuint uploadPicture(Image picture, TextureUse use);
+    void uploadFont(const Font& font);
+    void ensureQuadIndices(size_t quads);
+    void drawMeshes(const std::vector<MeshBatch*>& batches, size_t& offset, const std::string& contentRoot);
+    void drawMerged(const RenderFrame& frame, const std::string& contentRoot);
+    void drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot,
+                   bool atFarPlane = false);
+};
+
+}  // namespace eng
