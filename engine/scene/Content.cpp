@@ -203,6 +203,7 @@ void Content::buildScene(Scene& scene, std::string_view sceneName) {
     resolve(scene.root(), references);
     for (auto& node : topLevel)
         scene.createComponents(*node);
+    std::erase_if(overrides_, [](const FieldOverride& o) { return o.firstSceneOnly; });
 }
 
 }  // namespace eng
