@@ -43,6 +43,9 @@ constexpr size_t kSticksWanted = 4;
 constexpr double kBuyPause = 1.0;
 constexpr double kDrillPause = 0.6;
 constexpr double kBombPause = 2.5;
+// A drag of this share of the screen width turns the planet by about a sixth of a right angle.
+constexpr float kTurnDragShare = 0.15f;
+constexpr double kTurnDrag = 0.5;
 
 // A drag of this share of the screen width walks at full speed; short walks, looked at again after each,
 // keep the miner on its goal. The speed is what a drag that builds up to full speed averages.
@@ -471,17 +474,37 @@ bool AutoplayBot::bombColumn(BotSight& sight) {
         }
     }
     if (!at && column_.chosen() && column_.remaining().empty()) {
+        // The camera looks down the shaft at a slant, so a block beside the shaft may hide the core;
+        // a covered one takes no blast, so the tap goes for the open end of what covers it.
         auto aim = sight.aimAt(column_.foot(), kScreenMargin);
         if (aim && aim->block && aim->block->isCore)
             at = aim->screen;
+        else if (aim && aim->block)
+            at = BotSight::worthAiming(*aim->block) && !aim->block->IsBlocked()
+                     ? std::optional<eng::Vec2>(aim->screen)
+                     : sight.uncoverTap(*aim->block, kScreenMargin);
     }
     if (!at)
         at = sight.deepestOpenBlockInView(kScreenMargin);
-    if (!at)
-        return false;
+    if (!at) {
+        turnView();
+        return true;
+    }
     tap(*at);
     nextThrow_ = levelTime() + kBombPause;
     return true;
+}
+
+// What must break next is out of sight, or every block in view is covered: a drag turns the planet a
+// little, another way each time, as a player looks around, and the column is chosen again from there.
+void AutoplayBot::turnView() {
+    float angle = static_cast<float>(walkTurn_++) * 1.7f;
+    eng::Vec2 direction(std::cos(angle), std::sin(angle));
+    eng::Vec2 size = engine_.screenSize();
+    eng::Vec2 from = size * 0.5f;
+    drag(from, from + direction * (size.x * kTurnDragShare), kTurnDrag);
+    nextThrow_ = levelTime() + kTurnDrag + kGesturePause;
+    column_.rethink();
 }
 
 void AutoplayBot::tap(eng::Vec2 pixels) {

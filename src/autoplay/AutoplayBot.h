@@ -87,6 +87,7 @@ class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
     float outermostReachable(const std::vector<Block*>& open) const;
     // Play without one: the saucer throws at a column's blocks, then its core.
     bool bombColumn(BotSight& sight);
+    void turnView();
 
     void tap(eng::Vec2 pixels);
     void drag(eng::Vec2 from, eng::Vec2 to, double seconds);

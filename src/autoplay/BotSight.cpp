@@ -1,5 +1,7 @@
 #include "autoplay/BotSight.h"
 
+#include <algorithm>
+
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
@@ -19,6 +21,8 @@ constexpr int kGridColumns = 12;
 constexpr int kGridRows = 20;
 // A press this close to an overlay button could catch it.
 constexpr float kButtonClearance = 24.0f;
+// Far more than any planet's shells stack: a bound, not a limit that is ever reached.
+constexpr size_t kLongestCoverChain = 64;
 
 }  // namespace
 
@@ -104,6 +108,38 @@ std::optional<eng::Vec2> BotSight::deepestOpenBlockInView(float margin) const {
         }
     }
     return best;
+}
+
+std::vector<Block*> BotSight::coverChain(const Block& block) const {
+    auto& physics = scene_.service<eng::PhysicsWorld>();
+    const eng::LayerMask targets = eng::layerMask({"Target"});
+    std::vector<const Block*> walked{&block};
+    std::vector<Block*> chain;
+    for (size_t i = 0; i < walked.size() && chain.size() < kLongestCoverChain; ++i) {
+        const Block& covered = *walked[i];
+        eng::Vec3 out = covered.node().forward();
+        for (const eng::NodeRef& point : covered.rayPoints) {
+            eng::Node* origin = point.get();
+            auto hit = origin ? physics.raycast(origin->position(), out, kRayLength, targets) : std::nullopt;
+            Block* cover = hit ? Block::ofShape(*hit->collider) : nullptr;
+            if (!cover || std::find(walked.begin(), walked.end(), cover) != walked.end())
+                continue;
+            walked.push_back(cover);
+            chain.push_back(cover);
+        }
+    }
+    return chain;
+}
+
+std::optional<eng::Vec2> BotSight::uncoverTap(const Block& block, float margin) const {
+    for (Block* cover : coverChain(block)) {
+        if (!worthAiming(*cover) || cover->IsBlocked())
+            continue;
+        auto aim = aimAt(cover->node().position(), margin);
+        if (aim && aim->block == cover)
+            return aim->screen;
+    }
+    return std::nullopt;
 }
 
 std::optional<eng::Vec3> BotSight::groundInView() const {

@@ -46,6 +46,12 @@ class BotSight {
     // blast breaks only those): where to tap it.
     std::optional<eng::Vec2> deepestOpenBlockInView(float margin) const;
 
+    // What keeps `block` covered (the first block out along each of its test rays), what covers those in
+    // turn, and so on outwards: a blast breaks a covered block only once the open end of its chain is gone.
+    std::vector<Block*> coverChain(const Block& block) const;
+    // A tap on the open block of `block`'s chain nearest to it that a tap would land on.
+    std::optional<eng::Vec2> uncoverTap(const Block& block, float margin) const;
+
     // Where the ray through the middle of the screen meets a block.
     std::optional<eng::Vec3> groundInView() const;
 

@@ -93,10 +93,9 @@ void PlanetCreator::CreatePlanet() {
         throw eng::ContentError("PlanetCreator on " + node().name() +
                                 " has no layer0 to build its shells in");
     makeLayerNodes();
-    // The blocks' spins turn their shapes and the points they test cover from, so they shape the digging:
-    // drawn from the planet's own seed, a level asks the same work every time it is played, whatever was
-    // drawn before. The resource placer seeds the generator again with the same seed when it runs.
-    eng::Random::shared().seed(static_cast<uint32_t>(randomSeed));
+    // The blocks' spins come from the game's stream, unseeded here: each game seed gives the same planet
+    // another look. Only the resource placer seeds the generator, with the planet's own seed, so the
+    // piles of a planet lie where its designers saw them.
     // Each shell is finished before the next is laid: turned to its final pose, then its blocks' components
     // are created, so that renderers and physics shapes are made once, where they stay, and while the
     // shell's freshly made nodes are still in the processor's cache (a planet's blocks outgrow it).

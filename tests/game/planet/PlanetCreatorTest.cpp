@@ -14,6 +14,7 @@
 #include "engine/math/Random.h"
 #include "engine/platform/Log.h"
 #include "game/PlanetGame.h"
+#include "mining/Block.h"
 #include "planet/CellLayouts.h"
 #include "planet/PlanetCreator.h"
 
@@ -185,17 +186,35 @@ TEST(PlanetCreator, ASetRequestRebuildsThePlanetOnce) {
         EXPECT_TRUE(old->isRemoved());
 }
 
-// The spins turn the blocks' shapes, so a level must not depend on what was drawn before it.
-TEST(PlanetCreator, SpinsFollowThePlanetsSeedWhateverWasDrawnBefore) {
-    auto spins = [](uint32_t earlierSeed) {
-        eng::Random::shared().seed(earlierSeed);
-        Planet planet;
-        std::vector<eng::Quat> turns;
-        for (const auto& block : planet.shell(0).children())
-            turns.push_back(block->child(0)->localRotation());
-        return turns;
+// The game's seed picks the look of a planet: the spins come from its stream, while the piles follow
+// the planet's own seed whatever the game drew.
+TEST(PlanetCreator, TheGameSeedSpinsTheBlocksAndThePlanetSeedPlacesThePiles) {
+    struct Look {
+        std::vector<eng::Quat> spins;
+        std::vector<size_t> piles;
     };
-    EXPECT_EQ(spins(1), spins(2));
+    auto build = [](uint32_t gameSeed) {
+        eng::Random::shared().seed(gameSeed);
+        PlanetGame game;
+        game.load("Planet");
+        game.stepPastResources();
+        Look look;
+        std::vector<Block*> blocks = PlanetGame::blocksBelow(*game.scene().find("Small/Layer0"));
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            look.spins.push_back(blocks[i]->node().child(0)->localRotation());
+            if (blocks[i]->resource)
+                look.piles.push_back(i);
+        }
+        return look;
+    };
+    Look first = build(1);
+    Look again = build(1);
+    Look other = build(2);
+    ASSERT_EQ(first.spins.size(), 32u);
+    ASSERT_FALSE(first.piles.empty());
+    EXPECT_EQ(first.spins, again.spins);
+    EXPECT_NE(first.spins, other.spins);
+    EXPECT_EQ(first.piles, other.piles);
 }
 
 TEST(PlanetCreator, AShellWithoutPentagonsReportsEveryBlockAndKeepsItsSize) {
