@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "TestEngine.h"
 #include "app/GameComponents.h"
 #include "autoplay/BotSight.h"
+#include "core/Hub.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/UIDocument.h"
 #include "engine/ui/UIScreen.h"
+#include "mining/Block.h"
+#include "planet/PlanetCreator.h"
 
 namespace game {
 namespace {
@@ -41,6 +47,46 @@ TEST(BotSight, PressesNearAShownOverlayButtonAreAvoided) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(sight.nearOverlayButton(c.at), c.avoided) << c.where;
+}
+
+// A planet of the game's own content: each block is covered by the one above it, and that one by the
+// block above it in turn, so the chain of a block of the innermost shell climbs to the surface.
+TEST(BotSight, ACoverChainClimbsEveryShellAboveTheBlock) {
+    eng::EngineConfig config;
+    config.fixedDelta = 1.0 / 60.0;
+    config.dataDir = eng::TestEngine::makeTempDir();
+    eng::Engine engine(config, gameComponentRegistry());
+    eng::Scene& scene = engine.resetScene("Covers");
+    scene.createNode("Hub")->addComponent<Hub>();
+    auto planetNode = scene.instantiate(engine.content().loadTemplate("planets/Planet12"));
+    engine.step();
+    auto& planet = *planetNode->getComponent<PlanetCreator>();
+    ASSERT_GE(planet.layers().size(), 3u);
+    auto shellBlocks = [](const eng::NodeRef& shell) {
+        std::vector<Block*> blocks;
+        shell.get()->getComponentsInChildren(blocks);
+        return blocks;
+    };
+    auto shellOf = [&](const Block* block) {
+        for (size_t index = 0; index < planet.layers().size(); ++index)
+            if (block->node().parent() == planet.layers()[index].get())
+                return static_cast<int>(index);
+        return -1;
+    };
+    BotSight sight(scene);
+    Block* surface = shellBlocks(planet.layers().front()).front();
+    Block* deep = shellBlocks(planet.layers().back()).front();
+
+    std::vector<Block*> chain = sight.coverChain(*deep);
+    std::set<int> shells;
+    for (Block* cover : chain)
+        shells.insert(shellOf(cover));
+    std::set<int> above;
+    for (int index = 0; index + 1 < static_cast<int>(planet.layers().size()); ++index)
+        above.insert(index);
+    EXPECT_EQ(shells, above) << "every shell above the block, and only those";
+    EXPECT_EQ(std::set<Block*>(chain.begin(), chain.end()).size(), chain.size()) << "a cover is listed once";
+    EXPECT_TRUE(sight.coverChain(*surface).empty()) << "nothing covers the surface";
 }
 
 }  // namespace
