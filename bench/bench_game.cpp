@@ -55,7 +55,7 @@ namespace fs = std::filesystem;
 constexpr double kFrameDelta = 1.0 / 60.0;
 // A 60 Hz display's frame.
 constexpr double kFrameBudget = 1.0 / 60.0;
-constexpr const char* kMainScene = "Assets/Scenes/Main";
+constexpr const char* kMainScene = "Main";
 // The saved state that starts the game on its last level: universe size 6, level index 11, universe
 // level 0, no coins.
 constexpr const char* kLastLevelInts = R"({"keys":[3,0,6,1],"values":[6,11,0,0]})";

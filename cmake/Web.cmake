@@ -67,9 +67,20 @@ function(corebreaker_web_executable target)
     file(WRITE "${library_funcs}" [=[$autoResumeAudioContext
 $dynCall
 ]=])
+    # What web/late-content.txt names is left out of the package: scripts/web puts it in a second one,
+    # which the page fetches after the first frame.
+    file(STRINGS "${CMAKE_SOURCE_DIR}/web/late-content.txt" late_lines)
+    set(late_options)
+    foreach(line ${late_lines})
+        if(NOT line MATCHES "^#" AND NOT line STREQUAL "")
+            list(APPEND late_options "--exclude-file=${CMAKE_SOURCE_DIR}/content/${line}")
+        endif()
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/late-content.txt")
     set_target_properties(${target} PROPERTIES SUFFIX ".js")
     target_link_options(${target} PRIVATE
         "--preload-file=${CMAKE_SOURCE_DIR}/content@/content"
+        ${late_options}
         -sENVIRONMENT=web
         -sUSE_SDL=0
         -sALLOW_MEMORY_GROWTH=1
@@ -78,7 +89,7 @@ $dynCall
         # main returning (a content error) or the game ending reaches Module.onExit with its code.
         -sEXIT_RUNTIME=1
         "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs}"
-        "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
+        "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','ccall']"
         -lidbfs.js)
     # Rebuild the package when content changes: the linker reads it, CMake does not know.
     file(GLOB_RECURSE content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     config.dataDir = dataDir;
     config.contentDir = COREBREAKER_CONTENT_DIR;
     eng::Engine engine(config, game::gameComponentRegistry());
-    engine.loadSceneNow("Assets/Scenes/Main");
+    engine.loadSceneNow("Main");
 
     Progress last = Progress::of(*game::DataHandler::Instance());
     ledger.add(last);

@@ -18,6 +18,11 @@
     // browser keeps them for a year and a new build is new names.
     const ASSETS = '@ASSETS@';
     const located = (file) => (typeof ASSETS === 'object' && ASSETS[file]) || file;
+    // The content fetched after the first frame (web/late-content.txt): one file, and the content files
+    // in it one after another.
+    const LATE = '@LATE@';
+    const lateFiles = typeof LATE === 'object' ? LATE.files : [];
+    const LATE_RETRY_MS = 3000;
     // Each folder is its own IndexedDB database (named after the folder). A page with arguments never
     // opens the player's: its saves, and whatever --data-dir or --reset-data does, stay in its own.
     const PLAYER_SAVES = '/data';
@@ -84,7 +89,15 @@
             Module.dumpRequested = true;
         }),
         serviceWorker: null,
+        // The content that comes after the first frame: 'waiting' (for the first frame), 'loading', or
+        // 'done'; the bytes so far; the files a screen had to wait for.
+        late: { state: lateFiles.length > 0 ? 'waiting' : 'done', loaded: 0, size: lateFiles.reduce((sum, f) => sum + f.size, 0),
+            waitedFor: [], done: null },
     });
+    const lateDone = deferred();
+    corebreaker.late.done = lateDone.promise;
+    if (lateFiles.length === 0)
+        lateDone.resolve();
     const saveWaiters = [];
     const dumpWaiters = [];
     function settle(waiters, value) {
@@ -175,6 +188,89 @@
         corebreaker.times.firstFrame = performance.now();
         loading.classList.add('done');
         firstFrame.resolve(corebreaker.times.firstFrame);
+        // After this frame is on the screen, so the late content never delays it.
+        setTimeout(fetchLateContent, 0);
+    }
+
+    // The late content: fetched once, unpacked into the content folder file by file, each arrival told
+    // to the game. A failed fetch (the connection dropped) is tried again until it works.
+    let lateFetch = null;
+    function fetchLateContent() {
+        if (lateFetch || lateFiles.length === 0)
+            return lateFetch || lateDone.promise;
+        corebreaker.late.state = 'loading';
+        lateFetch = (async () => {
+            for (;;) {
+                try {
+                    unpackLateContent(await download(located(LATE.file)));
+                    return;
+                } catch (error) {
+                    console.warn(`corebreaker page: the rest of the game did not arrive, trying again (${describe(error)})`);
+                    corebreaker.late.loaded = 0;
+                    await new Promise((resolve) => setTimeout(resolve, LATE_RETRY_MS));
+                }
+            }
+        })();
+        return lateFetch;
+    }
+
+    async function download(url) {
+        const response = await fetch(url);
+        if (!response.ok)
+            throw new Error(`${url}: HTTP ${response.status}`);
+        if (!response.body)
+            return new Uint8Array(await response.arrayBuffer());
+        const bytes = new Uint8Array(corebreaker.late.size);
+        const reader = response.body.getReader();
+        for (let at = 0; ;) {
+            const { done, value } = await reader.read();
+            if (done) {
+                if (at !== bytes.length)
+                    throw new Error(`${url}: ${at} bytes of ${bytes.length}`);
+                return bytes;
+            }
+            if (at + value.length > bytes.length)
+                throw new Error(`${url}: more than the ${bytes.length} bytes expected`);
+            bytes.set(value, at);
+            at += value.length;
+            corebreaker.late.loaded = at;
+            showLateProgress();
+        }
+    }
+
+    function unpackLateContent(bytes) {
+        const FS = Module.FS;
+        let at = 0;
+        for (const { path, size } of lateFiles) {
+            FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+            FS.writeFile(path, bytes.subarray(at, at + size));
+            at += size;
+            Module.ccall('corebreaker_content_arrived', null, ['string'], [path]);
+        }
+        corebreaker.late.state = 'done';
+        corebreaker.late.loaded = corebreaker.late.size;
+        lateDone.resolve();
+        if (corebreaker.late.waitedFor.length > 0 && corebreaker.state === 'running')
+            loading.classList.add('done');
+    }
+
+    // A screen whose picture has not arrived: the loading notice comes back over it with the progress.
+    function waitForLateContent(file) {
+        corebreaker.late.waitedFor.push(file);
+        if (corebreaker.late.state === 'done' || corebreaker.state !== 'running')
+            return;
+        loading.classList.remove('done');
+        showLateProgress();
+        fetchLateContent();
+    }
+
+    function showLateProgress() {
+        if (corebreaker.late.waitedFor.length === 0 || corebreaker.late.state === 'done')
+            return;
+        const share = corebreaker.late.size > 0 ? corebreaker.late.loaded / corebreaker.late.size : 1;
+        loadingBar.classList.remove('busy');
+        loadingBar.firstElementChild.style.width = `${Math.round(share * 100)}%`;
+        loadingText.textContent = `Loading… ${Math.round(share * 100)} %`;
     }
 
     function setStatus(text) {
@@ -210,6 +306,18 @@
                 resolve(!error);
             });
         });
+    }
+
+    // Names the late files to the game before main, which then waits for them without fault. A page
+    // that opens another scene (--scene, the showcases) has it all before it starts instead.
+    function prepareLateContent() {
+        if (corebreaker.late.state === 'done')
+            return Promise.resolve();
+        if (args.includes('--scene'))
+            return fetchLateContent();
+        for (const { path } of lateFiles)
+            Module.ccall('corebreaker_content_expected', null, ['string'], [path]);
+        return Promise.resolve();
     }
 
     function startGame(persistent) {
@@ -277,6 +385,7 @@
         onGameExit: gameEnded,
         // The game calls these (engine/platform/BrowserPage.cpp, DataDirectory.cpp).
         onFirstFrame: showFirstFrame,
+        onContentWait: waitForLateContent,
         onSavesStored(ok) {
             corebreaker.saves[ok ? 'stored' : 'failed'] += 1;
             settle(saveWaiters, ok);
@@ -289,7 +398,7 @@
         },
         onRuntimeInitialized() {
             corebreaker.times.runtime = performance.now();
-            mountSaves().then(startGame);
+            Promise.all([mountSaves(), prepareLateContent()]).then(([persistent]) => startGame(persistent));
         },
     };
 
@@ -314,15 +423,16 @@
         'corebreaker.js did not arrive. Check the connection and reload.');
     document.body.appendChild(script);
 
-    // The offline copy, on secure pages only (localhost counts), once the game has what it needs.
+    // The offline copy, on secure pages only (localhost counts), once the whole game is here: the
+    // service worker then copies every file from the browser's cache rather than fetching it a second
+    // time while the page still downloads it.
     if (window.isSecureContext && 'serviceWorker' in navigator && params.get('sw') !== '0') {
-        corebreaker.serviceWorker = new Promise((resolve) => {
-            window.addEventListener('load', () => {
-                navigator.serviceWorker.register('sw.js').then(resolve, (error) => {
-                    console.warn(`corebreaker page: no offline copy (${describe(error)})`);
-                    resolve(null);
-                });
-            });
+        const loaded = new Promise((resolve) => window.addEventListener('load', resolve));
+        corebreaker.serviceWorker = Promise.all([loaded, lateDone.promise, firstFrame.promise]).then(
+            () => navigator.serviceWorker.register('sw.js'),
+            () => null).catch((error) => {
+            console.warn(`corebreaker page: no offline copy (${describe(error)})`);
+            return null;
         });
     }
 })();

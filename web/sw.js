@@ -10,9 +10,12 @@ const CACHE = `corebreaker-${BUILD}`;
 self.addEventListener('install', (event) => {
     event.waitUntil((async () => {
         const cache = await caches.open(CACHE);
-        // Asking the server each time: the HTTP cache may hold files of the previous build, and an
-        // unchanged file the page has just downloaded comes back as a short "not modified".
-        await cache.addAll(FILES.map((file) => new Request(file, { cache: 'no-cache' })));
+        // A file whose name carries its content's hash is the same wherever it comes from, so the one
+        // the page has just downloaded is taken from the HTTP cache. The others are asked of the server
+        // (the HTTP cache may hold them from the previous build); unchanged, they come back as a short
+        // "not modified". The late content is among them, so offline play has it all after one visit.
+        const hashed = /\.[0-9a-f]{16}\.[a-z0-9]+$/;
+        await cache.addAll(FILES.map((file) => new Request(file, { cache: hashed.test(file) ? 'default' : 'no-cache' })));
         await self.skipWaiting();
     })());
 });

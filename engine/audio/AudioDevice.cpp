@@ -10,6 +10,7 @@
 
 #include "engine/audio/MixerAudioDevice.h"
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/platform/LateContent.h"
 #include "engine/platform/Log.h"
 
 namespace eng {
@@ -174,6 +175,9 @@ std::shared_ptr<const SoundClip> AudioDevice::load(const std::string& file) {
     if (auto it = sounds_.find(file); it != sounds_.end())
         return it->second;
     if (unreadable_.contains(file))
+        return nullptr;
+    // On its way (the browser fetches it after start): silent for now, and asked for again next time.
+    if (LateContent::pending(file))
         return nullptr;
     try {
         auto clip = decode(file);

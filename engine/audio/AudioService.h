@@ -2,6 +2,10 @@
 // The scene's link to the audio device: opens it for the engine (silent when headless) and tells it
 // each frame how much game time has passed. Sound sources make it on their first use.
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/scene/Callback.h"
 #include "engine/scene/SceneService.h"
 
 namespace eng {
@@ -13,8 +17,14 @@ class AudioService : public SceneService {
     explicit AudioService(Scene& scene);
     void advance() override;
 
+    // Calls `start` once files have arrived since (see LateContent), for a loop whose sound is on its
+    // way: the music starts when it is there. The callback guards its owner.
+    void whenContentArrives(Callback<> start);
+
   private:
     Scene& scene_;
+    std::vector<Callback<>> waiting_;
+    uint64_t arrivalsSeen_ = 0;
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioService.h"
+#include "engine/platform/LateContent.h"
 #include "engine/scene/Engine.h"
 
 namespace eng {
@@ -84,11 +85,23 @@ void SoundSource::play() {
     if (takeUpCarriedVoice())
         return;
     stop();
-    if (const SoundClip* sound = loadedClip())
+    if (const SoundClip* sound = loadedClip()) {
         voice_ = AudioDevice::shared().play(*sound, std::clamp(volume, 0.0f, 1.0f), loop);
+    } else if (loop && hasNode() && node().scene() && LateContent::pending(engine().content().file(clip))) {
+        // A one-shot heard late would be heard at the wrong moment; a loop is still wanted.
+        waitingForFile_ = true;
+        scene().service<AudioService>().whenContentArrives(
+            Callback<>::bind(this, &SoundSource::startIfStillWanted));
+    }
+}
+
+void SoundSource::startIfStillWanted() {
+    if (waitingForFile_)
+        play();
 }
 
 void SoundSource::stop() {
+    waitingForFile_ = false;
     if (voice_ != 0)
         AudioDevice::shared().stop(voice_);
     voice_ = 0;

@@ -39,6 +39,8 @@ class SoundSource : public ComponentOf<SoundSource> {
     void start() override;
     void removed() override;
 
+    // Starts the sound; a loop whose file has not arrived yet (in the browser) starts when it does,
+    // unless stopped before.
     void play();
     void stop();
     bool isPlaying() const;
@@ -53,6 +55,7 @@ class SoundSource : public ComponentOf<SoundSource> {
   private:
     const SoundClip* loadedClip();
     void stopUnlessItPlaysOut();
+    void startIfStillWanted();
     bool takeUpCarriedVoice();
     // Voices left playing by sources that carry over, by clip, until a source takes them up.
     static std::map<std::string, VoiceId>& carriedVoices();
@@ -61,6 +64,7 @@ class SoundSource : public ComponentOf<SoundSource> {
     std::string loadedFrom_;
     uint64_t loadedGeneration_ = 0;  // the audio device generation `loaded_` belongs to
     VoiceId voice_ = 0;
+    bool waitingForFile_ = false;
 };
 
 }  // namespace eng

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
 #include "engine/platform/Log.h"
+#include "engine/render/FontCheck.h"
+#include "engine/scene/JsonFields.h"
 
 namespace eng {
 
@@ -29,17 +32,18 @@ Font::Font(std::string directory) : atlas_(static_cast<size_t>(kAtlasSize) * kAt
         faces_[1] = faces_[0];
 }
 
+// A font that is missing is drawn without; one that is there but spoiled is a content fault, since the
+// rasteriser would read wherever its offsets point.
 bool Font::loadFace(Face& face, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
     face.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (std::optional<std::string> fault = FontCheck::fault(face.data))
+        throw ContentError("The font " + path + " is spoiled: " + *fault);
     face.info.resize(sizeof(stbtt_fontinfo));
-    if (!stbtt_InitFont(&infoOf(face.info), face.data.data(),
-                        stbtt_GetFontOffsetForIndex(face.data.data(), 0))) {
-        face.data.clear();
-        return false;
-    }
+    if (!stbtt_InitFont(&infoOf(face.info), face.data.data(), 0))
+        throw ContentError("The font " + path + " is spoiled: the rasteriser cannot read it");
     return true;
 }
 
@@ -103,21 +107,28 @@ const Glyph& Font::glyph(uint32_t codepoint, int pixelSize, bool bold) {
         return glyphs_[key] = g;
     stbtt_fontinfo& info = infoOf(face.info);
     float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixelSize));
+    // A character map may name a glyph the font does not have; the metrics behind it would be read
+    // from outside the font.
+    int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
+    if (index >= info.numGlyphs)
+        return glyphs_[key] = g;
     int advance = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(&info, static_cast<int>(codepoint), &advance, &bearing);
+    stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
     g.advance = static_cast<float>(advance) * scale;
     int padding = paddingFor(pixelSize);
     int width = 0, height = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetCodepointSDF(&info, scale, static_cast<int>(codepoint), padding,
-                                               static_cast<unsigned char>(kOnEdge),
-                                               distanceScaleFor(pixelSize), &width, &height, &xoff, &yoff);
-    if (sdf) {
-        int x = 0, y = 0;
-        if (!place(width, height, x, y)) {
-            // The atlas is full: start again; glyphs in use are baked anew as they are asked for.
-            resetAtlas();
-            place(width, height, x, y);
+    unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale, index, padding, static_cast<unsigned char>(kOnEdge),
+                                           distanceScaleFor(pixelSize), &width, &height, &xoff, &yoff);
+    int x = 0, y = 0;
+    if (sdf && !place(width, height, x, y)) {
+        // The atlas is full: start again; glyphs in use are baked anew as they are asked for.
+        resetAtlas();
+        if (!place(width, height, x, y)) {  // larger than the whole atlas
+            stbtt_FreeSDF(sdf, nullptr);
+            sdf = nullptr;
         }
+    }
+    if (sdf) {
         for (int row = 0; row < height; ++row)
             std::memcpy(&atlas_[static_cast<size_t>(y + row) * kAtlasSize + static_cast<size_t>(x)],
                         sdf + static_cast<size_t>(row) * static_cast<size_t>(width),

@@ -15,6 +15,11 @@ struct Image {
     bool empty() const { return rgba.empty(); }
 
     static Image load(const std::string& path);
+    // The PNG picture in `bytes`; empty when they are none.
+    static Image decode(const unsigned char* bytes, size_t size);
+    // Why the last load or decode on this thread failed (a picture that does not pass its check, or what
+    // the decoder said).
+    static std::string lastFault();
     // Width and height without decoding; false when the file is no picture.
     static bool size(const std::string& path, int& width, int& height);
     // The next level of a mipmap chain: half the size (rounded down, at least 1), each pixel the mean

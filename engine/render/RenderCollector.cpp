@@ -1,5 +1,7 @@
 #include "engine/render/RenderCollector.h"
 
+#include "engine/platform/LateContent.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -347,8 +349,10 @@ Vec2 RenderCollector::imageSize(int textureId) {
         return it->second;
     int w = 0, h = 0;
     Vec2 size(1.0f);
-    if (Image::size(contentRoot_ + "/" + RenderLibrary::shared().texturePath(textureId), w, h) && w > 0 &&
-        h > 0)
+    const std::string file = contentRoot_ + "/" + RenderLibrary::shared().texturePath(textureId);
+    if (LateContent::pending(file))
+        return size;  // measured once it has arrived
+    if (Image::size(file, w, h) && w > 0 && h > 0)
         size = Vec2(static_cast<float>(w), static_cast<float>(h));
     imageSizes_[textureId] = size;
     return size;

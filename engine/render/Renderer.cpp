@@ -11,11 +11,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/LateContent.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderLibrary.h"
 #include "engine/render/RendererGpu.h"
 #include "engine/render/Shaders.h"
+#include "engine/scene/JsonFields.h"
 
 namespace eng {
 
@@ -86,6 +89,7 @@ Renderer::Gpu::~Gpu() {
     for (auto& [id, t] : textures)
         glDeleteTextures(1, &t);
     glDeleteTextures(1, &white);
+    glDeleteTextures(1, &clear);
     glDeleteTextures(1, &fontTexture);
     glDeleteBuffers(1, &instanceBuffer);
     glDeleteBuffers(1, &quadVertices);
@@ -120,11 +124,14 @@ void Renderer::Gpu::createPrograms() {
     quad.font = glGetUniformLocation(quad.id, "uFont");
 
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white);
-    glBindTexture(GL_TEXTURE_2D, white);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const uint8_t clearPixel[4] = {0, 0, 0, 0};
+    for (auto [texture, pixel] : {std::pair{&white, whitePixel}, std::pair{&clear, clearPixel}}) {
+        glGenTextures(1, texture);
+        glBindTexture(GL_TEXTURE_2D, *texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
 
     glGenBuffers(1, &instanceBuffer);
     makeVertexArray(quadVao, quadVertices, quadIndices);
@@ -255,8 +262,17 @@ GLuint Renderer::Gpu::textureFor(int id, const std::string& contentRoot, Texture
     if (it != textures.end())
         return it->second;
     const std::string& path = RenderLibrary::shared().texturePath(id);
-    Image image = Image::load(contentRoot + "/" + path);
+    const std::string file = contentRoot + "/" + path;
+    if (LateContent::pending(file)) {
+        // Drawn as nothing until it arrives (asked again each frame), while the page shows progress.
+        LateContent::waitFor(file);
+        return clear;
+    }
+    Image image = Image::load(file);
     if (image.empty()) {
+        // A picture that is there but cannot be decoded is spoiled content; a missing one shows white.
+        if (DataDirectory::fileExists(file))
+            throw ContentError("The picture " + file + " is spoiled: " + Image::lastFault());
         Log::error("renderer: cannot read the picture \"" + path + "\"");
         return textures[key] = white;
     }

@@ -32,6 +32,7 @@ struct Renderer::Gpu {
     std::map<int, Mesh> meshes;
     std::map<int, GLuint> textures;
     GLuint white = 0;
+    GLuint clear = 0;  // the stand-in for a picture that has not arrived
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
     GLuint quadVao = 0, quadVertices = 0, quadIndices = 0;

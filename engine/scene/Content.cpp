@@ -28,9 +28,6 @@ std::string Content::file(std::string_view relative) const {
 }
 
 std::string Content::sceneFile(std::string_view sceneName) {
-    constexpr std::string_view prefix = "Assets/Scenes/";
-    if (sceneName.starts_with(prefix))
-        sceneName.remove_prefix(prefix.size());
     return "scenes/" + std::string(sceneName) + ".json";
 }
 

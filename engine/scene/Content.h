@@ -50,7 +50,7 @@ class Content {
     // The file of the template `name`, relative to the content folder.
     static std::string templateFile(std::string_view name);
     // Builds the nodes of the scene file `sceneName` into `scene` and creates their components in file
-    // order. Accepts "Main" and "Assets/Scenes/Main" alike. Throws ContentError.
+    // order: "Main" is scenes/Main.json. Throws ContentError.
     void buildScene(Scene& scene, std::string_view sceneName);
     // Reads and parses a JSON file below the content folder. Throws ContentError.
     nlohmann::json readJson(const std::string& relative) const;

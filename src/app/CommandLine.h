@@ -19,7 +19,7 @@ struct Options {
     std::string inputScript;
     std::string screenshot;
     std::string dump;
-    std::string scene = "Assets/Scenes/Main";
+    std::string scene = "Main";
     bool autoplay = false;
     int levels = -1;
     std::optional<unsigned> seed;

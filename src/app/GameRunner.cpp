@@ -192,7 +192,13 @@ int GameRunner::finish() {
     if (failure_ != 0)
         return failure_;
     engine_->quit();
-    int code = writeResults();
+    int code = 0;
+    try {
+        code = writeResults();
+    } catch (const std::exception& e) {  // content first read for the results (the font, a picture)
+        reportFault(e.what());
+        return failure_;
+    }
     if (!options_.logFile.empty() && !eng::Log::closeFile())
         return logFileFailed();
     return code;

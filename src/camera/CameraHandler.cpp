@@ -166,20 +166,13 @@ void CameraHandler::OnNoPlayer(const std::any&) {
     followPlayer = false;
 }
 
-// The camera also rises back to the height the rig gave it, however deep the miner had dug, so that
-// every planet's celebration is seen from the distance its core base is sized for.
+// Turns from where the camera stands towards the planet's centre.
 void CameraHandler::OnCoreExplosionBegin(const std::any&) {
     End();
     followPlayer = false;
-    eng::Vec3 riggedLocal = node().localPosition();
-    riggedLocal.y = targetY_;
-    eng::Node* parent = node().parent();
-    eng::Vec3 rigged =
-        parent ? eng::Vec3(parent->localToWorld() * eng::Vec4(riggedLocal, 1.0f)) : riggedLocal;
     eng::Vec3 pivotUp = cameraPivot->rotation() * eng::kUp;
-    auto& tweens = scene().service<eng::Tweens>();
-    tweens.moveLocal(node(), riggedLocal, kCentreTurnDuration);
-    tweens.rotate(node(), eng::lookRotation(-rigged, pivotUp), kCentreTurnDuration);
+    scene().service<eng::Tweens>().rotate(node(), eng::lookRotation(-node().position(), pivotUp),
+                                          kCentreTurnDuration);
 }
 
 void CameraHandler::OnCoreExplosionShake(const std::any&) {

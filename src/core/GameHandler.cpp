@@ -27,7 +27,6 @@ void GameHandler::created() {
 void GameHandler::start() {
     eng::Tweens::setCapacity(2500, 500);
     startRoutine(Util::EndOfFrame([this] { announceLevelStart(); }));
-    Hub::gameState->OnChange = eng::Callback<GameState>::bind(this, &GameHandler::IgnoreStateChange);
 
     eng::Node* hub = scene().find("Hub");
     if (!hub || !store_.assignFrom(*hub))
@@ -68,8 +67,6 @@ void GameHandler::OnRetryClicked(const std::any&) {
 void GameHandler::OnMoneyUpdate(const std::any& payload) {
     store().SetData(DataType::Coins, Hub::payloadOf<int>(HubEvent::MoneyUpdate, payload));
 }
-
-void GameHandler::IgnoreStateChange(GameState) {}
 
 DataHandler& GameHandler::store() const {
     DataHandler* store = store_.get();

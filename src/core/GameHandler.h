@@ -15,7 +15,7 @@ namespace game {
 class GameHandler : public eng::ComponentOf<GameHandler> {
   public:
     static constexpr const char* kTypeName = "GameHandler";
-    static constexpr const char* kMainScene = "Assets/Scenes/Main";
+    static constexpr const char* kMainScene = "Main";
 
     // Designer switch; copied into UseDynamite by every controller that is created.
     bool useDynamite = true;
@@ -38,7 +38,6 @@ class GameHandler : public eng::ComponentOf<GameHandler> {
     void OnPlayClicked(const std::any& payload);
     void OnRetryClicked(const std::any& payload);
     void OnMoneyUpdate(const std::any& payload);
-    void IgnoreStateChange(GameState state);
     DataHandler& store() const;
 
     eng::Ref<DataHandler> store_;

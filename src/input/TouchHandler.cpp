@@ -36,8 +36,7 @@ void TouchHandler::created() {
 void TouchHandler::update() {
     const eng::Input& input = engine().input();
     if (engine().clock().paused()) {
-        // Dropped without an end: an end of a touch that never moved would count as a tap.
-        fingerId = -1;
+        endFollowedTouch();
         return;
     }
     if (simulateTouch)
@@ -99,6 +98,7 @@ void TouchHandler::handleBegan(const eng::Touch& touch) {
     if (fingerId < 0)
         startPoint = touch.position;
     fingerId = touch.fingerId;
+    lastPoint = touch.position;
     TouchData td;
     td.startPosition = startPoint;
     td.currentPosition = startPoint;
@@ -114,7 +114,17 @@ bool TouchHandler::onOverlayButton(const eng::Touch& touch) const {
 void TouchHandler::handleMoved(const eng::Touch& touch) {
     if (touch.fingerId != fingerId)
         return;
+    lastPoint = touch.position;
     sendEvent(TouchEventType::Move, followedTouch(touch));
+}
+
+void TouchHandler::endFollowedTouch() {
+    if (fingerId < 0)
+        return;
+    eng::Touch lifted;
+    lifted.fingerId = fingerId;
+    lifted.position = lastPoint;
+    handleEnd(lifted);
 }
 
 void TouchHandler::handleEnd(const eng::Touch& touch) {

@@ -5,7 +5,8 @@
 //
 // Touches are the world's: one that begins on a shown button of the overlay belongs to that button and
 // is never followed (a press on the pause button must not also throw dynamite at the block behind it),
-// and while the game is paused no touch is followed at all.
+// and while the game is paused no touch is followed at all: a pause ends the followed touch as if the
+// finger were lifted where it was last seen, so no listener is left with half a touch.
 
 #include <array>
 #include <vector>
@@ -50,11 +51,14 @@ class TouchHandler : public eng::ComponentOf<TouchHandler> {
     void handleBegan(const eng::Touch& touch);
     void handleMoved(const eng::Touch& touch);
     void handleEnd(const eng::Touch& touch);
+    void endFollowedTouch();
     TouchData followedTouch(const eng::Touch& touch) const;
 
     eng::Vec3 lastMousePosition{0.0f};
     int fingerId = -1;
     eng::Vec2 startPoint{0.0f};
+    // Where the followed finger was last seen, for ending it when a pause drops it.
+    eng::Vec2 lastPoint{0.0f};
 };
 
 }  // namespace game

@@ -100,6 +100,7 @@ class Player : public eng::ComponentOf<Player> {
     // Touch hub listeners.
     void HandleTouchBegan(TouchData touch);
     void HandleTouchMove(TouchData touch);
+    // Does nothing: the walk stops because no more drags come.
     void HandleTouchEnd(TouchData touch);
 
     // Walks one frame's worth: `amount` is the drag in screen widths (x right, y up), at most 1 long.
@@ -149,6 +150,7 @@ class Player : public eng::ComponentOf<Player> {
     }
     Dynamite* dynamiteInHand() const { return actions_.dynamiteInHand(); }
 
+    // The body's forward and down in the world, along which both halves cast their rays.
     eng::Vec3 bodyForward() const;
     eng::Vec3 bodyDown() const;
 

@@ -39,8 +39,6 @@ class LevelLoader : public eng::ComponentOf<LevelLoader> {
 
     // The builder of the planet this scene plays; nullptr with `generate` off or once removed.
     PlanetCreator* currentPlanet() const { return currentPlanet_.get(); }
-    // The level index this scene plays; -1 with `generate` off.
-    int playedLevel() const { return playedLevel_; }
 
   private:
     void requirePlayableList() const;

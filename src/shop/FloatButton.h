@@ -29,8 +29,6 @@ class FloatButton : public eng::ComponentOf<FloatButton> {
     // The callback's answer, or false when there is none.
     bool OnClick();
 
-    bool hasCallback() const { return static_cast<bool>(_callback); }
-
   private:
     std::function<bool()> _callback;
 };

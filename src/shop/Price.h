@@ -28,7 +28,6 @@ class Price : public eng::ComponentOf<Price> {
     void Play() {}
 
     int32_t reward() const { return value; }
-    int32_t lastAnnouncedMoney() const { return currentMoney; }
 
     static constexpr int32_t kBaseReward = 100;
     static constexpr int32_t kRewardStep = 50;

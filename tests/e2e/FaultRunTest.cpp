@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -47,6 +48,40 @@ TEST(FaultRun, AListenerThatUnboxesTheWrongTypeEndsTheRunWithOneLineNamingTheEve
         "corebreaker: HubEventScript on \"Script\" failed in a deferred routine: Hub: CreateDrill expects a "
         "payload of type game::DrillOrder, but was given none\n");
     EXPECT_EQ(filesIn(data), saved) << "nothing is written after the fault, nor set aside";
+}
+
+// A spoiled asset is found before use: a font or a picture ends the run with one line naming the file; a
+// sound plays as silence with an error line, and the game goes on.
+TEST(FaultRun, ASpoiledAssetIsFoundBeforeUse) {
+    struct Case {
+        const char* file;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"fonts/DejaVuSans.ttf", 1},
+        {"textures/ui/pause.png", 1},
+        {"sounds/music_loop.ogg", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string dir = eng::TestEngine::makeTempDir();
+        std::string content = dir + "/content";
+        fs::copy(COREBREAKER_CONTENT_DIR, content, fs::copy_options::recursive);
+        std::string spoiled = content + "/" + c.file;
+        std::ofstream(spoiled, std::ios::binary | std::ios::trunc) << std::string(3000, '\x5a');
+        RunResult run = runBinary({"--headless", "--frames", "30", "--size", "90x160", "--data-dir",
+                                   dir + "/data", "--content-dir", content, "--screenshot", dir + "/shot.png",
+                                   "--log", dir + "/log.txt"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+            EXPECT_NE(run.errors.find(spoiled + " is spoiled"), std::string::npos) << run.errors;
+        } else {
+            EXPECT_EQ(run.errors, "");
+            EXPECT_NE(readFile(dir + "/log.txt").find("error: Cannot load the sound \"" + spoiled),
+                      std::string::npos);
+        }
+    }
 }
 
 }  // namespace

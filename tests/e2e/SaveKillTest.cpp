@@ -316,7 +316,7 @@ TEST(SaveKill, AKillDuringTheFirstSaveLeavesNoSetOrAWholeOne) {
 struct ProgressRules {
     ProgressRules() {
         eng::TestEngine t(1.0 / 60.0, gameComponentRegistry());
-        t.engine().loadSceneNow("Assets/Scenes/Main");
+        t.engine().loadSceneNow("Main");
         auto* loader = t.scene().root().getComponentInChildren<LevelLoader>(true);
         auto* universe = t.scene().root().getComponentInChildren<Universe>(true);
         if (!loader || !universe)

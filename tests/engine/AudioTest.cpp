@@ -21,6 +21,8 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/OggVorbisInfo.h"
 #include "engine/audio/SoundSource.h"
+#include "engine/platform/LateContent.h"
+#include "engine/platform/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/Engine.h"
@@ -104,6 +106,38 @@ TEST(SoundSource, OneThatPlaysOutOutlivesItsNodeAndEndsWithItsSound) {
     EXPECT_EQ(AudioDevice::shared().playingCount(), before + 1) << "the click plays on, the loop stopped";
     speaker.test.step(frames);
     EXPECT_EQ(AudioDevice::shared().playingCount(), before);
+}
+
+// In the browser the music and other late files arrive after the game has started.
+TEST(SoundSource, ALoopWhoseFileIsOnItsWayStartsWhenItArrivesAndAOneShotStaysSilent) {
+    Speaker speaker;
+    auto& music = speaker.addSource("sounds/music_loop.ogg", true);
+    music.playOnStart = true;
+    auto& stopped = speaker.addSource("sounds/fuse.ogg", true);
+    auto& victory = speaker.addSource("sounds/victory.ogg");
+    const Content& content = speaker.test.engine().content();
+    for (const char* clip : {"sounds/music_loop.ogg", "sounds/fuse.ogg", "sounds/victory.ogg"})
+        LateContent::expect(content.file(clip));
+
+    speaker.test.step(2);
+    stopped.play();
+    victory.play();
+    speaker.test.step(2);
+    EXPECT_FALSE(music.isPlaying());
+    EXPECT_FALSE(victory.isPlaying());
+    stopped.stop();  // stopped before its file came: stays stopped
+
+    for (const char* clip : {"sounds/music_loop.ogg", "sounds/fuse.ogg", "sounds/victory.ogg"})
+        LateContent::arrived(content.file(clip));
+    speaker.test.step(1);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_FALSE(stopped.isPlaying());
+    EXPECT_FALSE(victory.isPlaying()) << "a one-shot heard late is heard at the wrong moment";
+    victory.play();
+    EXPECT_TRUE(victory.isPlaying()) << "a sound that was on its way was taken for unreadable";
+    for (const LogLine& line : Log::lines())
+        EXPECT_NE(line.level, LogLevel::Error) << line.text;
+    LateContent::reset();
 }
 
 // Music plays on across a scene load: the next scene's source takes up the voice where it is.

@@ -72,7 +72,7 @@ TEST_F(ContentFiles, SceneResolvesReferencesAndTemplates) {
          "children": [{"name": "C"}]},
         {"name": "T", "template": "Thing", "position": [5, 0, 0]}]})");
     auto e = engine();
-    e->loadSceneNow("Assets/Scenes/S");
+    e->loadSceneNow("S");
     Scene& s = e->scene();
     auto* a = s.find("A")->getComponent<Holder>();
     EXPECT_EQ(a->target.get(), s.find("B/C"));

@@ -63,22 +63,39 @@ function instrument() {
     });
 }
 
-async function throttledPage(browser) {
-    const page = await phonePage(browser, { deviceScaleFactor: MOBILE.deviceScaleFactor });
-    const cdp = await page.createCDPSession();
-    await cdp.send('Network.enable');
-    await cdp.send('Network.emulateNetworkConditions', MOBILE.network);
-    await cdp.send('Emulation.setCPUThrottlingRate', { rate: MOBILE.cpuSlowdown });
-    const transfers = new Map();
+// Counts what crosses the wire for one target (the page, or its service worker), under the phone's
+// network; a response from the browser's cache or handed over by the service worker crosses nothing.
+async function countTransfers(cdp, transfers, who) {
     cdp.on('Network.responseReceived', ({ requestId, response }) => {
-        transfers.set(requestId, { url: response.url, bytes: 0, encoding: response.headers['content-encoding'] ||
-            response.headers['Content-Encoding'] || '', fromCache: response.fromDiskCache || response.fromServiceWorker });
+        transfers.set(`${who}:${requestId}`, { url: response.url, who, bytes: 0,
+            encoding: response.headers['content-encoding'] || response.headers['Content-Encoding'] || '',
+            fromCache: response.fromDiskCache || response.fromServiceWorker || response.fromPrefetchCache });
     });
     cdp.on('Network.loadingFinished', ({ requestId, encodedDataLength }) => {
-        const seen = transfers.get(requestId);
+        const seen = transfers.get(`${who}:${requestId}`);
         if (seen)
             seen.bytes = encodedDataLength;
     });
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', MOBILE.network);
+}
+
+async function throttledPage(browser) {
+    const transfers = new Map();
+    // The service worker fetches on its own (its offline copy): counted, under the same network.
+    browser.on('targetcreated', async (target) => {
+        if (target.type() !== 'service_worker')
+            return;
+        try {
+            await countTransfers(await target.createCDPSession(), transfers, 'service worker');
+        } catch {
+            // gone already
+        }
+    });
+    const page = await phonePage(browser, { deviceScaleFactor: MOBILE.deviceScaleFactor });
+    const cdp = await page.createCDPSession();
+    await countTransfers(cdp, transfers, 'page');
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: MOBILE.cpuSlowdown });
     await page.evaluateOnNewDocument(instrument);
     return { page, cdp, transfers };
 }
@@ -101,7 +118,10 @@ async function firstVisit(server) {
             throw new Error(`no first frame: the game is ${times.state}`);
         // What loads after the first frame (the late content, the service worker's copy) still counts.
         await sleep(1000);
-        await page.waitForNetworkIdle({ idleTime: 1500, timeout: 60_000 }).catch(() => {});
+        await page.evaluate(() => window.corebreaker.late.done);
+        await page.evaluate(() => window.corebreaker.serviceWorker && window.corebreaker.serviceWorker
+            .then(() => navigator.serviceWorker.ready));
+        await sleep(2000);
         const tasks = await page.evaluate(() => window.__phone.longTasks);
         const files = [...transfers.values()].filter((t) => !t.fromCache);
         return {
@@ -162,7 +182,8 @@ async function main() {
             `tasks over 50 ms: ${visits.map((v) => v.toPlay.count).join(', ')})`);
         console.log('  files (last visit):');
         for (const file of visits.at(-1).files.sort((a, b) => b.bytes - a.bytes))
-            console.log(`    ${String(file.bytes).padStart(9)} bytes ${(file.encoding || 'identity').padEnd(8)} ${new URL(file.url).pathname}`);
+            console.log(`    ${String(file.bytes).padStart(9)} bytes ${(file.encoding || 'identity').padEnd(8)} ` +
+                `${new URL(file.url).pathname}${file.who === 'page' ? '' : ` (${file.who})`}`);
         if (PLAY) {
             const played = await playLevel(server);
             const frames = played.frames;

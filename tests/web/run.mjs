@@ -346,6 +346,83 @@ test('a spoiled save set is kept aside and the game starts afresh', async (t) =>
     return kept[0];
 });
 
+const LATE_PACKAGE = /\/content-late\.[0-9a-f]{16}\.data$/;
+const hasFile = (page, file) => page.evaluate((path) => {
+    try {
+        Module.FS.stat(path);
+        return true;
+    } catch {
+        return false;
+    }
+}, file);
+
+test('the rest of the content comes after the first frame; a screen that needs it waits with progress', async (t) => {
+    const { browser } = await t.launch();
+    const page = await phonePage(browser);
+    // The late content is held back until the victory's screen has asked for its picture.
+    let release;
+    const held = new Promise((resolve) => {
+        release = resolve;
+    });
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+        if (LATE_PACKAGE.test(new URL(request.url()).pathname))
+            held.then(() => request.continue());
+        else
+            request.continue();
+    });
+    await openGame(page, gameUrl(t.url, { args: ['--autoplay', '--levels', '1'] }));
+    const early = await page.evaluate(() => window.corebreaker.late.state);
+    check(early === 'loading', `at the first frame the late content is ${early}, not on its way`);
+    check(!(await hasFile(page, '/content/sounds/music_loop.ogg')), 'the music came before the first frame');
+
+    await page.waitForFunction('window.corebreaker.late.waitedFor.length > 0 || window.corebreaker.exitCode !== null',
+        { timeout: 90_000, polling: 100 });
+    const waiting = await page.evaluate(() => ({
+        files: window.corebreaker.late.waitedFor,
+        shown: !document.getElementById('loading').classList.contains('done'),
+        text: document.getElementById('loading-text').textContent,
+        bar: getComputedStyle(document.querySelector('#loading .bar')).display !== 'none',
+    }));
+    check(waiting.files.some((file) => file.endsWith('/victory_background.jpg')),
+        `the victory asked for no late picture: ${waiting.files.join(', ') || 'none'}`);
+    check(waiting.shown && waiting.bar && /Loading… \d+ %/.test(waiting.text),
+        `the waiting screen shows no progress: overlay ${waiting.shown}, "${waiting.text}"`);
+
+    release();
+    await page.evaluate(() => window.corebreaker.late.done);
+    check(await hasFile(page, '/content/sounds/music_loop.ogg'), 'the music is not in the content folder');
+    const state = await waitForExit(page, 120_000);
+    check(state.exitCode === 0 && state.stdout.some((line) => line.startsWith('level 1: won')),
+        `the bot did not win level 1 after the wait: exit ${state.exitCode}, ${state.stdout.slice(-2).join(' | ')}`);
+    check(errorLines(state).length === 0 && state.errors.length === 0,
+        `errors: ${[...errorLines(state), ...state.errors].join(' | ')}`);
+    const gone = await page.evaluate(() => document.getElementById('loading').classList.contains('done'));
+    check(gone, 'the progress still covers the game after the content arrived');
+    return `waited for ${waiting.files.map((file) => file.split('/').pop()).join(', ')}`;
+});
+
+test('after one visit the game plays offline, the late content too', async (t) => {
+    const { browser } = await t.launch();
+    const page = await phonePage(browser);
+    await openGame(page, gameUrl(t.url, { sw: true }));
+    await page.evaluate(() => window.corebreaker.late.done);
+    // The service worker has stored every file of the build once it is active.
+    await page.evaluate(async () => {
+        await window.corebreaker.serviceWorker;
+        await navigator.serviceWorker.ready;
+    });
+    await page.setOfflineMode(true);
+    const times = await openGame(page, gameUrl(t.url, { sw: true }));
+    check(times.state === 'running' && times.firstFrame !== null, `offline, the game is ${times.state}`);
+    const late = await Promise.race([page.evaluate(() => window.corebreaker.late.done.then(() => 'done')), sleep(15_000).then(() => 'late')]);
+    check(late === 'done', 'offline, the late content did not come from the offline copy');
+    check(await hasFile(page, '/content/textures/victory_background.jpg'), 'offline, the victory picture is missing');
+    const state = await gameState(page);
+    check(state.errors.length === 0 && errorLines(state).length === 0, `offline errors: ${[...state.errors, ...errorLines(state)].join(' | ')}`);
+    return `first frame offline after ${(times.firstFrame / 1000).toFixed(2)} s`;
+});
+
 // The player's progress, as the plain page stores it: three levels won, 1234 coins (not what a bot that
 // starts afresh reaches in one level).
 const PROGRESS = { level: 3, coins: 1234 };

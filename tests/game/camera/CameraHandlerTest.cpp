@@ -321,7 +321,7 @@ TEST_F(CameraHandlerTest, WithoutFastBootTheCameraHoldsTheUniversePoseThenDivesI
 }
 
 // The miner has dug 0.8 units down, and the camera with it; the celebration is seen from the rig's height.
-TEST_F(CameraHandlerTest, AfterAWinItRisesToTheRigAndTurnsToTheCentreInThreeSecondsAndFliesOutOnContinue) {
+TEST_F(CameraHandlerTest, AfterAWinItTurnsToTheCentreFromWhereItStandsInThreeSecondsAndFliesOutOnContinue) {
     ClickRecorder& block = addBlock();
     addRig();
     player->setRotation(eng::euler(0.0f, 0.0f, 25.0f));
@@ -331,8 +331,8 @@ TEST_F(CameraHandlerTest, AfterAWinItRisesToTheRigAndTurnsToTheCentreInThreeSeco
     const Quat turnedFrom = camera->rotation();
     const Vec3 sunk = camera->position();
     const Vec3 where = pivot->rotation() * kCameraLocal;
-    ASSERT_GT(glm::distance(sunk, where), 0.7f);
-    const Quat lookingAtCentre = eng::lookRotation(-where, pivot->up());
+    ASSERT_GT(glm::distance(sunk, where), 0.7f) << "sunk with the miner, away from the rig's height";
+    const Quat lookingAtCentre = eng::lookRotation(-sunk, pivot->up());
 
     Hub::emit(HubEvent::CoreExplosionBegin);
     // How far the camera strays from the arc of its turn: nothing but the shake moves it off it.
@@ -350,14 +350,14 @@ TEST_F(CameraHandlerTest, AfterAWinItRisesToTheRigAndTurnsToTheCentreInThreeSeco
             float partWay = eng::angleBetween(camera->rotation(), lookingAtCentre);
             EXPECT_GT(partWay, 0.5f) << "still turning";
             EXPECT_LT(partWay, turn);
-            EXPECT_GT(glm::distance(camera->position(), where), 0.05f) << "still rising";
+            EXPECT_LT(glm::distance(camera->position(), sunk), 1e-4f) << "it turns where it stands";
         }
     }
     EXPECT_LT(strayBefore, 0.05f) << "no shake before 1.5 s";
     EXPECT_GT(strayDuring, 2.0f) << "the win shakes the camera at 1.5 s";
     seconds(1.05);  // the turn is over at 3 s, the shake long before
     EXPECT_LT(eng::angleBetween(camera->rotation(), lookingAtCentre), 1e-2f);
-    EXPECT_LT(glm::distance(camera->position(), where), 1e-4f) << "back at the rig's height";
+    EXPECT_LT(glm::distance(camera->position(), sunk), 1e-4f) << "where the dig left it";
 
     tapAt(screenPointOf(kBlockCentre));
     EXPECT_TRUE(block.clicks.empty()) << "touches ended with the win";

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -240,6 +241,44 @@ TEST(SaveFileFormat, FloatsUseTheShortestTextAndReadBackExactly) {
         auto back = SaveFileFormat::read<float>(text);
         EXPECT_EQ(back.at(DataType::UniverseScale), c.value) << text;
     }
+}
+
+// The edges of what a file may hold: a value just inside its type's range is kept, one just outside is
+// left out and named, and a key repeated anywhere in the list, its last place too, takes none of its
+// entries.
+TEST(SaveFileFormat, KeepsValuesUpToTheEdgesOfTheirTypeAndNoEntryOfARepeatedKey) {
+    struct IntCase {
+        const char* values;
+        std::optional<int> kept;
+    };
+    const IntCase ints[] = {
+        {"[2147483647]", 2147483647},   {"[-2147483648]", -2147483647 - 1},
+        {"[2147483648]", std::nullopt}, {"[-2147483649]", std::nullopt},
+        {"[1.5]", std::nullopt},        {"[true]", std::nullopt},
+    };
+    for (const IntCase& c : ints) {
+        auto salvaged =
+            SaveFileFormat::salvage<int>(std::string(R"({"keys":[1],"values":)") + c.values + "}");
+        EXPECT_EQ(salvaged.map.contains(DataType::Coins), c.kept.has_value()) << c.values;
+        if (c.kept) {
+            EXPECT_EQ(salvaged.map.at(DataType::Coins), *c.kept) << c.values;
+            EXPECT_TRUE(salvaged.faults.empty()) << c.values;
+        } else {
+            EXPECT_EQ(salvaged.faults, std::vector<std::string>{"values[0] is not an integer"}) << c.values;
+        }
+    }
+    EXPECT_EQ(SaveFileFormat::salvage<float>(R"({"keys":[5],"values":[3.4028234e38]})")
+                  .map.at(DataType::UniverseScale),
+              FLT_MAX);
+    EXPECT_FALSE(SaveFileFormat::salvage<float>(R"({"keys":[5],"values":[-3.5e38]})")
+                     .map.contains(DataType::UniverseScale));
+
+    auto repeated = SaveFileFormat::salvage<int>(R"({"keys":[0,1,3,0],"values":[4,5,6,7]})");
+    EXPECT_FALSE(repeated.map.contains(DataType::Level));
+    EXPECT_EQ(repeated.map.at(DataType::Coins), 5);
+    EXPECT_EQ(repeated.map.at(DataType::UniverseSize), 6);
+    EXPECT_EQ(repeated.droppedKeys, std::vector<DataType>{DataType::Level});
+    EXPECT_EQ(repeated.faults, std::vector<std::string>{"the key 0 appears more than once"});
 }
 
 TEST(SaveFileFormat, TextsAreEscaped) {

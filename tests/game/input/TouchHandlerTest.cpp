@@ -249,6 +249,27 @@ TEST_F(TouchHandlerTest, ATouchBegunOnAShownButtonIsTheButtonsAndAPausedGameFoll
     EXPECT_EQ(types(), (std::vector<TouchEventType>{TouchEventType::Began, TouchEventType::End}));
 }
 
+// A pause that comes while a finger is followed ends that touch where the finger was last seen, as a
+// lift would; the finger's later moves and lift are no touch any more.
+TEST_F(TouchHandlerTest, APauseEndsTheFollowedTouchWhereItWasLastSeen) {
+    using T = TouchEventType;
+    useTouches();
+    frame([](eng::Input& in) { finger(in, 2, TouchPhase::Began, Vec2(100, 500)); });
+    frame([](eng::Input& in) { finger(in, 2, TouchPhase::Moved, Vec2(160, 520)); });
+    t.engine().clock().setPaused(true);
+    frame([](eng::Input& in) { finger(in, 2, TouchPhase::Moved, Vec2(400, 600)); });
+    ASSERT_EQ(types(), (std::vector<T>{T::Began, T::Move, T::End}));
+    expectVec(events[2].data.startPosition, Vec2(100, 500));
+    expectVec(events[2].data.currentPosition, Vec2(160, 520));
+    frame();
+    EXPECT_EQ(events.size(), 3u) << "ended once";
+
+    t.engine().clock().setPaused(false);
+    frame([](eng::Input& in) { finger(in, 2, TouchPhase::Moved, Vec2(420, 610)); });
+    frame([](eng::Input& in) { finger(in, 2, TouchPhase::Ended, Vec2(420, 610)); });
+    EXPECT_EQ(events.size(), 3u) << "the dropped finger is no longer followed";
+}
+
 // A listener made of a plain counter, owned by a component so that it can be bound and unbound.
 class MoveCounter : public eng::ComponentOf<MoveCounter> {
   public:

@@ -295,6 +295,11 @@ TEST_F(PlayerActionsTest, AThrowTakesTheLastStickDropsOrdersUntilItEndsAndFacesT
 
     stepFor(0.5f);  // the release
     EXPECT_EQ(third->node().parent(), nullptr) << "the stick has left the miner";
+    EXPECT_EQ(miner.dynamiteInHand(), nullptr);
+    const Vec3 flyingAt = third->node().position();
+    miner.OnThrowDynamite();  // a second release event in the same throw
+    EXPECT_EQ(miner.dynamitePackContent().size(), 2u) << "finds the hand empty";
+    EXPECT_EQ(third->node().position(), flyingAt);
     stepFor(0.45f);  // the end of the throw
     EXPECT_FALSE(miner.throwing());
     EXPECT_EQ(miner.animationState(), AnimationState::Idle);
@@ -429,8 +434,12 @@ TEST_F(PlayerActionsTest, OnTheCoreExplosionTheMinerDancesLevitatesAndTakesNoMor
     EXPECT_FALSE(miner.throwing());
     EXPECT_EQ(miner.dynamitePackContent().size(), 3u);
 
+    const float startY = body.localPosition().y;
     stepFor(Constants::CoreExplosionDuration * 0.5f);
-    EXPECT_GT(body.localPosition().y, kGround + 1.0f) << "rising";
+    // Sine in: halfway through the time, under a third of the way up.
+    EXPECT_NEAR(body.localPosition().y - startY, 20.0f * (1.0f - std::cos(glm::half_pi<float>() * 0.5f)),
+                0.6f)
+        << "rising slowly at first";
     EXPECT_TRUE(body.activeSelf());
     stepFor(Constants::CoreExplosionDuration * 0.5f + 0.05f);
     EXPECT_LT(glm::distance(body.localPosition(), target), 1e-3f);

@@ -8,6 +8,7 @@
 #include "engine/math/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/JsonFields.h"
 #include "game/PlanetGame.h"
 #include "planet/PlanetCreator.h"
 #include "planet/Resource.h"
@@ -200,6 +201,22 @@ TEST(ResourcePlacer, AKindWithoutATemplateIsReportedAndPlacesNothing) {
     EXPECT_EQ(planet.creator->GetResoucreData(ResourceType::Purple), nullptr);
     ASSERT_NE(planet.creator->GetResoucreData(ResourceType::Blue), nullptr);
     EXPECT_EQ(planet.creator->GetResoucreData(ResourceType::Blue)->resourceTemplate.name(), "resources/Blue");
+}
+
+TEST(ResourcePlacer, AResourceTemplateWithoutAResourceEndsTheRunNamingIt) {
+    PlanetGame game;
+    game.engine().content().overrideField(
+        "ResourceCreator", "resources",
+        nlohmann::json::parse(R"([{"type": "Gold", "resourceTemplate": "price/Tag"},
+                                  {"type": "Blue", "resourceTemplate": "price/Tag"}])"),
+        true);
+    game.load("Planet");
+    try {
+        game.stepPastResources();
+        FAIL() << "the piles were placed";
+    } catch (const eng::ContentError& e) {
+        EXPECT_STREQ(e.what(), "Resource template price/Tag has no Resource");
+    }
 }
 
 }  // namespace
