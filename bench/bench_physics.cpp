@@ -1,5 +1,6 @@
 // Collision query costs on a planet-sized field: four shells of hexagonal-prism hulls, about 3000 in all,
-// each posed like a game block (block node -> inner -> shape node) and facing away from the centre.
+// each posed like a game block (block node -> inner -> shape node) and facing away from the centre; and
+// what a planet's worth of clones costs posed after they are made against posed by instantiate.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Refs.h"
 
 namespace {
 
@@ -200,6 +202,56 @@ void BM_QueryAfterPlanetTurned(benchmark::State& state) {
     f.planet.root->setLocalRotation(kIdentity);
 }
 BENCHMARK(BM_QueryAfterPlanetTurned)->Unit(benchmark::kMillisecond);
+
+// A block template as a planet's blocks are built from: the collider two levels below the root.
+TemplateRef blockTemplate() {
+    auto root = std::make_shared<Node>("Block");
+    auto inner = root->createChild("inner");
+    auto shape = inner->createChild("Shape");
+    shape->setLocalScale({0.2f, kShellThickness, 0.2f});
+    shape->attach(Collider::convex(unitHexPrism(), "Target"));
+    return TemplateRef("Block", root);
+}
+
+// A planet's worth of clones, each posed on the sphere, and the first query that needs them all in
+// place. Posed after it is made, every clone's collider first enters the collision tree at the
+// template's pose, all in one spot, and is moved out again; posed by instantiate, it enters where it
+// stays.
+void clonePlanet(benchmark::State& state, bool posedByInstantiate) {
+    auto engine = makeEngine();
+    const TemplateRef source = blockTemplate();
+    const int count = kShells * kCellsPerShell;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene& scene = engine->resetScene("Clones");
+        Node* planet = scene.createNode("Planet").get();
+        state.ResumeTiming();
+        for (int i = 0; i < count; ++i) {
+            Vec3 outward = latticeDirection(i % kCellsPerShell, kCellsPerShell);
+            Vec3 position = outward * (kInnerRadius + (i / kCellsPerShell + 0.5f) * kShellThickness);
+            Quat rotation = fromToRotation(kUp, outward);
+            if (posedByInstantiate) {
+                scene.instantiate(source, position, rotation, planet);
+            } else {
+                auto clone = scene.instantiate(source, planet);
+                clone->setPose(position, rotation);
+            }
+        }
+        benchmark::DoNotOptimize(
+            scene.service<PhysicsWorld>().raycast({-10.0f, 0.13f, 0.07f}, kRight, 20.0f, kTarget));
+    }
+    state.counters["clones"] = count;
+}
+
+void BM_ClonesPosedAfterTheyAreMade(benchmark::State& state) {
+    clonePlanet(state, false);
+}
+BENCHMARK(BM_ClonesPosedAfterTheyAreMade)->Unit(benchmark::kMillisecond);
+
+void BM_ClonesPosedByInstantiate(benchmark::State& state) {
+    clonePlanet(state, true);
+}
+BENCHMARK(BM_ClonesPosedByInstantiate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,10 +1,17 @@
 #include "engine/audio/MixerAudioDevice.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+
+#include "engine/audio/OggVorbisInfo.h"
+#include "engine/audio/WaveCheck.h"
 
 namespace eng {
 
@@ -97,7 +104,20 @@ size_t MixerAudioDevice::playingCount() const {
     return static_cast<size_t>(Mix_Playing(-1));
 }
 
+// SDL takes a WAV file's chunk sizes on trust; an Ogg file goes to the mixer's own decoder.
+void MixerAudioDevice::checkWave(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open " + file);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (looksLikeOgg(bytes))
+        return;
+    if (std::optional<std::string> fault = WaveCheck::fault(bytes))
+        throw std::runtime_error(file + " is spoiled: " + *fault);
+}
+
 std::shared_ptr<const SoundClip> MixerAudioDevice::decode(const std::string& file) {
+    checkWave(file);
     Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
     if (!chunk)
         throw std::runtime_error(Mix_GetError());

@@ -2,12 +2,14 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include <SDL.h>
 
 #include "engine/audio/OggVorbisInfo.h"
+#include "engine/audio/WaveCheck.h"
 
 namespace eng {
 
@@ -58,6 +60,8 @@ std::shared_ptr<const SoundClip> NullAudioDevice::decode(const std::string& file
             throw std::runtime_error(file + " is not a readable Ogg Vorbis file");
         return std::make_shared<SoundClip>(file, float(info->seconds()));
     }
+    if (std::optional<std::string> fault = WaveCheck::fault(bytes))
+        throw std::runtime_error(file + " is spoiled: " + *fault);
     SDL_AudioSpec wavFormat;
     Uint8* samples = nullptr;
     Uint32 size = 0;

@@ -21,6 +21,7 @@
 // Called by the page's storage when it could not take the files.
 extern "C" EMSCRIPTEN_KEEPALIVE void corebreaker_saves_not_stored() {
     eng::Log::error("Game data could not be stored in the browser; it lasts for this visit only");
+    eng::DataDirectory::setStorageLost(true);
 }
 
 // One sync at a time: a save made while one runs is carried by another right after it.
@@ -50,6 +51,7 @@ namespace eng {
 
 namespace fs = std::filesystem;
 
+std::atomic<bool> DataDirectory::storageLost_{false};
 std::atomic<long> DataDirectory::writerWrites_{0};
 std::atomic<long> DataDirectory::writerSyncs_{0};
 std::atomic<long> DataDirectory::otherWrites_{0};
@@ -70,8 +72,10 @@ DataDirectory::DataDirectory(std::string path) : path_(path.empty() ? defaultPat
         path_.pop_back();
     std::error_code ignored;
     fs::create_directories(path_, ignored);
-    if (!BrowserPage::persistentStorage())
+    if (!BrowserPage::persistentStorage()) {
         Log::error("The browser gives this page no storage: game data lasts for this visit only");
+        setStorageLost(true);
+    }
 }
 
 void DataDirectory::persist() {

@@ -33,6 +33,10 @@ class DataDirectory {
     // synced to disk); in a browser this starts carrying them into the page's storage, and a failure
     // there is an error line (the game plays on, its saves kept for the visit).
     static void persist();
+    // True once the browser's storage has refused the files or offers none, so that what is saved lasts
+    // for this visit only. Natively never set by the engine.
+    static bool storageLost() { return storageLost_.load(std::memory_order_relaxed); }
+    static void setStorageLost(bool lost) { storageLost_.store(lost, std::memory_order_relaxed); }
 
     static std::string defaultPath();
 
@@ -51,6 +55,7 @@ class DataDirectory {
     static void countWrite();
     static bool syncAndCount(int fd);
 
+    static std::atomic<bool> storageLost_;
     static std::atomic<long> writerWrites_;
     static std::atomic<long> writerSyncs_;
     static std::atomic<long> otherWrites_;

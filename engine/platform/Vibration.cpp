@@ -6,18 +6,16 @@
 #include <emscripten.h>
 
 // The page's vibration is offered only by some browsers, and only after the player has touched the page;
-// where it is missing or refused the call does nothing. (Kept from the formatter, which would split the
-// script's `!==` into two tokens.)
-// clang-format off
+// where it is missing or refused the call does nothing. EM_JS passes its body on as C++ tokens, which
+// split === and !==, so the body does without them.
 EM_JS(void, vibrateDevice, (int milliseconds), {
-    if (typeof navigator !== "undefined" && typeof navigator.vibrate === "function") {
+    if (typeof navigator != "undefined" && navigator.vibrate) {
         try {
             navigator.vibrate(milliseconds);
-        } catch (e) {
+        } catch (refused) {
         }
     }
 });
-// clang-format on
 #endif
 
 namespace eng {

@@ -2,13 +2,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
+
+#include "engine/render/PictureCheck.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 // Larger than any screen picture; a spoiled header cannot ask for gigabytes.
 #define STBI_MAX_DIMENSIONS 8192
+// The game's pictures are PNG and JPEG; stb's other decoders are left out.
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -16,32 +24,43 @@
 
 namespace eng {
 
+namespace {
+thread_local std::string lastFaultText;
+}  // namespace
+
 Image Image::load(const std::string& path) {
-    Image image;
-    int channels = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &image.width, &image.height, &channels, 4);
-    if (!pixels)
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        lastFaultText = "it cannot be opened";
         return {};
-    image.rgba.assign(pixels,
-                      pixels + static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
-    stbi_image_free(pixels);
-    return image;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 std::string Image::lastFault() {
-    const char* reason = stbi_failure_reason();
-    return reason ? reason : "it cannot be decoded";
+    return lastFaultText;
 }
 
 Image Image::decode(const unsigned char* bytes, size_t size) {
     Image image;
     int channels = 0;
-    if (size > static_cast<size_t>(std::numeric_limits<int>::max()))
+    if (size > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        lastFaultText = "it is too large";
         return image;
+    }
+    if (std::optional<std::string> fault =
+            PictureCheck::fault({reinterpret_cast<const char*>(bytes), size})) {
+        lastFaultText = *fault;
+        return image;
+    }
     unsigned char* pixels =
         stbi_load_from_memory(bytes, static_cast<int>(size), &image.width, &image.height, &channels, 4);
-    if (!pixels)
+    if (!pixels) {
+        const char* reason = stbi_failure_reason();
+        lastFaultText = reason ? reason : "it cannot be decoded";
         return {};
+    }
     image.rgba.assign(pixels,
                       pixels + static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
     stbi_image_free(pixels);

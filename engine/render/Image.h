@@ -15,9 +15,10 @@ struct Image {
     bool empty() const { return rgba.empty(); }
 
     static Image load(const std::string& path);
-    // The picture in `bytes` (PNG and the other formats stb reads); empty when they are none.
+    // The PNG picture in `bytes`; empty when they are none.
     static Image decode(const unsigned char* bytes, size_t size);
-    // Why the last load or decode on this thread failed.
+    // Why the last load or decode on this thread failed (a picture that does not pass its check, or what
+    // the decoder said).
     static std::string lastFault();
     // Width and height without decoding; false when the file is no picture.
     static bool size(const std::string& path, int& width, int& height);

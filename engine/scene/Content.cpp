@@ -159,8 +159,14 @@ void Content::applyOverrides(Component& component, const std::string& where,
 TemplateRef Content::loadTemplate(const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end())
         return it->second;
-    if (name.empty() || name.find("..") != std::string::npos || name.front() == '/')
-        throw ContentError("bad template name \"" + name + "\"");
+    checkTemplateName(name);
+    return loadTemplate(name, readJson(templateFile(name)));
+}
+
+TemplateRef Content::loadTemplate(const std::string& name, const json& file) {
+    if (auto it = templates_.find(name); it != templates_.end())
+        return it->second;
+    checkTemplateName(name);
     if (loading_.count(name))
         throw ContentError("template \"" + name + "\" contains itself");
     loading_.insert(name);
@@ -170,14 +176,17 @@ TemplateRef Content::loadTemplate(const std::string& name) {
         ~Done() { set.erase(name); }
     } done{loading_, name};
 
-    std::string relative = templateFile(name);
-    json j = readJson(relative);
     std::vector<JsonFieldReader::PendingReference> references;
-    auto root = buildNode(j, relative, references);
+    auto root = buildNode(file, templateFile(name), references);
     resolve(*root, references);
     TemplateRef ref(name, root);
     templates_[name] = ref;
     return ref;
+}
+
+void Content::checkTemplateName(const std::string& name) {
+    if (name.empty() || name.find("..") != std::string::npos || name.front() == '/')
+        throw ContentError("bad template name \"" + name + "\"");
 }
 
 void Content::buildScene(Scene& scene, std::string_view sceneName) {
@@ -194,6 +203,7 @@ void Content::buildScene(Scene& scene, std::string_view sceneName) {
     resolve(scene.root(), references);
     for (auto& node : topLevel)
         scene.createComponents(*node);
+    std::erase_if(overrides_, [](const FieldOverride& o) { return o.firstSceneOnly; });
 }
 
 }  // namespace eng

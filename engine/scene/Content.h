@@ -43,6 +43,8 @@ class Content {
 
     // The template `name`, loaded once and cached. Throws ContentError.
     TemplateRef loadTemplate(const std::string& name);
+    // loadTemplate() for a caller that has read the template's file already.
+    TemplateRef loadTemplate(const std::string& name, const nlohmann::json& file);
     // Whether loadTemplate(name) has cached it already.
     bool hasTemplate(const std::string& name) const { return templates_.count(name) != 0; }
     // The file of the template `name`, relative to the content folder.
@@ -67,6 +69,7 @@ class Content {
     static void resolve(Node& base, const std::vector<JsonFieldReader::PendingReference>& references);
 
   private:
+    static void checkTemplateName(const std::string& name);
     struct FieldOverride {
         std::string type;
         std::string field;

@@ -48,7 +48,6 @@ class Engine {
     bool headless() const { return config_.headless; }
 
     Scene& scene() { return *scene_; }
-    bool hasScene() const { return scene_ != nullptr; }
     // Counts the scenes made so far, so an observer can tell that a new one replaced the last.
     uint64_t sceneLoads() const { return sceneLoads_; }
     // Replaces the current scene with the named one from the next frame on.

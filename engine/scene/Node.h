@@ -85,7 +85,6 @@ class Node : public std::enable_shared_from_this<Node> {
     Vec3 up() const { return rotation() * kUp; }
     Vec3 right() const { return rotation() * kRight; }
     Vec3 transformPoint(const Vec3& local) const;
-    Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
     Vec3 inverseTransformPoint(const Vec3& world) const;
     Vec3 inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
     void lookAt(const Vec3& target, const Vec3& up = kUp);

@@ -42,8 +42,10 @@ bool SceneLoading::step() {
         if (expanded_.insert(name).second) {
             size_t before = pending_.size();
             try {
-                listTemplatesNamedIn(content.readJson(Content::templateFile(name)));
+                nlohmann::json& file = read_[name] = content.readJson(Content::templateFile(name));
+                listTemplatesNamedIn(file);
             } catch (const ContentError&) {
+                read_.erase(name);
             }
             // The ones it names go first, each in a step of its own.
             if (pending_.size() != before)
@@ -91,11 +93,17 @@ bool SceneLoading::namesTemplate(const std::string& text, const std::string& roo
 }
 
 void SceneLoading::loadAhead(const std::string& name) {
+    auto read = read_.find(name);
     try {
-        engine_.content().loadTemplate(name);
+        if (read != read_.end())
+            engine_.content().loadTemplate(name, read->second);
+        else
+            engine_.content().loadTemplate(name);
     } catch (const ContentError&) {
         // Reported by the scene's build if the scene uses it.
     }
+    if (read != read_.end())
+        read_.erase(read);
 }
 
 }  // namespace eng

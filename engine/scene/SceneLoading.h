@@ -43,6 +43,7 @@ class SceneLoading {
     std::vector<std::string> pending_;
     std::map<std::string, bool> isTemplate_;  // strings looked up as template names
     std::set<std::string> expanded_;
+    std::map<std::string, nlohmann::json> read_;  // files of templates listed but not loaded yet
 };
 
 }  // namespace eng

@@ -34,7 +34,6 @@ class Clock {
     double worldTime() const { return worldTime_; }
     double realtimeSinceStartup() const { return worldTime_; }
     uint64_t frameCount() const { return frame_; }
-    bool isVirtual() const { return fixedDelta_ > 0.0; }
 
   private:
     double fixedDelta_;

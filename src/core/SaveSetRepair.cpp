@@ -107,7 +107,8 @@ template <class V>
 FileFindings salvageFile(const eng::SaveWriter& writer, const std::string& path,
                          const SerializableDictionary<DataType, V>& initial,
                          SerializableDictionary<DataType, V>& into) {
-    FileFindings findings{path};
+    FileFindings findings;
+    findings.path = path;
     SalvagedFile<V> salvaged;
     bool parsed = false;
     if (std::optional<std::string> text = writer.read(path)) {

@@ -33,15 +33,19 @@ void SignClearance::describe(eng::Fields& f) {
     f.field("regrowRate", regrowRate);
 }
 
-std::vector<SignClearance::Rect> SignClearance::controlsOnScreen(eng::Vec2 screen) const {
+// The elements are looked up once, on the first frame, when every document has been read.
+std::vector<SignClearance::Rect> SignClearance::controlsOnScreen(eng::Vec2 screen) {
+    if (!controlsFound_) {
+        controlsFound_ = true;
+        auto* document = overlay ? overlay->getComponent<eng::UIDocument>() : nullptr;
+        for (const std::string& name : keepClearOf)
+            if (const eng::Element* element = document ? document->root().find<eng::Element>(name) : nullptr)
+                controls_.push_back(element);
+    }
     std::vector<Rect> rects;
-    auto* document = overlay ? overlay->getComponent<eng::UIDocument>() : nullptr;
-    if (!document)
-        return rects;
     float margin = marginUnits * eng::UILayout(screen).scale();
-    for (const std::string& name : keepClearOf) {
-        const eng::Element* element = document->root().find<eng::Element>(name);
-        if (!element || !element->shownOnScreen())
+    for (const eng::Element* element : controls_) {
+        if (!element->shownOnScreen())
             continue;
         const eng::ScreenRect& at = element->screenRect();
         rects.push_back({at.min - eng::Vec2(margin), at.max + eng::Vec2(margin)});

@@ -12,6 +12,10 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Refs.h"
 
+namespace eng {
+class Element;
+}
+
 namespace game {
 
 class SignClearance : public eng::ComponentOf<SignClearance> {
@@ -31,6 +35,18 @@ class SignClearance : public eng::ComponentOf<SignClearance> {
     // The share of the way back to full size the sign grows each frame once there is room.
     float regrowRate = 0.15f;
 
+    SignClearance() = default;
+    // Copies what a designer set; the copy finds its own overlay elements and starts at full size.
+    SignClearance(const SignClearance& other)
+        : eng::ComponentOf<SignClearance>(other),
+          pivot(other.pivot),
+          sign(other.sign),
+          signSize(other.signSize),
+          overlay(other.overlay),
+          keepClearOf(other.keepClearOf),
+          marginUnits(other.marginUnits),
+          regrowRate(other.regrowRate) {}
+
     void describe(eng::Fields& f) override;
     void update() override;
 
@@ -41,12 +57,14 @@ class SignClearance : public eng::ComponentOf<SignClearance> {
         eng::Vec2 min;
         eng::Vec2 max;
     };
-    std::vector<Rect> controlsOnScreen(eng::Vec2 screen) const;
+    std::vector<Rect> controlsOnScreen(eng::Vec2 screen);
     // The largest scale (0 to 1) of the sign about `foot` whose box clears every rect.
     static float fittingScale(eng::Vec2 foot, const std::vector<eng::Vec2>& corners,
                               const std::vector<Rect>& rects);
 
     float scale_ = 1.0f;
+    bool controlsFound_ = false;
+    std::vector<const eng::Element*> controls_;
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "core/DataHandler.h"
 #include "core/Util.h"
+#include "engine/platform/DataDirectory.h"
 #include "engine/ui/Label.h"
 #include "ui/DocumentElements.h"
 
@@ -22,7 +23,7 @@ void SaveFailureNotice::update() {
     if (Told)
         return;
     std::shared_ptr<DataHandler> store = DataHandler::Instance();
-    if (store && store->savesFailing())
+    if ((store && store->savesFailing()) || eng::DataDirectory::storageLost())
         show();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Tells the player once, over the game, that progress cannot be saved: the save files no longer reach
-// the data folder (full, read-only, or not a folder at all). The game goes on, and the last save set that
-// was written stays whole; the log names each file that failed.
+// the data folder (full, read-only, or not a folder at all), or the browser's storage refuses them. The
+// game goes on, and the last save set that was written stays whole; the log names what failed.
 //
 // It shows the label "SaveFailureLabel" of the UI document on its own node for a few seconds, once per
 // run of the game, however many scenes follow.

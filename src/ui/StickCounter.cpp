@@ -23,8 +23,8 @@ namespace game {
 
 namespace {
 
-// The hint stands this far (world units) above the stand's foot, over its roof.
-constexpr float kHintAboveStand = 2.2f;
+// The hint stands on this point of the stand's sign (in the sign's own units, its top edge at 0.78).
+constexpr float kHintOverSign = 0.95f;
 // Kept this far (reference units) inside the screen's edges, so the line is read whole.
 constexpr float kHintMarginX = 100.0f;
 constexpr float kHintMarginBottom = 40.0f;
@@ -116,17 +116,28 @@ void StickCounter::placeStandHint() {
         standHint->setVisible(false);
         return;
     }
-    eng::Vec3 foot = shop->position();
-    eng::Vec3 roof = foot + glm::normalize(foot) * kHintAboveStand;
-    eng::Vec2 screen = engine().screenSize();
-    eng::Vec3 at = camera->worldToScreenPoint(roof, screen);
-    if (at.z <= 0.0f) {
+    const Shop* stand = shop->getComponent<Shop>();
+    if (!stand || !stand->button) {
         standHint->setVisible(false);
         return;
     }
+    // Over the sign where the screen has room above it, otherwise hanging under the stand's foot.
+    eng::Vec2 screen = engine().screenSize();
     eng::UILayout layout(screen);
-    eng::Vec2 units = layout.toUnits(eng::Vec2(at.x, at.y));
     eng::Vec2 frame = layout.frameUnits();
+    auto seen = [&](const eng::Vec3& world, eng::Vec2& units) {
+        eng::Vec3 at = camera->worldToScreenPoint(world, screen);
+        units = layout.toUnits(eng::Vec2(at.x, at.y));
+        return at.z > 0.0f;
+    };
+    eng::Vec2 units;
+    eng::Vec3 overSign(stand->button->localToWorld() * eng::Vec4(0.0f, kHintOverSign, 0.0f, 1.0f));
+    bool above = seen(overSign, units) && units.y <= frame.y - kHintMarginTop;
+    if (!above && !seen(shop->position(), units)) {
+        standHint->setVisible(false);
+        return;
+    }
+    standHint->setPivot(eng::Vec2(0.5f, above ? 0.0f : 1.0f));
     standHint->setLeft(std::clamp(units.x, kHintMarginX, frame.x - kHintMarginX));
     standHint->setBottom(std::clamp(units.y, kHintMarginBottom, frame.y - kHintMarginTop));
     standHint->setVisible(true);

@@ -256,6 +256,19 @@ TEST(Autoplay, QuittingAfterALevelResumesAtTheNextOne) {
     EXPECT_EQ(storedInt(dir, DataType::Level), 2);
 }
 
+// --reset-data starts the run afresh once: the levels it goes on to play keep what they win.
+TEST(Autoplay, ResettingTheDataStartsTheRunAfreshOnlyOnce) {
+    std::string dir = eng::TestEngine::makeTempDir();
+    ASSERT_EQ(autoplay(dir, 1).exitCode, 0);
+    BotRun reset = autoplay(dir, 2, {"--reset-data"});
+    ASSERT_EQ(reset.exitCode, 0) << reset.errors;
+    Report report = parseReport(reset);
+    ASSERT_EQ(report.levels.size(), 2u);
+    EXPECT_EQ(report.levels[0].level, 1) << "the stored level 2 is forgotten";
+    EXPECT_EQ(report.levels[1].level, 2) << "the first level's win is kept";
+    EXPECT_EQ(storedInt(dir, DataType::Level), 2);
+}
+
 TEST(Autoplay, EachWayOfPlayingWinsTheFirstLevel) {
     const std::vector<std::string> switches = {"--no-player", "--drill-mode"};
     for (const std::string& mode : switches) {

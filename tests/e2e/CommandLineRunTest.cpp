@@ -32,8 +32,8 @@ TEST(CommandLineRun, RefusesWithOneLineAndExitCodeTwo) {
 }
 
 // Output the user asked for that cannot be written all the way (a full disk) ends the run with a message
-// naming the file and a non-zero exit, not a silent success.
-TEST(CommandLineRun, AnOutputThatCannotBeWrittenEndsTheRunWithAMessage) {
+// naming the file and a non-zero exit, not a silent success. The screenshot opens an off-screen window.
+TEST(OutputRunWindow, AnOutputThatCannotBeWrittenEndsTheRunWithAMessage) {
     const std::string dir = eng::TestEngine::makeTempDir();
     const std::vector<std::vector<std::string>> outputs = {
         {"--dump", dir + "/state.json"},

@@ -51,8 +51,9 @@ TEST(FaultRun, AListenerThatUnboxesTheWrongTypeEndsTheRunWithOneLineNamingTheEve
 }
 
 // A spoiled asset is found before use: a font or a picture ends the run with one line naming the file; a
-// sound plays as silence with an error line, and the game goes on.
-TEST(FaultRun, ASpoiledAssetIsFoundBeforeUse) {
+// sound plays as silence with an error line, and the game goes on. The runs draw a screenshot, so the
+// suite's name marks it as one that opens an off-screen window.
+TEST(FaultRunWindow, ASpoiledAssetIsFoundBeforeUse) {
     struct Case {
         const char* file;
         int exitCode;

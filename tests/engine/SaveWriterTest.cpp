@@ -112,6 +112,40 @@ TEST_P(SaveWriterTest, AFailedWriteIsToldAndTriedAgain) {
     EXPECT_FALSE(fs::exists(writer.journalPath()));
 }
 
+// A crash may leave temporary files behind; they are neither read nor left in the way of the next write.
+TEST_P(SaveWriterTest, StaleTemporaryFilesAreWrittenOverWhole) {
+    const std::string journalTemporary = SaveWriter(folder, GetParam(), scheduler()).journalPath() + ".tmp";
+    DataDirectory::writeAllText(path("a.tmp"), "a longer text from before the crash");
+    DataDirectory::writeAllText(journalTemporary, "save journal 1\nfile a 9999\n");
+    SaveWriter writer(folder, GetParam(), scheduler());
+    EXPECT_EQ(writer.read(path("a")), std::nullopt);
+    writer.stage(set({{"a", "1"}}));
+    writer.flush();
+    EXPECT_TRUE(writer.takeReports().at(0).ok());
+    EXPECT_EQ(onDisk("a"), "1");
+    EXPECT_FALSE(fs::exists(path("a.tmp")));
+    EXPECT_FALSE(fs::exists(journalTemporary));
+}
+
+// Nobody may take the reports (a scene without a store): the writer keeps the newest 64.
+TEST_P(SaveWriterTest, ReportsNobodyTakesAreTrimmedToTheNewest) {
+    SaveWriter writer(folder, GetParam(), scheduler());
+    fs::create_directory(path("a"));
+    for (int i = 0; i < 3; ++i) {
+        writer.stage(set({{"a", std::to_string(i)}}));
+        writer.flush();
+    }
+    fs::remove(path("a"));
+    for (int i = 0; i < 64; ++i) {
+        writer.stage(set({{"a", std::to_string(i)}}));
+        writer.flush();
+    }
+    std::vector<SaveReport> reports = writer.takeReports();
+    ASSERT_EQ(reports.size(), 64u);
+    for (const SaveReport& report : reports)
+        EXPECT_TRUE(report.ok()) << "the three old failures are the ones let go";
+}
+
 TEST_P(SaveWriterTest, OnlyTheBackgroundWriterWritesOnAThreadOfItsOwn) {
     DataDirectory::IoCounts caller = DataDirectory::otherThreadIo();
     DataDirectory::IoCounts background = DataDirectory::writerThreadIo();

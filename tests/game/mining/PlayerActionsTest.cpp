@@ -434,8 +434,12 @@ TEST_F(PlayerActionsTest, OnTheCoreExplosionTheMinerDancesLevitatesAndTakesNoMor
     EXPECT_FALSE(miner.throwing());
     EXPECT_EQ(miner.dynamitePackContent().size(), 3u);
 
+    const float startY = body.localPosition().y;
     stepFor(Constants::CoreExplosionDuration * 0.5f);
-    EXPECT_GT(body.localPosition().y, kGround + 1.0f) << "rising";
+    // Sine in: halfway through the time, under a third of the way up.
+    EXPECT_NEAR(body.localPosition().y - startY, 20.0f * (1.0f - std::cos(glm::half_pi<float>() * 0.5f)),
+                0.6f)
+        << "rising slowly at first";
     EXPECT_TRUE(body.activeSelf());
     stepFor(Constants::CoreExplosionDuration * 0.5f + 0.05f);
     EXPECT_LT(glm::distance(body.localPosition(), target), 1e-3f);

@@ -111,6 +111,23 @@ TEST(LevelLoader, AStoredLevelBeyondTheListPlaysTheLastWithAnErrorLine) {
     EXPECT_GE(levels.store().GetInt(DataType::Level), 2);
 }
 
+// The last level is the list's own; one past it is the first that is not.
+TEST(LevelLoader, TheEndOfTheListIsExact) {
+    for (int fixed : {-1, 4}) {
+        Levels last(fixed < 0 ? 4 : 0, 0, fixed);
+        EXPECT_NE(last.game.scene().find("Level4"), nullptr);
+        for (const eng::LogLine& line : eng::Log::lines())
+            EXPECT_EQ(line.text.find("is outside"), std::string::npos) << line.text;
+    }
+    Levels storedPast(5);
+    EXPECT_TRUE(eng::Log::contains("The stored level 5 is outside the 5 levels; playing level 4",
+                                   eng::LogLevel::Error));
+    Levels fixedPast(0, 0, 5);
+    EXPECT_TRUE(eng::Log::contains("The fixedLevelId 5 is outside the 5 levels; playing level 4",
+                                   eng::LogLevel::Error));
+    EXPECT_NE(fixedPast.game.scene().find("Level4"), nullptr);
+}
+
 TEST(LevelLoader, ContinueMovesTheUniverseLevelAndStoresTheNextPlanetsScale) {
     struct Case {
         int stored;

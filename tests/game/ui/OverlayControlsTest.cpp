@@ -294,5 +294,24 @@ TEST(SaveFailureNotice, TellsThePlayerOnceThatProgressCannotBeSavedAndKeepsTheLa
     EXPECT_FALSE(nextLabel->visible()) << "not again after a reload";
 }
 
+// In a browser the page's storage may refuse the files though every write to the folder went well.
+TEST(SaveFailureNotice, TellsThePlayerWhenTheBrowsersStorageRefusesTheSaves) {
+    SaveFailureNotice::Told = false;
+    eng::TestEngine t(0.5, gameComponentRegistry());
+    t.scene().createNode("Hub")->addComponent<DataHandler>();
+    auto hud = std::make_shared<eng::Node>("Hud");
+    auto& document = hud->addComponent<eng::UIDocument>();
+    document.source = "ui/Hud.xml";
+    hud->addComponent<SaveFailureNotice>();
+    t.scene().add(hud);
+    t.step(2);
+    eng::Label& label = *document.root().find<eng::Label>("SaveFailureLabel");
+    EXPECT_FALSE(label.visible());
+    eng::DataDirectory::setStorageLost(true);
+    t.step();
+    EXPECT_TRUE(label.visible());
+    eng::DataDirectory::setStorageLost(false);
+}
+
 }  // namespace
 }  // namespace game

@@ -70,7 +70,11 @@ TEST(AudioHandler, PlaysAndStopsByChildName) {
     handler.stopSound("coin");
     handler.stopSound("missing");
     EXPECT_FALSE(coin->isPlaying());
+    EXPECT_TRUE(fuse->isPlaying()) << "only the named sound stops";
     handler.onAnimationEvent({0.0f, "playSound", "coin"});
+    EXPECT_TRUE(coin->isPlaying());
+    handler.onAnimationEvent({0.0f, "stopSound", "fuse"});
+    EXPECT_FALSE(fuse->isPlaying());
     EXPECT_TRUE(coin->isPlaying());
 }
 
