@@ -381,12 +381,12 @@ test('the rest of the content comes after the first frame; a screen that needs i
     const waiting = await page.evaluate(() => ({
         files: window.corebreaker.late.waitedFor,
         shown: !document.getElementById('loading').classList.contains('done'),
-        text: document.getElementById('loading-text').textContent,
+        text: `${document.getElementById('loading-text').textContent} ${document.getElementById('loading-share').textContent}`,
         bar: getComputedStyle(document.querySelector('#loading .bar')).display !== 'none',
     }));
     check(waiting.files.some((file) => file.endsWith('/victory_background.jpg')),
         `the victory asked for no late picture: ${waiting.files.join(', ') || 'none'}`);
-    check(waiting.shown && waiting.bar && /Loading… \d+ %/.test(waiting.text),
+    check(waiting.shown && waiting.bar && /^Loading… \d+ %$/.test(waiting.text),
         `the waiting screen shows no progress: overlay ${waiting.shown}, "${waiting.text}"`);
 
     release();
