@@ -42,7 +42,9 @@
     const canvas = document.getElementById('canvas');
     const loading = document.getElementById('loading');
     const loadingBar = loading.querySelector('.bar');
-    const loadingText = document.getElementById('loading-text');
+    // The share goes in an element of its own, so the notice's text never grows while it loads (a growing
+    // text is painted anew, and a browser takes the last such paint for the page's largest).
+    const loadingShare = document.getElementById('loading-share');
 
     function deferred() {
         let resolve;
@@ -270,7 +272,7 @@
         const share = corebreaker.late.size > 0 ? corebreaker.late.loaded / corebreaker.late.size : 1;
         loadingBar.classList.remove('busy');
         loadingBar.firstElementChild.style.width = `${Math.round(share * 100)}%`;
-        loadingText.textContent = `Loading… ${Math.round(share * 100)} %`;
+        loadingShare.textContent = `${Math.round(share * 100)} %`;
     }
 
     function setStatus(text) {
@@ -279,10 +281,10 @@
             const share = Math.min(1, Number(progress[1]) / Number(progress[2]));
             loadingBar.classList.remove('busy');
             loadingBar.firstElementChild.style.width = `${Math.round(share * 100)}%`;
-            loadingText.textContent = `Loading… ${Math.round(share * 100)} %`;
+            loadingShare.textContent = `${Math.round(share * 100)} %`;
         } else if (text) {
             loadingBar.classList.add('busy');
-            loadingText.textContent = 'Starting…';
+            loadingShare.textContent = '';
         }
     }
 

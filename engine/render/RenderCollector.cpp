@@ -236,13 +236,22 @@ MergedBatch& RenderCollector::mergedFor(int textureId) {
 
 void RenderCollector::mergeSmallBatches() {
     RenderLibrary& library = RenderLibrary::shared();
+    // frame_.merged lists the batches in the order mergedFor() makes them.
+    std::vector<MergedMaking> made;
     std::erase_if(frame_.opaque, [&](MeshBatch* batch) {
         const MeshData& mesh = library.mesh(batch->meshId);
         if (batch->instances.size() >= kMergeInstances ||
             batch->instances.size() * mesh.vertices.size() > kMergeVertices)
             return false;
         MergedBatch& merged = mergedFor(batch->textureId);
-        const MergedBatch& placed = placedFor(*batch, mesh);
+        const PlacedBatch& part = placedFor(*batch, mesh);
+        const MergedBatch& placed = part.placed;
+        size_t index = static_cast<size_t>(std::find(frame_.merged.begin(), frame_.merged.end(), &merged) -
+                                           frame_.merged.begin());
+        if (index >= made.size())
+            made.resize(index + 1);
+        made[index].textureId = merged.textureId;
+        made[index].parts.emplace_back(&part, part.placings);
         const uint32_t first = static_cast<uint32_t>(merged.vertices.size());
         merged.vertices.insert(merged.vertices.end(), placed.vertices.begin(), placed.vertices.end());
         merged.indices.reserve(merged.indices.size() + placed.indices.size());
@@ -252,15 +261,35 @@ void RenderCollector::mergeSmallBatches() {
         batch->instances.clear();
         return true;
     });
+    nameMergedVersions(made);
 }
 
-const MergedBatch& RenderCollector::placedFor(const MeshBatch& batch, const MeshData& mesh) {
+std::atomic<uint64_t> RenderCollector::lastMergedVersion_{0};
+
+// A merged batch made of the same parts, placed the same, as the last frame's at its place keeps that
+// one's version; any other gets a new one.
+void RenderCollector::nameMergedVersions(const std::vector<MergedMaking>& made) {
+    lastMerged_.resize(made.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        MergedMaking& last = lastMerged_[i];
+        bool same = last.version != 0 && last.textureId == made[i].textureId && last.parts == made[i].parts;
+        if (!same) {
+            last.textureId = made[i].textureId;
+            last.parts = made[i].parts;
+            last.version = ++lastMergedVersion_;
+        }
+        frame_.merged[i]->version = last.version;
+    }
+}
+
+const RenderCollector::PlacedBatch& RenderCollector::placedFor(const MeshBatch& batch, const MeshData& mesh) {
     PlacedBatch& last = placedBatches_[{batch.meshId, batch.textureId}];
     const bool same = last.mesh == &mesh && last.instances.size() == batch.instances.size() &&
                       std::memcmp(last.instances.data(), batch.instances.data(),
                                   batch.instances.size() * sizeof(InstanceData)) == 0;
     if (same)
-        return last.placed;
+        return last;
+    ++last.placings;
     last.mesh = &mesh;
     last.instances = batch.instances;
     last.placed.vertices.clear();
@@ -268,7 +297,7 @@ const MergedBatch& RenderCollector::placedFor(const MeshBatch& batch, const Mesh
     last.placed.instanceCount = 0;
     for (const InstanceData& instance : batch.instances)
         appendPlaced(last.placed, mesh, instance);
-    return last.placed;
+    return last;
 }
 
 void RenderCollector::beginDraw(QuadPass pass, int textureId) {

@@ -89,9 +89,19 @@ class RenderCollector {
         const MeshData* mesh = nullptr;
         std::vector<InstanceData> instances;
         MergedBatch placed;  // its indices count from its own first corner
+        uint64_t placings = 0;
     };
+    // What each merged batch of the last frame was made of, by its place in the list, and its version.
+    struct MergedMaking {
+        int textureId = 0;
+        std::vector<std::pair<const PlacedBatch*, uint64_t>> parts;  // and their placings
+        uint64_t version = 0;
+    };
+    std::vector<MergedMaking> lastMerged_;
+    static std::atomic<uint64_t> lastMergedVersion_;
+    void nameMergedVersions(const std::vector<MergedMaking>& made);
     std::map<std::pair<int, int>, PlacedBatch> placedBatches_;
-    const MergedBatch& placedFor(const MeshBatch& batch, const MeshData& mesh);
+    const PlacedBatch& placedFor(const MeshBatch& batch, const MeshData& mesh);
     std::map<int, Vec2> imageSizes_;
     std::vector<GlyphQuad> glyphScratch_;
 };

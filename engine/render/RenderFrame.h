@@ -43,6 +43,10 @@ struct MergedBatch {
     int instanceCount = 0;
     std::vector<MergedVertex> vertices;
     std::vector<uint32_t> indices;
+    // Names what the batch holds: one planned with the version of a batch planned before, at the same
+    // place in its frame's list, holds the same corners and indices, so a GPU copy of it can stay.
+    // 0 names nothing.
+    uint64_t version = 0;
 };
 
 // Quad corner. `params.w` selects what the quad shader draws:

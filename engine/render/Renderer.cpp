@@ -95,9 +95,11 @@ Renderer::Gpu::~Gpu() {
     glDeleteBuffers(1, &quadVertices);
     glDeleteBuffers(1, &quadIndices);
     glDeleteVertexArrays(1, &quadVao);
-    glDeleteBuffers(1, &mergedVertices);
-    glDeleteBuffers(1, &mergedIndices);
-    glDeleteVertexArrays(1, &mergedVao);
+    for (MergedBuffers& buffers : merged) {
+        glDeleteBuffers(1, &buffers.vertices);
+        glDeleteBuffers(1, &buffers.indices);
+        glDeleteVertexArrays(1, &buffers.vao);
+    }
     glDeleteFramebuffers(1, &msFramebuffer);
     glDeleteFramebuffers(1, &frameFramebuffer);
     GLuint buffers[] = {msColor, msDepth, frameColor};
@@ -139,16 +141,6 @@ void Renderer::Gpu::createPrograms() {
     floatAttribute(2, 4, stride, offsetof(QuadVertex, color));
     floatAttribute(3, 4, stride, offsetof(QuadVertex, params));
     floatAttribute(4, 4, stride, offsetof(QuadVertex, extra));
-    glBindVertexArray(0);
-
-    // Merged meshes feed the mesh program per vertex; their model matrix is the constant identity.
-    makeVertexArray(mergedVao, mergedVertices, mergedIndices);
-    const GLsizei mergedStride = sizeof(MergedVertex);
-    floatAttribute(0, 3, mergedStride, offsetof(MergedVertex, position));
-    floatAttribute(1, 3, mergedStride, offsetof(MergedVertex, normal));
-    floatAttribute(2, 2, mergedStride, offsetof(MergedVertex, uv));
-    floatAttribute(7, 4, mergedStride, offsetof(MergedVertex, color));
-    floatAttribute(8, 4, mergedStride, offsetof(MergedVertex, emission));
     glBindVertexArray(0);
 
     glGenTextures(1, &fontTexture);
@@ -368,22 +360,45 @@ void Renderer::Gpu::drawMeshes(const std::vector<MeshBatch*>& batches, size_t& o
     glBindVertexArray(0);
 }
 
+// Merged meshes feed the mesh program per vertex; their model matrix is the constant identity.
+Renderer::Gpu::MergedBuffers& Renderer::Gpu::mergedBuffers(size_t index) {
+    while (merged.size() <= index) {
+        MergedBuffers buffers;
+        makeVertexArray(buffers.vao, buffers.vertices, buffers.indices);
+        const GLsizei stride = sizeof(MergedVertex);
+        floatAttribute(0, 3, stride, offsetof(MergedVertex, position));
+        floatAttribute(1, 3, stride, offsetof(MergedVertex, normal));
+        floatAttribute(2, 2, stride, offsetof(MergedVertex, uv));
+        floatAttribute(7, 4, stride, offsetof(MergedVertex, color));
+        floatAttribute(8, 4, stride, offsetof(MergedVertex, emission));
+        glBindVertexArray(0);
+        merged.push_back(buffers);
+    }
+    return merged[index];
+}
+
 void Renderer::Gpu::drawMerged(const RenderFrame& frame, const std::string& contentRoot) {
     if (frame.merged.empty())
         return;
-    glBindVertexArray(mergedVao);
     for (GLuint column = 0; column < 4; ++column) {
         Vec4 identity(0.0f);
         identity[static_cast<int>(column)] = 1.0f;
         glVertexAttrib4fv(3 + column, glm::value_ptr(identity));
     }
-    for (const MergedBatch* merged : frame.merged) {
-        glBindBuffer(GL_ARRAY_BUFFER, mergedVertices);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(merged->vertices.size() * sizeof(MergedVertex)),
-                     merged->vertices.data(), GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(merged->indices.size() * sizeof(uint32_t)),
-                     merged->indices.data(), GL_STREAM_DRAW);
+    for (size_t index = 0; index < frame.merged.size(); ++index) {
+        const MergedBatch* merged = frame.merged[index];
+        MergedBuffers& buffers = mergedBuffers(index);
+        glBindVertexArray(buffers.vao);
+        if (merged->version == 0 || merged->version != buffers.version) {
+            glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(merged->vertices.size() * sizeof(MergedVertex)),
+                         merged->vertices.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(merged->indices.size() * sizeof(uint32_t)),
+                         merged->indices.data(), GL_STATIC_DRAW);
+            buffers.version = merged->version;
+        }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, textureFor(merged->textureId, contentRoot, TextureUse::Scaled));
         glUniform1f(mesh.textured, merged->textureId != 0 ? 1.0f : 0.0f);

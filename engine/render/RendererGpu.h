@@ -36,7 +36,13 @@ struct Renderer::Gpu {
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
     GLuint quadVao = 0, quadVertices = 0, quadIndices = 0;
-    GLuint mergedVao = 0, mergedVertices = 0, mergedIndices = 0;
+    // One set per merged batch of the frame, by its place in the list; uploaded again only when the
+    // batch's version changes.
+    struct MergedBuffers {
+        GLuint vao = 0, vertices = 0, indices = 0;
+        uint64_t version = 0;
+    };
+    std::vector<MergedBuffers> merged;
     size_t quadIndexCapacity = 0;  // quads
     GLuint fontTexture = 0;
     uint64_t fontVersion = 0;
@@ -64,6 +70,7 @@ struct Renderer::Gpu {
     void uploadFont(const Font& font);
     void ensureQuadIndices(size_t quads);
     void drawMeshes(const std::vector<MeshBatch*>& batches, size_t& offset, const std::string& contentRoot);
+    MergedBuffers& mergedBuffers(size_t index);
     void drawMerged(const RenderFrame& frame, const std::string& contentRoot);
     void drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot,
                    bool atFarPlane = false);

@@ -134,9 +134,21 @@ eng::LoopStep GameRunner::startUpStep() {
     return eng::LoopStep::Next;
 }
 
+// As many start-up steps as fit in a slice of a frame: one step a frame would leave most of each frame
+// idle and make the start-up as long as its number of steps times the display's frame.
+eng::LoopStep GameRunner::startUpSlice() {
+    constexpr double kSliceSeconds = 0.010;
+    const double sliceStarted = eng::wallSeconds();
+    eng::LoopStep step = eng::LoopStep::Next;
+    while ((loading_ || uploadingAhead_) && step == eng::LoopStep::Next &&
+           eng::wallSeconds() - sliceStarted < kSliceSeconds)
+        step = startUpStep();
+    return step;
+}
+
 eng::LoopStep GameRunner::frame() {
     if (loading_ || uploadingAhead_)
-        return startUpStep();
+        return startUpSlice();
     if (runOver())
         return eng::LoopStep::Stop;
     Platform platform = pumpPlatform();

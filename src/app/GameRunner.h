@@ -37,7 +37,8 @@ class GameRunner {
     // The same run in steps, for a host that makes one frame at a time (a browser's animation frames):
     // start() once (0 when the game runs, else the exit code and no frames), frame() until it says
     // Stop, then finish() for the exit code. The first frames are the start-up's: each warms up the
-    // renderer or loads a piece of the scene and hands the thread back, so that a page stays alive.
+    // renderer or loads pieces of the scene for a slice of the frame and hands the thread back, so that
+    // a page stays alive.
     int start();
     eng::LoopStep frame();
     int finish();
@@ -56,6 +57,7 @@ class GameRunner {
     bool needsPictures() const;
     bool openWindow();
     void hookFrame();
+    eng::LoopStep startUpSlice();
     eng::LoopStep startUpStep();
     void endWarmUp();
     enum class Platform { Run, Paused, Quit };

@@ -117,10 +117,20 @@ TEST_F(RenderBatchTest, MergedMeshesThatMoveOrChangeColourArePlacedAnew) {
     MeshRenderer& sphere = addPrism({-2, 0, 10});
     sphere.mesh.kind = "sphere";
     collect();
+    // Standing still, the batch keeps its version: the GPU's copy of it can stay.
+    const uint64_t still = collector.frame().merged[0]->version;
+    collect();
+    EXPECT_NE(still, 0u);
+    EXPECT_EQ(collector.frame().merged[0]->version, still);
     box.node().setLocalPosition({0, 1, 12});
     cone.material.color = Vec4(0.2f, 0.4f, 0.6f, 1.0f);
+    uint64_t moved = 0;
     for (int frame = 0; frame < 2; ++frame) {
         collect();
+        if (frame == 0)
+            moved = collector.frame().merged[0]->version;
+        EXPECT_NE(collector.frame().merged[0]->version, still);
+        EXPECT_EQ(collector.frame().merged[0]->version, moved);
         RenderCollector fresh{COREBREAKER_CONTENT_DIR};
         const RenderFrame& expected = fresh.collect(test.scene(), {1080, 1920});
         const RenderFrame& planned = collector.frame();

@@ -63,8 +63,17 @@ async function main() {
     const server = await serveSite(site);
     try {
         const runs = [];
-        for (let run = 0; run < RUNS; ++run)
-            runs.push(await audit(`${server.url}index.html`));
+        // Lighthouse now and then fails to record a trace ("run Lighthouse again"): such a run is taken again.
+        for (let run = 0, failures = 0; run < RUNS; ++run) {
+            try {
+                runs.push(await audit(`${server.url}index.html`));
+            } catch (error) {
+                if (++failures > RUNS)
+                    throw error;
+                console.log(`(run ${run + 1} again: ${String(error.message).split('\n')[0]})`);
+                --run;
+            }
+        }
         console.log(`# Lighthouse 12.2.3, mobile, performance (median of ${RUNS} runs, through scripts/web serve)`);
         console.log(`  score                     ${median(runs.map((r) => r.score))} (${runs.map((r) => r.score).join(', ')})`);
         for (const [id, name] of METRICS) {

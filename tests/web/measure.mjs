@@ -38,14 +38,17 @@ function downloadSize(site) {
         'each file of the site as served, and compressed with gzip at level 9 (zlib), as a server or CDN would send it');
     let raw = 0;
     let packed = 0;
-    for (const file of ['corebreaker.wasm', 'corebreaker.data', 'corebreaker.js', 'index.html', 'main.js']) {
+    const hashed = (stem, ext) => fs.readdirSync(site).find((name) => new RegExp(`^${stem}\\.[0-9a-f]{16}\\.${ext}$`).test(name));
+    const files = [hashed('corebreaker', 'wasm'), hashed('corebreaker', 'data'), hashed('content-late', 'data'),
+        hashed('corebreaker', 'js'), 'index.html', hashed('main', 'js')].filter((name) => name);
+    for (const file of files) {
         const bytes = fs.readFileSync(path.join(site, file));
         const gz = zlib.gzipSync(bytes, { level: 9 }).length;
         raw += bytes.length;
         packed += gz;
-        console.log(`${file.padEnd(17)} ${size(bytes.length).padEnd(22)} ${size(gz).padEnd(22)} gzipped`);
+        console.log(`${file.padEnd(38)} ${size(bytes.length).padEnd(22)} ${size(gz).padEnd(22)} gzipped`);
     }
-    console.log(`${'total'.padEnd(17)} ${size(raw).padEnd(22)} ${size(packed).padEnd(22)} gzipped`);
+    console.log(`${'total'.padEnd(38)} ${size(raw).padEnd(22)} ${size(packed).padEnd(22)} gzipped`);
     return { raw, packed };
 }
 
@@ -238,7 +241,7 @@ async function picture(server) {
 
 async function main() {
     const withPicture = !process.argv.includes('--no-picture');
-    if (!fs.existsSync(path.join(SITE, 'corebreaker.wasm'))) {
+    if (!fs.existsSync(path.join(SITE, 'index.html'))) {
         console.error(`no site in ${SITE}: build it with scripts/web`);
         process.exit(2);
     }

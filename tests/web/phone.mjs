@@ -126,6 +126,8 @@ async function firstVisit(server) {
         const files = [...transfers.values()].filter((t) => !t.fromCache);
         return {
             firstFrame: times.firstFrame,
+            runtime: times.runtime,
+            main: times.main,
             bytes: files.reduce((sum, t) => sum + t.bytes, 0),
             files,
             toFirstFrame: blocking(tasks, times.firstFrame),
@@ -173,7 +175,8 @@ async function main() {
         const of = (pick) => median(visits.map(pick));
         console.log(`first visit, median of ${LOADS} (fresh profile each):`);
         console.log(`  first frame          ${(of((v) => v.firstFrame) / 1000).toFixed(2)} s ` +
-            `(${visits.map((v) => (v.firstFrame / 1000).toFixed(2)).join(', ')})`);
+            `(${visits.map((v) => (v.firstFrame / 1000).toFixed(2)).join(', ')}); the runtime was up at ` +
+            `${(of((v) => v.runtime) / 1000).toFixed(2)} s, main called at ${(of((v) => v.main) / 1000).toFixed(2)} s`);
         console.log(`  over the wire        ${(of((v) => v.bytes) / 1e6).toFixed(3)} MB ` +
             `(${visits.map((v) => v.bytes).join(', ')} bytes)`);
         console.log(`  blocking time        ${ms(of((v) => v.toFirstFrame.blocking))} to the first frame, ` +

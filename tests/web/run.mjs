@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {
     DATA, DUMP_FILE, PHONE, SITE, distance, gameState, gameUrl, launch, minerBody, openGame, phonePage,
-    readDump, readSaves, savedInts, sleep, startServer, sticks, temporaryProfile, waitForExit, waitForLine,
+    readDump, readSaves, savedInts, serveSite, sleep, sticks, temporaryProfile, waitForExit, waitForLine,
 } from './lib.mjs';
 
 const FIRST_FRAME_LIMIT_MS = 20_000;
@@ -381,12 +381,12 @@ test('the rest of the content comes after the first frame; a screen that needs i
     const waiting = await page.evaluate(() => ({
         files: window.corebreaker.late.waitedFor,
         shown: !document.getElementById('loading').classList.contains('done'),
-        text: document.getElementById('loading-text').textContent,
+        text: `${document.getElementById('loading-text').textContent} ${document.getElementById('loading-share').textContent}`,
         bar: getComputedStyle(document.querySelector('#loading .bar')).display !== 'none',
     }));
     check(waiting.files.some((file) => file.endsWith('/victory_background.jpg')),
         `the victory asked for no late picture: ${waiting.files.join(', ') || 'none'}`);
-    check(waiting.shown && waiting.bar && /Loading… \d+ %/.test(waiting.text),
+    check(waiting.shown && waiting.bar && /^Loading… \d+ %$/.test(waiting.text),
         `the waiting screen shows no progress: overlay ${waiting.shown}, "${waiting.text}"`);
 
     release();
@@ -421,6 +421,43 @@ test('after one visit the game plays offline, the late content too', async (t) =
     const state = await gameState(page);
     check(state.errors.length === 0 && errorLines(state).length === 0, `offline errors: ${[...state.errors, ...errorLines(state)].join(' | ')}`);
     return `first frame offline after ${(times.firstFrame / 1000).toFixed(2)} s`;
+});
+
+test('the server sends the best compressed copy, caches hashed names for a year and revalidates the rest', async (t) => {
+    const names = fs.readdirSync(t.site);
+    const wasm = names.find((name) => /^corebreaker\.[0-9a-f]{16}\.wasm$/.test(name));
+    check(wasm, `no hashed wasm in the site: ${names.join(', ')}`);
+    const get = (file, headers = {}) => fetch(`${t.url}${file}`, { headers });
+    const cases = [
+        { file: wasm, accept: 'gzip, deflate, br', encoding: 'br', type: 'application/wasm', cache: /immutable/ },
+        { file: wasm, accept: 'gzip', encoding: 'gzip', type: 'application/wasm', cache: /max-age=31536000/ },
+        { file: wasm, accept: 'br;q=0, gzip', encoding: 'gzip', type: 'application/wasm', cache: /immutable/ },
+        { file: wasm, accept: 'identity', encoding: null, type: 'application/wasm', cache: /immutable/ },
+        { file: 'index.html', accept: 'br', encoding: 'br', type: 'text/html', cache: /^no-cache$/ },
+        { file: 'sw.js', accept: 'br', encoding: 'br', type: 'text/javascript', cache: /^no-cache$/ },
+        { file: 'manifest.webmanifest', accept: 'gzip', encoding: 'gzip', type: 'application/manifest+json', cache: /^no-cache$/ },
+        { file: 'icons/icon-192.png', accept: 'br', encoding: null, type: 'image/png', cache: /^no-cache$/ },
+    ];
+    const faults = [];
+    for (const { file, accept, encoding, type, cache } of cases) {
+        // Node's fetch decodes what it is sent; the raw length shows which copy came.
+        const response = await get(file, { 'Accept-Encoding': accept });
+        const body = Buffer.from(await response.arrayBuffer());
+        const sent = response.headers.get('content-encoding');
+        const original = fs.readFileSync(path.join(t.site, file));
+        if (response.status !== 200 || sent !== encoding || !response.headers.get('content-type').startsWith(type) ||
+            !cache.test(response.headers.get('cache-control') || '') || !body.equals(original))
+            faults.push(`${file} (${accept}): ${response.status}, ${sent}, ${response.headers.get('content-type')}, ` +
+                `${response.headers.get('cache-control')}, ${body.equals(original) ? 'same bytes' : 'other bytes'}`);
+    }
+    const first = await get('index.html');
+    const again = await get('index.html', { 'If-None-Match': first.headers.get('etag') });
+    if (again.status !== 304)
+        faults.push(`a revalidation of index.html with its ETag gave ${again.status}, not 304`);
+    for (const file of ['../run.mjs', '%2e%2e/%2e%2e/README.md', 'index.html.br', 'no-such-file'])
+        if ((await get(file)).status !== 404)
+            faults.push(`${file} was not refused`);
+    check(faults.length === 0, faults.join('; '));
 });
 
 // The player's progress, as the plain page stores it: three levels won, 1234 coins (not what a bot that
@@ -536,11 +573,12 @@ function copySite() {
     return copy;
 }
 
-async function runOne(entry, url) {
+async function runOne(entry, url, site) {
     const browsers = [];
     const profiles = [];
     const t = {
         url,
+        site,
         async launch(options) {
             const launched = await launch(options);
             browsers.push(launched);
@@ -581,14 +619,15 @@ async function main() {
     const filters = process.argv.slice(2);
     const chosen = tests.filter(({ name }) => filters.length === 0 || filters.some((f) => name.includes(f)));
     const site = copySite();
-    const server = await startServer(site);
+    // Served as players get it: compressed copies, caching headers.
+    const server = await serveSite(site);
     const begun = Date.now();
     let passed = 0;
     let failed = 0;
     for (const entry of chosen) {
         const started = Date.now();
         try {
-            const note = await runOne(entry, server.url);
+            const note = await runOne(entry, server.url, site);
             passed += 1;
             console.log(`ok    ${entry.name} (${((Date.now() - started) / 1000).toFixed(1)} s)${note ? `: ${note}` : ''}`);
         } catch (error) {
