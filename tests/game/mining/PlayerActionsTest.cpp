@@ -92,6 +92,15 @@ class PlayerActionsTest : public ::testing::Test {
     }
 
     // The game's own miner, standing on the ground.
+    // A catalogue with one pickaxe to equip, "iron_pickaxe".
+    void addIronPickaxeToTheCatalogue() {
+        auto& catalogue = t.scene().createNode("Items")->addComponent<ItemHandler>();
+        ItemData iron;
+        iron.id = "iron_pickaxe";
+        iron.itemTemplate = t.engine().content().loadTemplate("items/IronPickaxe");
+        catalogue.itemData = {iron};
+    }
+
     Player& addMiner() {
         auto pivot = t.scene().instantiate(t.engine().content().loadTemplate("miner/Miner"));
         player = pivot->getComponent<Player>();
@@ -339,11 +348,7 @@ TEST_F(PlayerActionsTest, BoughtSticksFlyFromTheStandIntoTheNextSlots) {
 }
 
 TEST_F(PlayerActionsTest, AnEquippedPickaxeTakesTheOldOnesPlaceInTheHand) {
-    auto& catalogue = t.scene().createNode("Items")->addComponent<ItemHandler>();
-    ItemData iron;
-    iron.id = "iron_pickaxe";
-    iron.itemTemplate = t.engine().content().loadTemplate("items/IronPickaxe");
-    catalogue.itemData = {iron};
+    addIronPickaxeToTheCatalogue();
     addGround();
     Player& miner = addMiner();
     t.step();
@@ -451,11 +456,7 @@ TEST_F(PlayerActionsTest, OnTheCoreExplosionTheMinerDancesLevitatesAndTakesNoMor
 }
 
 TEST_F(PlayerActionsTest, WithoutAPlayerTheMinerIsRemovedAndLaterEventsLeaveItAlone) {
-    auto& catalogue = t.scene().createNode("Items")->addComponent<ItemHandler>();
-    ItemData iron;
-    iron.id = "iron_pickaxe";
-    iron.itemTemplate = t.engine().content().loadTemplate("items/IronPickaxe");
-    catalogue.itemData = {iron};
+    addIronPickaxeToTheCatalogue();
     addGround();
     Player& miner = addMiner();
     std::weak_ptr<Node> rig = miner.node().weak_from_this();
