@@ -325,6 +325,26 @@ TEST_F(PlayerActionsTest, AThrowTakesTheLastStickDropsOrdersUntilItEndsAndFacesT
     EXPECT_FALSE(miner.throwing()) << "an empty pack throws nothing";
 }
 
+// A target straight overhead or on the miner's own spot gives no direction to turn to: the miner stays
+// upright on the sphere rather than taking a turn made of nothing.
+TEST_F(PlayerActionsTest, AThrowAtATargetWithoutADirectionKeepsTheMinerUpright) {
+    for (float above : {3.0f, 0.0f}) {
+        SCOPED_TRACE(above);
+        t.engine().resetScene();
+        SetUp();
+        addGround();
+        Player& miner = addMiner();
+        t.step(5);
+        const Vec3 target = miner.body->position() + miner.node().up() * above;
+        Hub::emit(HubEvent::ThrowDynamite, DynamiteOrder{target, eng::kUp});
+        ASSERT_TRUE(miner.throwing());
+        const eng::Quat turn = miner.body->localRotation();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(std::isfinite(turn[i]));
+        EXPECT_GT(glm::dot(miner.body->up(), miner.node().up()), 0.9999f);
+    }
+}
+
 TEST_F(PlayerActionsTest, BoughtSticksFlyFromTheStandIntoTheNextSlots) {
     addGround();
     Player& miner = addMiner();
