@@ -2,9 +2,12 @@
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "TestEngine.h"
+#include "core/DataType.h"
 #include "core/Hub.h"
+#include "core/HubEvent.h"
 #include "mining/DynamiteOrder.h"
 
 namespace game {
@@ -178,6 +181,22 @@ TEST(HubPayload, AWrongPayloadTypeNamesTheEventTheExpectedAndTheGivenType) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
+}
+
+// Error lines name events and store keys; a value past either end of the list gets a placeholder.
+TEST(Names, EventsAndKeysAreNamedUpToTheEndOfTheirListsAndNotBeyond) {
+    const std::pair<int, const char*> events[] = {{0, "Clean"},
+                                                  {kHubEventCount - 1, "BuyNotEnoughMoney"},
+                                                  {kHubEventCount, "unknown event"},
+                                                  {-1, "unknown event"}};
+    for (auto [index, name] : events)
+        EXPECT_STREQ(hubEventName(static_cast<HubEvent>(index)), name) << index;
+    const std::pair<int, const char*> keys[] = {{0, "Level"},
+                                                {kDataTypeCount - 1, "UniverseLevel"},
+                                                {kDataTypeCount, "unknown key"},
+                                                {-1, "unknown key"}};
+    for (auto [index, name] : keys)
+        EXPECT_STREQ(dataTypeName(static_cast<DataType>(index)), name) << index;
 }
 
 TEST(StateMachine, SetStateCallsOnChangeEveryTimeEvenWithTheSameValue) {

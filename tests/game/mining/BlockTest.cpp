@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/GameHandler.h"
 #include "engine/physics/Collider.h"
@@ -364,6 +365,55 @@ TEST(Block, TheExplosionSinksAndShakesABlockThenThrowsItOutAndRemovesIt) {
     EXPECT_TRUE(keep->isRemoved());
     EXPECT_LE(game.time(), boomAt + 1.5 + 0.2 + 0.8 + 1e-6);
     EXPECT_GT(farthest, 10.0f);
+}
+
+// The explosion's curves, sampled: an eased-in sink, a shake that grows as it goes, and a straight flight
+// of the block's distance times 1.2 plus 20 units that lasts 0.3 s to 0.7 s and is removed 0.1 s after.
+TEST(Block, TheExplosionSinksEasingInShakesHarderAndFliesOutAtAnEvenPace) {
+    BlockGame game(1.0 / 100.0);
+    Block& core = game.spawnBlock("blocks/Core", 0.0f);
+    Block& block = game.spawnBlock("blocks/HexGrass", 5.0f);
+    game.step();
+    Vec3 outward = block.node().forward();
+    core.DoDamage(100.0f);
+    double boomAt = game.time();
+    auto keep = block.node().shared_from_this();
+
+    float earlyTurn = 0.0f;
+    float lateTurn = 0.0f;
+    float sunkAtHalfTime = 0.0f;
+    while (game.time() < boomAt + 1.49) {
+        game.step();
+        double since = game.time() - boomAt;
+        float turn = eng::angleBetween(keep->rotation(), eng::kIdentity);
+        if (since < 0.3)
+            earlyTurn = std::max(earlyTurn, turn);
+        if (since > 1.2)
+            lateTurn = std::max(lateTurn, turn);
+        if (std::abs(since - 0.75) < 0.004)
+            sunkAtHalfTime = 5.0f - glm::length(keep->position());
+    }
+    EXPECT_NEAR(sunkAtHalfTime, 0.5f * 0.25f, 0.02f) << "a quarter of the sink at half the time";
+    EXPECT_GT(lateTurn, 1.8f * earlyTurn) << "the shake grows from 1 towards 4 degrees";
+
+    while (glm::length(keep->position()) <= 4.5f + 1e-3f && game.time() < boomAt + 2.0)
+        game.step();
+    double flightFrom = game.time() - game.engine().clock().deltaTime();
+    std::vector<float> distances;
+    while (!keep->isRemoved() && game.time() < boomAt + 3.0) {
+        distances.push_back(glm::length(keep->position()));
+        EXPECT_NEAR(glm::dot(glm::normalize(keep->position()), outward), 1.0f, 1e-3f) << "straight out";
+        game.step();
+    }
+    ASSERT_TRUE(keep->isRemoved());
+    ASSERT_GE(distances.size(), 4u);
+    double lasted = game.time() - flightFrom;
+    EXPECT_GE(lasted, 0.4 - 0.02);
+    EXPECT_LE(lasted, 0.8 + 0.02);
+    EXPECT_NEAR(distances.back(), 4.5f + 4.5f * 1.2f + 20.0f, 0.1f);
+    float firstStep = distances[1] - distances[0];
+    float laterStep = distances[distances.size() / 3 + 1] - distances[distances.size() / 3];
+    EXPECT_NEAR(laterStep, firstStep, 0.05f * firstStep) << "an even pace";
 }
 
 enum class Removal { AtEndOfFrame, AtOnce, WithItsParent, PendingDuringTheExplosion };

@@ -462,8 +462,11 @@ TEST_F(PlayerActionsTest, WithoutAPlayerTheMinerIsRemovedAndLaterEventsLeaveItAl
     std::weak_ptr<Node> rig = miner.node().weak_from_this();
     t.step(5);
     ASSERT_EQ(sticksInScene(), 3);
+    const size_t explosionListeners = Hub::listenerCount(HubEvent::CoreExplosionBegin);
 
     Hub::emit(HubEvent::NoPlayer);
+    EXPECT_EQ(Hub::listenerCount(HubEvent::CoreExplosionBegin), explosionListeners - 1)
+        << "the miner leaves the explosion's listeners at once";
     t.step();
     ASSERT_TRUE(rig.expired() || rig.lock()->isRemoved());
     EXPECT_EQ(sticksInScene(), 0);

@@ -471,6 +471,20 @@ TEST_F(PlayerMovementTest, PushOutOfTwoOverlappingBlocksAveragesTheirDirections)
     EXPECT_TRUE(fixLines().empty());
 }
 
+// Two blocks pressing equally from opposite sides cancel out: the miner holds its place rather than
+// taking a push with no direction.
+TEST_F(PlayerMovementTest, OppositePushesCancelAndLeaveTheMinerWhereItWas) {
+    addHull(boxPoints(Vec3(0.1f, 4.5f, -0.5f), Vec3(1.1f, 6.5f, 0.5f)));
+    addHull(boxPoints(Vec3(-1.1f, 4.5f, -0.5f), Vec3(-0.1f, 6.5f, 0.5f)));
+    addMiner(10.0f);
+    t.step();
+
+    Vec3 candidate(0.0f, kPlanetRadius, 0.0f);
+    EXPECT_TRUE(player->ResolvePosition(eng::kIdentity, candidate, *player->sideCapsuleCollider));
+    EXPECT_NEAR(glm::distance(body->position(), candidate), 0.0f, 1e-4f);
+    EXPECT_LT(eng::angleBetween(player->node().rotation(), eng::kIdentity), 1e-3f);
+}
+
 TEST_F(PlayerMovementTest, ResolvePositionAppliesTheCandidateWhenNothingPenetrates) {
     addSmoothGround();
     addMiner(10.0f);

@@ -102,6 +102,18 @@ TEST(LevelLoader, PastTheLastLevelALoopingLevelIsDrawnPossiblyTheSameAgain) {
     EXPECT_EQ(drawn, (std::set<int>{2, 3, 4}));
 }
 
+// Only the first and the last level loop here, so a draw that misses either end of the list shows.
+TEST(LevelLoader, TheLoopingDrawReachesBothEndsOfTheList) {
+    std::set<int> drawn;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        Levels levels(4, 0, -1, "EndsLoop");
+        eng::Random::shared().seed(seed);
+        levels.continueClick();
+        drawn.insert(levels.store().GetInt(DataType::Level));
+    }
+    EXPECT_EQ(drawn, (std::set<int>{0, 4}));
+}
+
 TEST(LevelLoader, AStoredLevelBeyondTheListPlaysTheLastWithAnErrorLine) {
     Levels levels(9);
     EXPECT_NE(levels.game.scene().find("Level4"), nullptr);

@@ -90,6 +90,8 @@ TEST(StickCounter, FollowsThePackAndGoesAwayInDrillMode) {
         Hub::emit(HubEvent::ThrowDynamite, DynamiteOrder{far, glm::normalize(far)});
         game.t.step();
         EXPECT_EQ(label.text(), std::to_string(3 - throws));
+        const auto& counter = game.component<StickCounter>("Canvas");
+        EXPECT_EQ(label.textColor(), throws < 3 ? counter.countColor : counter.emptyColor) << throws;
         while (miner.throwing())
             game.t.step();
     }
@@ -128,7 +130,8 @@ TEST(StickCounter, ATapOnAnEmptyPackFlashesTheCountAndPointsAtTheStandWhenTheCoi
         EXPECT_EQ(counter.emptyTaps(), 1);
         EXPECT_EQ(game.heard("not_enough_money"), 1) << "the empty tap is heard";
         EXPECT_EQ(label.text(), "0");
-        EXPECT_NE(label.textColor(), counter.emptyColor) << "flashing";
+        EXPECT_LT(glm::distance(label.textColor(), counter.flashColor), 0.02f)
+            << "the flash starts at its colour";
         EXPECT_EQ(counter.standHintShown(), coins >= 100);
         game.t.step(static_cast<int>(counter.flashSeconds / MainSceneGame::kDt) + 2);
         EXPECT_EQ(label.textColor(), counter.emptyColor);

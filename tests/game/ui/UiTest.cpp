@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <any>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "core/Hub.h"
 #include "engine/scene/JsonFields.h"
 #include "engine/scene/Node.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UIDocument.h"
@@ -350,6 +353,26 @@ TEST_F(HudTest, NotEnoughMoneyFlashesRedAndASecondFlashStartsAgain) {
     EXPECT_LT(money().textColor().g, 0.9f) << "the first fade does not pull the colour back";
     runFor(0.16);
     EXPECT_EQ(money().textColor(), white);
+}
+
+// The fade back to white follows an in-out sine: slow at both ends and fast in the middle; only green and
+// blue move, red and alpha stay full.
+TEST_F(HudTest, NotEnoughMoneyFadesFromRedToWhiteOnAnInOutSine) {
+    const eng::Ease was = eng::Tweens::defaultEase();
+    eng::Tweens::setDefaultEase(eng::Ease::InOutSine);  // the game's default, set by its flow controller
+    open();
+    Hub::emit(HubEvent::BuyNotEnoughMoney);
+    const double flashAt = now();
+    for (double share : {0.25, 0.5, 0.75}) {
+        runUntil(flashAt + 0.3 * share);
+        const eng::Vec4 colour = money().textColor();
+        const float expected = static_cast<float>((1.0 - std::cos(3.14159265358979 * share)) / 2.0);
+        EXPECT_NEAR(colour.g, expected, 0.02f) << share;
+        EXPECT_NEAR(colour.b, expected, 0.02f) << share;
+        EXPECT_EQ(colour.r, 1.0f);
+        EXPECT_EQ(colour.a, 1.0f);
+    }
+    eng::Tweens::setDefaultEase(was);
 }
 
 TEST(HudDocument, AMissingElementIsAContentFaultNamingIt) {

@@ -140,6 +140,20 @@ TEST_F(UniverseTest, TheCurrentIconStandsAtTheOriginAtTwiceTheUniverseScale) {
     }
 }
 
+// A map with fewer icons than the stage holds planets: one past the last icon is named in an error line
+// and the map keeps its own layout.
+TEST_F(UniverseTest, AStoredLevelOnePastTheLastIconIsAnErrorLine) {
+    const int count = static_cast<int>(std::size(kIcons));
+    store->SetData(DataType::UniverseSize, count + 1);
+    store->SetData(DataType::UniverseLevel, count);
+    store->SetData(DataType::UniverseScale, 3.0f);
+    eng::Log::clear();
+    universe = &buildMap(t.scene());
+    EXPECT_NO_THROW(t.step());
+    EXPECT_TRUE(eng::Log::contains("The universe map has no planet icon 5 (it has 5)", eng::LogLevel::Error));
+    expectNear(solarSystem().localScale(), Vec3(1.0f), "the map's own scale");
+}
+
 TEST_F(UniverseTest, EveryPivotFacesTheGameplayCamera) {
     open(1, 3.0f, false);
     t.step();

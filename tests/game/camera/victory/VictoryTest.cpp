@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ScreenImage.h"
+#include "engine/tween/Tweens.h"
 #include "game/BlockGame.h"
 #include "shop/Price.h"
 
@@ -106,6 +108,26 @@ TEST(Victory, NuggetsOpenAt1_8SecondsConfettiAndBackgroundFollowAt2_4AndTheTagGr
     EXPECT_LT(eng::angleBetween(nugget2.localRotation(), eng::euler(0.0f, 0.0f, -90.0f)), 1e-2f);
     game.stepUntil(boomAt, 3.45);
     EXPECT_LT(glm::distance(tag.localScale(), Vec3(3.0f)), 1e-4f);
+}
+
+// The reward grows from nothing to 3 over one second on the game's default in-out sine.
+TEST(Victory, TheTagGrowsOnAnInOutSine) {
+    const eng::Ease was = eng::Tweens::defaultEase();
+    eng::Tweens::setDefaultEase(eng::Ease::InOutSine);  // the game's default, set by its flow controller
+    BlockGame game(1.0 / 100.0);
+    VictoryScene level(game);
+    level.planet->SetPrice(*game.spawn("price/Coin", {}).getComponent<Price>());
+    game.step();
+    eng::Node& tag = level.planet->price->node();
+    Hub::emit(HubEvent::CoreExplosionBegin);
+    double boomAt = game.time();
+    for (double share : {0.25, 0.5, 0.75}) {
+        game.stepUntil(boomAt, 2.4 + share);
+        const float expected = 3.0f * static_cast<float>((1.0 - std::cos(3.14159265358979 * share)) / 2.0);
+        EXPECT_NEAR(tag.localScale().x, expected, 0.05f) << share;
+        EXPECT_EQ(tag.localScale().x, tag.localScale().z) << "grows evenly";
+    }
+    eng::Tweens::setDefaultEase(was);
 }
 
 // The nuggets swing open with a bounce-in: hardly moving at first, most of the way in the last tenth.
