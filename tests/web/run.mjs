@@ -48,7 +48,9 @@ function pageFaults(page) {
 }
 
 // Touch input as a phone's: CDP touch events at CSS pixels (top-left origin).
-async function touchDrag(page, from, to, { seconds = 1.0, holdSeconds = 0.0, steps = 20 } = {}) {
+// With `until`, the finger is held up to `holdSeconds` but lifted as soon as `until()` answers true (it
+// is asked every half second), so a test does not hang on how fast a loaded machine runs the game.
+async function touchDrag(page, from, to, { seconds = 1.0, holdSeconds = 0.0, steps = 20, until = null } = {}) {
     await page.touchscreen.touchStart(from[0], from[1]);
     for (let step = 1; step <= steps; ++step) {
         await sleep((seconds * 1000) / steps);
@@ -57,9 +59,14 @@ async function touchDrag(page, from, to, { seconds = 1.0, holdSeconds = 0.0, ste
     }
     // Held away from where it began, the finger keeps the miner walking.
     const holdUntil = Date.now() + holdSeconds * 1000;
-    while (Date.now() < holdUntil) {
+    for (let asked = Date.now(); Date.now() < holdUntil;) {
         await sleep(100);
         await page.touchscreen.touchMove(to[0], to[1]);
+        if (until && Date.now() - asked >= 500) {
+            asked = Date.now();
+            if (await until())
+                break;
+        }
     }
     await page.touchscreen.touchEnd();
 }
@@ -202,13 +209,19 @@ test('a touch drag walks the miner', async (t) => {
     const idleTurn = angleFromCentre(first.position, still.position);
     check(idleTurn < 2, `the miner turned ${idleTurn.toFixed(1)}° around the planet without a touch`);
 
+    // A loaded machine runs fewer frames, so the finger stays down until the miner has walked far enough
+    // (or 8 s have gone by).
     const y = PHONE.height * 0.8;
-    await touchDrag(page, [PHONE.width * 0.5, y], [PHONE.width * 0.8, y], { seconds: 0.5, holdSeconds: 2.0 });
+    const walkedFarEnough = (body) =>
+        angleFromCentre(still.position, body.position) > 8 && distance(still.position, body.position) > 0.2;
+    await touchDrag(page, [PHONE.width * 0.5, y], [PHONE.width * 0.8, y], {
+        seconds: 0.5, holdSeconds: 8.0, until: async () => walkedFarEnough(minerBody(await readDump(page))),
+    });
     const walked = minerBody(await readDump(page));
     const turn = angleFromCentre(still.position, walked.position);
     const moved = distance(still.position, walked.position);
-    check(turn > 8 && moved > 0.2,
-        `after a 2.5 s drag the miner turned ${turn.toFixed(1)}° and moved ${moved.toFixed(2)} (wanted > 8° and > 0.2)`);
+    check(walkedFarEnough(walked),
+        `after a drag held up to 8 s the miner turned ${turn.toFixed(1)}° and moved ${moved.toFixed(2)} (wanted > 8° and > 0.2)`);
     check(pageFaults(page).length === 0, `page errors: ${pageFaults(page).join(' | ')}`);
     return `still: ${idleTurn.toFixed(1)}°, dragged: ${turn.toFixed(1)}° and ${moved.toFixed(2)} units`;
 });
