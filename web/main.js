@@ -418,12 +418,65 @@
         return;
     }
 
-    const script = document.createElement('script');
-    script.src = located('corebreaker.js');
-    script.async = true;
-    script.onerror = () => fail('The game could not be loaded',
-        'corebreaker.js did not arrive. Check the connection and reload.');
-    document.body.appendChild(script);
+    // The game's files are asked for only once the loading notice is on the screen. Downloads that
+    // start before the page's largest paint count against it (a phone's browser shares the connection
+    // with them, and Lighthouse waits for every one of them), so the notice's picture comes first.
+    function fetchGame() {
+        // The wasm and the package download beside the script, not after it has run and asked for them.
+        for (const file of ['corebreaker.wasm', 'corebreaker.data']) {
+            const link = document.createElement('link');
+            link.rel = 'preload';
+            link.as = 'fetch';
+            // fetch() and the package's XMLHttpRequest ask same-origin without credentials.
+            link.crossOrigin = 'anonymous';
+            link.href = located(file);
+            document.head.appendChild(link);
+        }
+        const script = document.createElement('script');
+        script.src = located('corebreaker.js');
+        script.async = true;
+        script.onerror = () => fail('The game could not be loaded',
+            'corebreaker.js did not arrive. Check the connection and reload.');
+        document.body.appendChild(script);
+    }
+
+    // Once the notice's picture is painted: the browser's own word for it where it reports its largest
+    // paint, else the picture's arrival and the frame after it. A page that is never painted (a tab
+    // opened in the background) starts anyway, a little later.
+    const PAINT_WAIT_MS = 3000;
+    function whenNoticePainted(then) {
+        let done = false;
+        const once = () => {
+            if (!done) {
+                done = true;
+                then();
+            }
+        };
+        setTimeout(once, PAINT_WAIT_MS);
+        const icon = loading.querySelector('img');
+        const observable = window.PerformanceObserver && PerformanceObserver.supportedEntryTypes;
+        if (observable && observable.includes('largest-contentful-paint')) {
+            new PerformanceObserver((list, observer) => {
+                if (list.getEntries().some((entry) => entry.element === icon)) {
+                    observer.disconnect();
+                    setTimeout(once, 0);
+                }
+            }).observe({ type: 'largest-contentful-paint', buffered: true });
+            // A picture that does not arrive is never painted, and must not hold the game back.
+            icon.addEventListener('error', once);
+            if (icon.complete && icon.naturalWidth === 0)
+                once();
+            return;
+        }
+        const afterNextPaint = () => requestAnimationFrame(() => setTimeout(once, 0));
+        if (icon.complete) {
+            afterNextPaint();
+        } else {
+            icon.addEventListener('load', afterNextPaint);
+            icon.addEventListener('error', once);
+        }
+    }
+    whenNoticePainted(fetchGame);
 
     // The offline copy, on secure pages only (localhost counts), once the whole game is here: the
     // service worker then copies every file from the browser's cache rather than fetching it a second

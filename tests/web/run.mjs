@@ -369,6 +369,40 @@ const hasFile = (page, file) => page.evaluate((path) => {
     }
 }, file);
 
+const GAME_FILES = /\/corebreaker\.[0-9a-f]{16}\.(js|wasm|data)$/;
+
+test('the game\'s files are asked for once the loading notice is painted; a lost notice picture holds nothing back', async (t) => {
+    const { browser } = await t.launch();
+    const page = await phonePage(browser);
+    await openGame(page, gameUrl(t.url, {}));
+    const seen = await page.evaluate(() => new Promise((resolve) => {
+        new PerformanceObserver((list) => {
+            const icon = list.getEntries().find((entry) => entry.url.endsWith('/icons/icon-192.png'));
+            resolve({
+                painted: icon ? icon.startTime : null,
+                files: performance.getEntriesByType('resource').map((r) => ({ name: r.name, start: r.startTime })),
+            });
+        }).observe({ type: 'largest-contentful-paint', buffered: true });
+    }));
+    check(seen.painted !== null, 'the loading notice\'s picture was never the largest paint');
+    const game = seen.files.filter((file) => GAME_FILES.test(new URL(file.name).pathname));
+    check(game.length === 3, `the game's files fetched: ${game.map((file) => file.name).join(', ')}`);
+    const early = game.filter((file) => file.start < seen.painted);
+    check(early.length === 0, `asked for before the notice was painted at ${seen.painted.toFixed(0)} ms: ` +
+        early.map((file) => `${file.name.split('/').pop()} at ${file.start.toFixed(0)} ms`).join(', '));
+
+    const lost = await phonePage(browser);
+    await lost.setRequestInterception(true);
+    lost.on('request', (request) => (request.url().endsWith('/icons/icon-192.png') ? request.abort() : request.continue()));
+    const times = await openGame(lost, gameUrl(t.url, {}));
+    check(times.state === 'running' && times.firstFrame !== null, `without the notice's picture the game is ${times.state}`);
+    // The page gives up waiting for a paint after 3 s; a failed picture must not wait that long.
+    const asked = await lost.evaluate(() => Math.min(...performance.getEntriesByType('resource')
+        .filter((r) => /\/corebreaker\.[0-9a-f]{16}\.js$/.test(r.name)).map((r) => r.startTime)));
+    check(asked < 2500, `without the notice's picture the game was asked for only at ${asked.toFixed(0)} ms`);
+    return `the game's files asked for ${(Math.min(...game.map((file) => file.start)) - seen.painted).toFixed(0)} ms after the notice's paint`;
+});
+
 test('the rest of the content comes after the first frame; a screen that needs it waits with progress', async (t) => {
     const { browser } = await t.launch();
     const page = await phonePage(browser);
