@@ -172,12 +172,13 @@ void AudioDevice::advanceMix(double seconds) {
 }
 
 std::shared_ptr<const SoundClip> AudioDevice::load(const std::string& file) {
+    // On its way (the browser fetches it after start): silent for now, and asked for again next time.
+    // Asked first, so a file that is said to be on its way is never played from an older decoding.
+    if (LateContent::pending(file))
+        return nullptr;
     if (auto it = sounds_.find(file); it != sounds_.end())
         return it->second;
     if (unreadable_.contains(file))
-        return nullptr;
-    // On its way (the browser fetches it after start): silent for now, and asked for again next time.
-    if (LateContent::pending(file))
         return nullptr;
     try {
         auto clip = decode(file);
