@@ -219,10 +219,10 @@ void appendPlaced(MergedBatch& merged, const MeshData& mesh, const InstanceData&
 }
 }  // namespace
 
-MergedBatch& RenderCollector::mergedFor(int textureId) {
-    for (MergedBatch* merged : frame_.merged)
-        if (merged->textureId == textureId)
-            return *merged;
+size_t RenderCollector::mergedFor(int textureId) {
+    for (size_t index = 0; index < frame_.merged.size(); ++index)
+        if (frame_.merged[index]->textureId == textureId)
+            return index;
     if (mergedUsed_ == mergedPool_.size())
         mergedPool_.push_back(std::make_unique<MergedBatch>());
     MergedBatch& merged = *mergedPool_[mergedUsed_++];
@@ -231,7 +231,7 @@ MergedBatch& RenderCollector::mergedFor(int textureId) {
     merged.vertices.clear();
     merged.indices.clear();
     frame_.merged.push_back(&merged);
-    return merged;
+    return frame_.merged.size() - 1;
 }
 
 void RenderCollector::mergeSmallBatches() {
@@ -243,11 +243,10 @@ void RenderCollector::mergeSmallBatches() {
         if (batch->instances.size() >= kMergeInstances ||
             batch->instances.size() * mesh.vertices.size() > kMergeVertices)
             return false;
-        MergedBatch& merged = mergedFor(batch->textureId);
+        const size_t index = mergedFor(batch->textureId);
+        MergedBatch& merged = *frame_.merged[index];
         const PlacedBatch& part = placedFor(*batch, mesh);
         const MergedBatch& placed = part.placed;
-        size_t index = static_cast<size_t>(std::find(frame_.merged.begin(), frame_.merged.end(), &merged) -
-                                           frame_.merged.begin());
         if (index >= made.size())
             made.resize(index + 1);
         made[index].textureId = merged.textureId;

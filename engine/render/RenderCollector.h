@@ -61,7 +61,8 @@ class RenderCollector {
 
     MeshBatch& batchFor(int meshId, int textureId, bool transparent);
     void mergeSmallBatches();
-    MergedBatch& mergedFor(int textureId);
+    // The place in frame_.merged of the merged batch for `textureId`, made if this frame has none yet.
+    size_t mergedFor(int textureId);
     void beginDraw(QuadPass pass, int textureId);
     void addQuad(const Vec3 corners[4], const Vec2 uvs[4], const Vec4& color, const Vec4& params,
                  const Vec4 extras[4]);

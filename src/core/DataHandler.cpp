@@ -164,7 +164,8 @@ bool DataHandler::LoadData() {
     }
     SaveMaps initial;
     fillInitialValues(initial.ints, initial.floats, initial.bools, initial.vectors);
-    SaveSetRepair::Result loaded = SaveSetRepair(writer, savePaths(), initial).load();
+    const SavePaths paths = savePaths();
+    SaveSetRepair::Result loaded = SaveSetRepair(writer, paths, initial).load();
     dataInt_ = std::move(loaded.maps.ints);
     dataFloat_ = std::move(loaded.maps.floats);
     dataString_ = std::move(loaded.maps.strings);
@@ -172,7 +173,7 @@ bool DataHandler::LoadData() {
     dataVector3_ = std::move(loaded.maps.vectors);
 
     if (loaded.spoiled) {
-        std::string suffix = SaveSetRepair::keepAside(writer, savePaths());
+        std::string suffix = SaveSetRepair::keepAside(writer, paths);
         if (loaded.kept == 0) {
             eng::Log::error("The unreadable save data was kept with the suffix " + suffix);
             return false;

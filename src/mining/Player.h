@@ -36,6 +36,9 @@ class Player : public eng::ComponentOf<Player> {
   public:
     static constexpr const char* kTypeName = "Player";
 
+    // Real time since start-up, which the miner's short-lived flags compare against.
+    float realTime() const;
+
     // Drags are taken this long after the start, or (without fast boot) once the camera has flown in.
     static constexpr float kFastBootTouchDelay = 0.15f;
     static constexpr float kUniverseTouchDelayFactor = 1.1f;
@@ -164,7 +167,6 @@ class Player : public eng::ComponentOf<Player> {
     void OnEquipPickaxe(const std::any& itemId);
     void OnNoPlayer(const std::any&);
     void hideBody();
-    float realTime() const;
 
     PlayerMovement movement_;
     PlayerActions actions_;

@@ -35,10 +35,6 @@ std::string describeFix(const eng::Vec3& fix, size_t shapes) {
     return text;
 }
 
-float realTime(const Player& miner) {
-    return static_cast<float>(miner.engine().clock().realtimeSinceStartup());
-}
-
 float deltaTime(const Player& miner) {
     return miner.engine().clock().deltaTime();
 }
@@ -64,7 +60,7 @@ std::optional<eng::Vec2> PlayerMovement::dragWalk(const TouchData& touch) {
 bool PlayerMovement::Move(const Player& miner, eng::Vec2 amount) {
     if (glm::length(amount) < miner.minimumMoveThreshold)
         return false;
-    lastMoved_ = realTime(miner);
+    lastMoved_ = miner.realTime();
 
     eng::Node& body = *miner.body;
     float distance = glm::length(body.position());
@@ -123,7 +119,7 @@ void PlayerMovement::Fall(const Player& miner) {
         limit = miner.maxFallSpeed;
         // A falling miner counts as moving, so it neither idles nor digs in mid-air.
         if (lastMoved_ != 0.0f)
-            lastMoved_ = realTime(miner);
+            lastMoved_ = miner.realTime();
     }
     // Only the fall is limited: a climb's upward speed decays by gravity alone.
     fallSpeed_ = std::max(fallSpeed_, -limit);

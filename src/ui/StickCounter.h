@@ -16,6 +16,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Refs.h"
 #include "engine/tween/TweenHandle.h"
+#include "ui/audio/SoundCues.h"
 
 namespace eng {
 class Element;
@@ -34,7 +35,7 @@ class StickCounter : public eng::ComponentOf<StickCounter> {
     eng::NodeRef shop;
     // The node with the AudioHandler, and the name of the sound an empty tap is answered with.
     eng::NodeRef audio;
-    std::string emptySound = "not_enough_money";
+    std::string emptySound = SoundCues::kNotEnoughMoney;
     eng::Vec4 countColor{1.0f};
     eng::Vec4 emptyColor{1.0f, 0.42f, 0.35f, 1.0f};
     eng::Vec4 flashColor{1.0f, 0.92f, 0.3f, 1.0f};
