@@ -1,8 +1,6 @@
 #include "engine/audio/MixerAudioDevice.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -104,21 +102,10 @@ size_t MixerAudioDevice::playingCount() const {
     return static_cast<size_t>(Mix_Playing(-1));
 }
 
-// SDL takes a WAV file's chunk sizes on trust; an Ogg file goes to the mixer's own decoder.
-void MixerAudioDevice::checkWave(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open " + file);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (looksLikeOgg(bytes))
-        return;
-    if (std::optional<std::string> fault = WaveCheck::fault(bytes))
-        throw std::runtime_error(file + " is spoiled: " + *fault);
-}
-
 std::shared_ptr<const SoundClip> MixerAudioDevice::decode(const std::string& file) {
-    checkWave(file);
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    // SDL takes a WAV file's chunk sizes on trust, so the bytes are checked first and decoded from memory.
+    const std::string bytes = WaveCheck::readSound(file);
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
     if (!chunk)
         throw std::runtime_error(Mix_GetError());
     int frequency = 0;

@@ -23,7 +23,6 @@ class MixerAudioDevice : public AudioDevice {
   protected:
     bool start(VoiceId id, const SoundClip& clip, float volume, bool loop) override;
     std::shared_ptr<const SoundClip> decode(const std::string& file) override;
-    static void checkWave(const std::string& file);
     void applyOutputLevels() override;
 
   private:

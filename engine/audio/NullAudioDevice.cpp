@@ -1,7 +1,5 @@
 #include "engine/audio/NullAudioDevice.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -50,18 +48,13 @@ void NullAudioDevice::advance(double seconds) {
 
 std::shared_ptr<const SoundClip> NullAudioDevice::decode(const std::string& file) {
     // The file is read all the same, so a headless run finds a bad sound as the game with audio would.
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open " + file);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = WaveCheck::readSound(file);
     if (looksLikeOgg(bytes)) {
         auto info = readOggVorbisInfo(bytes);
         if (!info)
             throw std::runtime_error(file + " is not a readable Ogg Vorbis file");
         return std::make_shared<SoundClip>(file, float(info->seconds()));
     }
-    if (std::optional<std::string> fault = WaveCheck::fault(bytes))
-        throw std::runtime_error(file + " is spoiled: " + *fault);
     SDL_AudioSpec wavFormat;
     Uint8* samples = nullptr;
     Uint32 size = 0;

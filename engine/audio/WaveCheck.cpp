@@ -1,6 +1,11 @@
 #include "engine/audio/WaveCheck.h"
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "engine/audio/OggVorbisInfo.h"
 
 namespace eng {
 
@@ -34,6 +39,18 @@ std::optional<std::string> WaveCheck::fault(std::string_view bytes) {
     if (!format || !data)
         return std::string("it has no format or no data chunk");
     return std::nullopt;
+}
+
+std::string WaveCheck::readSound(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open " + file);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (looksLikeOgg(bytes))
+        return bytes;
+    if (std::optional<std::string> why = fault(bytes))
+        throw std::runtime_error(file + " is spoiled: " + *why);
+    return bytes;
 }
 
 }  // namespace eng
