@@ -184,8 +184,12 @@ TemplateRef Content::loadTemplate(const std::string& name, const json& file) {
     return ref;
 }
 
+bool Content::isTemplateName(const std::string& name) {
+    return !name.empty() && name.find("..") == std::string::npos && name.front() != '/';
+}
+
 void Content::checkTemplateName(const std::string& name) {
-    if (name.empty() || name.find("..") != std::string::npos || name.front() == '/')
+    if (!isTemplateName(name))
         throw ContentError("bad template name \"" + name + "\"");
 }
 

@@ -68,6 +68,9 @@ class Content {
     // Resolves references collected while building, against `base`.
     static void resolve(Node& base, const std::vector<JsonFieldReader::PendingReference>& references);
 
+    // Whether `name` may name a template: a path inside the templates folder.
+    static bool isTemplateName(const std::string& name);
+
   private:
     static void checkTemplateName(const std::string& name);
     struct FieldOverride {

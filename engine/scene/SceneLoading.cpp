@@ -12,7 +12,8 @@ namespace eng {
 namespace {
 
 bool mayNameTemplate(const std::string& text) {
-    return !text.empty() && text.size() < 200 && text.front() != '/' && text.find("..") == std::string::npos;
+    // Long strings are texts, not names: they need no look at the disk.
+    return text.size() < 200 && Content::isTemplateName(text);
 }
 
 }  // namespace
