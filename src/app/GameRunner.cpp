@@ -134,20 +134,19 @@ eng::LoopStep GameRunner::startUpStep() {
     return eng::LoopStep::Next;
 }
 
-// As many start-up steps as fit in a slice of a frame: one step a frame would leave most of each frame
-// idle and make the start-up as long as its number of steps times the display's frame.
+// As many start-up steps as fit in a slice: one step a call would make the start-up as long as its
+// number of steps times the page's turn. Until the first frame nothing is drawn, so the next slice
+// follows as soon as the page has had its turn (Busy), not at the display's next frame.
 eng::LoopStep GameRunner::startUpSlice() {
-    constexpr double kSliceSeconds = 0.010;
     const double sliceStarted = eng::wallSeconds();
     eng::LoopStep step = eng::LoopStep::Next;
-    while ((loading_ || uploadingAhead_) && step == eng::LoopStep::Next &&
-           eng::wallSeconds() - sliceStarted < kSliceSeconds)
+    while (startingUp() && step == eng::LoopStep::Next && eng::wallSeconds() - sliceStarted < kSliceSeconds)
         step = startUpStep();
-    return step;
+    return step == eng::LoopStep::Next && startingUp() ? eng::LoopStep::Busy : step;
 }
 
 eng::LoopStep GameRunner::frame() {
-    if (loading_ || uploadingAhead_)
+    if (startingUp())
         return startUpSlice();
     if (runOver())
         return eng::LoopStep::Stop;

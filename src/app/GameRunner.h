@@ -57,6 +57,7 @@ class GameRunner {
     bool needsPictures() const;
     bool openWindow();
     void hookFrame();
+    bool startingUp() const { return loading_ || uploadingAhead_; }
     eng::LoopStep startUpSlice();
     eng::LoopStep startUpStep();
     void endWarmUp();
@@ -69,6 +70,10 @@ class GameRunner {
     void reportFault(const std::string& what);
     int logFileFailed();
     void writeDumpForPage();
+
+    // Start-up steps run in slices of this long, each a task of the page's with the longest step on
+    // top; a task over 50 ms is one a phone's player feels.
+    static constexpr double kSliceSeconds = 0.010;
 
     const Options options_;
     std::unique_ptr<eng::Engine> engine_;
