@@ -24,12 +24,16 @@ AudioDevice::Opener AudioDevice::opener_;
 struct AudioDevice::Opening {
     std::unique_ptr<AudioDevice> device;
     std::string reason;
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+    // Opened a few frames after the first (see adoptOpened), so that neither the start-up nor the first
+    // frames, which have work of their own (the planet, its resources), hold the page for it.
+    int framesToWait = 10;
+#else
     std::future<void> done;
 #endif
     bool ready() const {
 #ifdef __EMSCRIPTEN__
-        return true;
+        return framesToWait < 0;
 #else
         return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 #endif
@@ -73,9 +77,9 @@ AudioDevice& AudioDevice::open(bool headless) {
     opening_ = std::make_unique<Opening>();
     Opening& opening = *opening_;
 #ifdef __EMSCRIPTEN__
-    // No threads in the browser build; its output opens at once (and resumes with the first touch).
-    opening.device = openWindowDevice(opening.reason);
-    adoptOpened();
+    // No threads in the browser build: its output opens in a frame of its own (and resumes with the first
+    // touch; a page plays nothing before it anyway).
+    (void)opening;
 #else
     try {
         opening.done =
@@ -92,7 +96,13 @@ AudioDevice& AudioDevice::open(bool headless) {
 }
 
 void AudioDevice::adoptOpened() {
-    if (!opening_ || !opening_->ready())
+    if (!opening_)
+        return;
+#ifdef __EMSCRIPTEN__
+    if (opening_->framesToWait >= 0 && opening_->framesToWait-- == 0)
+        opening_->device = openWindowDevice(opening_->reason);
+#endif
+    if (!opening_->ready())
         return;
     std::unique_ptr<Opening> opened = std::move(opening_);
     if (!opened->device) {

@@ -114,16 +114,15 @@ int GameRunner::start() {
 // it would in the first frame.
 eng::LoopStep GameRunner::startUpStep() {
     try {
-        if (warmUp_ && !warmUpStepped_) {
-            warmUpStepped_ = true;
-            if (warmUp_->runHereWithoutThread())
-                return eng::LoopStep::Next;
-        }
+        if (warmUp_ && warmUp_->stepHereWithoutThread())
+            return eng::LoopStep::Next;
         if (loading_) {
             if (loading_->step())
                 loading_.reset();
             return eng::LoopStep::Next;
         }
+        if (!firstStepBegun_)
+            return beginFirstStep();
         endWarmUp();
         if (renderer_->uploadAhead(engine_->scene(), engine_->screenSize()))
             uploadingAhead_ = false;
@@ -131,6 +130,20 @@ eng::LoopStep GameRunner::startUpStep() {
         reportFault(e.what());
         return eng::LoopStep::Stop;
     }
+    return eng::LoopStep::Next;
+}
+
+// The first frame's starts (the planet's build among them) as a piece of the start-up, so that the
+// uploads ahead see what the first frame draws and the frame itself is left its updates and drawing.
+eng::LoopStep GameRunner::beginFirstStep() {
+    firstStepBegun_ = true;
+    if (runOver())  // a run of no frames starts nothing
+        return eng::LoopStep::Next;
+    if (pumpPlatform() == Platform::Quit)
+        return eng::LoopStep::Stop;
+    engine_->beginStep();
+    stepBegunAt_ = eng::wallSeconds();
+    stepBegun_ = true;
     return eng::LoopStep::Next;
 }
 
@@ -150,7 +163,8 @@ eng::LoopStep GameRunner::frame() {
         return startUpSlice();
     if (runOver())
         return eng::LoopStep::Stop;
-    Platform platform = pumpPlatform();
+    // A frame begun during the start-up has had its platform's events.
+    Platform platform = stepBegun_ ? Platform::Run : pumpPlatform();
     if (platform == Platform::Quit)
         return eng::LoopStep::Stop;
     if (platform == Platform::Paused) {
@@ -358,7 +372,14 @@ GameRunner::Platform GameRunner::pumpPlatform() {
 // One frame; the bot hears what the game logic cost, its own thinking and the drawing left out.
 void GameRunner::stepTimed() {
     renderSeconds_ = 0.0;
-    engine_->step();
+    if (stepBegun_) {
+        stepBegun_ = false;
+        // The uploads between the halves are no game logic.
+        logicStarted_ += eng::wallSeconds() - stepBegunAt_;
+        engine_->finishStep();
+    } else {
+        engine_->step();
+    }
     if (bot_)
         bot_->frameDone(std::max(0.0, eng::wallSeconds() - logicStarted_ - renderSeconds_));
 }

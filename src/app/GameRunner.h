@@ -60,6 +60,7 @@ class GameRunner {
     bool startingUp() const { return loading_ || uploadingAhead_; }
     eng::LoopStep startUpSlice();
     eng::LoopStep startUpStep();
+    eng::LoopStep beginFirstStep();
     void endWarmUp();
     enum class Platform { Run, Paused, Quit };
     Platform pumpPlatform();
@@ -81,11 +82,14 @@ class GameRunner {
     std::unique_ptr<eng::Renderer> renderer_;
     // Until the first frame is drawn: the driver's warm-up while the scene loads.
     std::unique_ptr<eng::RendererWarmUp> warmUp_;
-    bool warmUpStepped_ = false;
     // Until the scene is built.
     std::unique_ptr<eng::SceneLoading> loading_;
     // Then until what its first frame draws is on the GPU.
     bool uploadingAhead_ = false;
+    // The first frame's first half ran as a piece of the start-up (once); its second half is due.
+    bool firstStepBegun_ = false;
+    bool stepBegun_ = false;
+    double stepBegunAt_ = 0.0;
     std::optional<eng::InputScriptPlayer> script_;
     std::shared_ptr<AutoplayBot> bot_;
     int framesDone_ = 0;
