@@ -1,5 +1,9 @@
 #include "engine/audio/AudioDevice.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #ifndef __EMSCRIPTEN__
@@ -26,14 +30,16 @@ struct AudioDevice::Opening {
     std::string reason;
 #ifdef __EMSCRIPTEN__
     // Opened a few frames after the first (see adoptOpened), so that neither the start-up nor the first
-    // frames, which have work of their own (the planet, its resources), hold the page for it.
+    // frames, which have work of their own (the planet, its resources), hold the page for it; and in a
+    // task of the page's of its own, as it is as long as a frame's whole budget on a slow phone.
     int framesToWait = 10;
+    bool opened = false;
 #else
     std::future<void> done;
 #endif
     bool ready() const {
 #ifdef __EMSCRIPTEN__
-        return framesToWait < 0;
+        return opened;
 #else
         return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 #endif
@@ -46,6 +52,16 @@ struct AudioDevice::Opening {
 };
 
 std::unique_ptr<AudioDevice::Opening> AudioDevice::opening_;
+
+#ifdef __EMSCRIPTEN__
+void AudioDevice::openInTaskOfItsOwn(void*) {
+    // Gone when the game ended first.
+    if (!opening_ || opening_->opened)
+        return;
+    opening_->device = openWindowDevice(opening_->reason);
+    opening_->opened = true;
+}
+#endif
 
 void AudioDevice::setMuted(bool muted) {
     muted_ = muted;
@@ -100,7 +116,7 @@ void AudioDevice::adoptOpened() {
         return;
 #ifdef __EMSCRIPTEN__
     if (opening_->framesToWait >= 0 && opening_->framesToWait-- == 0)
-        opening_->device = openWindowDevice(opening_->reason);
+        emscripten_async_call(openInTaskOfItsOwn, nullptr, 0);
 #endif
     if (!opening_->ready())
         return;

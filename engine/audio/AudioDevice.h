@@ -119,6 +119,9 @@ class AudioDevice {
     // The device a window asked for while it opens (a background thread where there are threads).
     struct Opening;
     static std::unique_ptr<Opening> opening_;
+#ifdef __EMSCRIPTEN__
+    static void openInTaskOfItsOwn(void*);
+#endif
 
     std::map<std::string, std::shared_ptr<const SoundClip>> sounds_;
     // Each voice's share of full scale at its volume: its clip's peak times the volume.
