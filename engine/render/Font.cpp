@@ -101,6 +101,13 @@ const Glyph& Font::glyph(uint32_t codepoint, int pixelSize, bool bold) {
     auto found = glyphs_.find(key);
     if (found != glyphs_.end())
         return found->second;
+    if (bakesLeft_ == 0) {
+        bakesRefused_ = true;
+        static const Glyph kNotBaked;
+        return kNotBaked;
+    }
+    if (bakesLeft_ > 0)
+        --bakesLeft_;
     Glyph g;
     Face& face = faces_[bold ? 1 : 0];
     if (face.data.empty())

@@ -58,6 +58,15 @@ class Font {
 
     const Glyph& glyph(uint32_t codepoint, int pixelSize, bool bold);
 
+    // A cap on how many glyphs the next calls bake, for a host that lays out a whole frame's text in
+    // pieces (the first frame's, ahead of it): past it glyph() answers an empty glyph that it does not
+    // keep, and bakesRefused() says so until the next limitBakes(). -1: no cap (the default).
+    void limitBakes(int count) {
+        bakesLeft_ = count;
+        bakesRefused_ = false;
+    }
+    bool bakesRefused() const { return bakesRefused_; }
+
     // The atlas: one byte per texel, kAtlasSize squared. `version` changes whenever texels change.
     const std::vector<uint8_t>& atlas() const { return atlas_; }
     uint64_t version() const { return version_; }
@@ -87,6 +96,8 @@ class Font {
     int shelfX_ = 1;
     int shelfY_ = 1;
     int shelfHeight_ = 0;
+    int bakesLeft_ = -1;
+    bool bakesRefused_ = false;
 };
 
 }  // namespace eng

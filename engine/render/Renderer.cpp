@@ -506,10 +506,21 @@ bool Renderer::uploadAhead(Scene& scene, Vec2 drawableSize) {
             collector_.font();
             ahead_ = Ahead::Plan;
             return false;
-        case Ahead::Plan:
-            listUploads(collector_.collect(scene, drawableSize));
+        case Ahead::Plan: {
+            // Baking a frame's glyphs takes longer than a piece may: the plan is made again, a few more
+            // glyphs each time, until it needs none that are not baked.
+            constexpr int kGlyphBakesPerPiece = 16;
+            Font& font = collector_.font();
+            font.limitBakes(kGlyphBakesPerPiece);
+            const RenderFrame& frame = collector_.collect(scene, drawableSize);
+            const bool complete = !font.bakesRefused();
+            font.limitBakes(-1);
+            if (!complete)
+                return false;
+            listUploads(frame);
             ahead_ = Ahead::Uploads;
             return false;
+        }
         case Ahead::Uploads:
             break;
         case Ahead::Done:

@@ -81,5 +81,22 @@ TEST_F(RenderFontLayoutTest, MeasureAndBakeOnce) {
     EXPECT_GT(font.version(), baked);
 }
 
+// Text laid out in pieces: past the cap a glyph is left out and not kept, so the next piece bakes it and
+// the text comes out whole once nothing is refused.
+TEST_F(RenderFontLayoutTest, CappedBakesLeaveTheRestForTheNextPiece) {
+    font.limitBakes(2);
+    EXPECT_EQ(layout("abcd", -1).size(), 2u);
+    EXPECT_TRUE(font.bakesRefused());
+    font.limitBakes(2);
+    EXPECT_EQ(layout("abcd", -1).size(), 4u);
+    EXPECT_FALSE(font.bakesRefused()) << "two new glyphs fit the cap; the first two are kept";
+    font.limitBakes(0);
+    EXPECT_EQ(layout("dcba", -1).size(), 4u);
+    EXPECT_FALSE(font.bakesRefused());
+    font.limitBakes(-1);
+    EXPECT_EQ(layout("efghij", -1).size(), 6u);
+    EXPECT_FALSE(font.bakesRefused());
+}
+
 }  // namespace
 }  // namespace eng
