@@ -13,6 +13,7 @@
 #include "engine/platform/Log.h"
 #include "engine/render/FontCheck.h"
 #include "engine/scene/JsonFields.h"
+#include "engine/time/WallClock.h"
 
 namespace eng {
 
@@ -101,13 +102,12 @@ const Glyph& Font::glyph(uint32_t codepoint, int pixelSize, bool bold) {
     auto found = glyphs_.find(key);
     if (found != glyphs_.end())
         return found->second;
-    if (bakesLeft_ == 0) {
+    if (bakeDeadline_ && bakedSinceLimit_ > 0 && wallSeconds() >= *bakeDeadline_) {
         bakesRefused_ = true;
         static const Glyph kNotBaked;
         return kNotBaked;
     }
-    if (bakesLeft_ > 0)
-        --bakesLeft_;
+    ++bakedSinceLimit_;
     Glyph g;
     Face& face = faces_[bold ? 1 : 0];
     if (face.data.empty())

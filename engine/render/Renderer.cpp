@@ -22,6 +22,7 @@
 #include "engine/render/RendererGpu.h"
 #include "engine/render/Shaders.h"
 #include "engine/scene/JsonFields.h"
+#include "engine/time/WallClock.h"
 
 namespace eng {
 
@@ -507,14 +508,14 @@ bool Renderer::uploadAhead(Scene& scene, Vec2 drawableSize) {
             ahead_ = Ahead::Plan;
             return false;
         case Ahead::Plan: {
-            // Baking a frame's glyphs takes longer than a piece may: the plan is made again, a few more
+            // Baking a frame's glyphs takes longer than a piece may: the plan is made again, baking more
             // glyphs each time, until it needs none that are not baked.
-            constexpr int kGlyphBakesPerPiece = 16;
+            constexpr double kBakingSeconds = 0.012;
             Font& font = collector_.font();
-            font.limitBakes(kGlyphBakesPerPiece);
+            font.bakeUntil(wallSeconds() + kBakingSeconds);
             const RenderFrame& frame = collector_.collect(scene, drawableSize);
             const bool complete = !font.bakesRefused();
-            font.limitBakes(-1);
+            font.bakeFreely();
             if (!complete)
                 return false;
             listUploads(frame);

@@ -2,6 +2,7 @@
 
 #include "engine/render/Font.h"
 #include "engine/render/RenderCollector.h"
+#include "engine/time/WallClock.h"
 
 namespace eng {
 namespace {
@@ -81,21 +82,26 @@ TEST_F(RenderFontLayoutTest, MeasureAndBakeOnce) {
     EXPECT_GT(font.version(), baked);
 }
 
-// Text laid out in pieces: past the cap a glyph is left out and not kept, so the next piece bakes it and
-// the text comes out whole once nothing is refused.
-TEST_F(RenderFontLayoutTest, CappedBakesLeaveTheRestForTheNextPiece) {
-    font.limitBakes(2);
-    EXPECT_EQ(layout("abcd", -1).size(), 2u);
-    EXPECT_TRUE(font.bakesRefused());
-    font.limitBakes(2);
-    EXPECT_EQ(layout("abcd", -1).size(), 4u);
-    EXPECT_FALSE(font.bakesRefused()) << "two new glyphs fit the cap; the first two are kept";
-    font.limitBakes(0);
-    EXPECT_EQ(layout("dcba", -1).size(), 4u);
-    EXPECT_FALSE(font.bakesRefused());
-    font.limitBakes(-1);
+// Text laid out in pieces: past the deadline a glyph is left out and not kept, so the next piece bakes
+// it, one glyph a piece at the least; the text comes out whole once nothing is refused.
+TEST_F(RenderFontLayoutTest, BakingUntilADeadlineLeavesTheRestForTheNextPiece) {
+    const double past = wallSeconds() - 1.0;
+    size_t drawn = 0;
+    int pieces = 0;
+    do {
+        ASSERT_LT(++pieces, 10);
+        font.bakeUntil(past);
+        drawn = layout("abcd", -1).size();
+        EXPECT_EQ(drawn, std::min<size_t>(4, static_cast<size_t>(pieces)));
+    } while (font.bakesRefused());
+    EXPECT_EQ(pieces, 4);
+    font.bakeUntil(wallSeconds() + 60.0);
     EXPECT_EQ(layout("efghij", -1).size(), 6u);
     EXPECT_FALSE(font.bakesRefused());
+    font.bakeFreely();
+    font.bakeUntil(past);
+    font.bakeFreely();
+    EXPECT_EQ(layout("klmn", -1).size(), 4u) << "no limit once lifted";
 }
 
 }  // namespace
