@@ -74,6 +74,8 @@ float Font::ascent(int pixelSize, bool bold) const {
 void Font::resetAtlas() {
     std::fill(atlas_.begin(), atlas_.end(), 0);
     glyphs_.clear();
+    layouts_.clear();
+    ++resets_;
     shelfX_ = shelfY_ = 1;
     shelfHeight_ = 0;
     ++version_;
@@ -199,6 +201,25 @@ Vec2 Font::measure(std::string_view text, int pixelSize, bool bold) {
 }
 
 void Font::layout(std::string_view text, int pixelSize, bool bold, int align, std::vector<GlyphQuad>& out) {
+    LayoutKey key{std::string(text), pixelSize, bold, align};
+    auto found = layouts_.find(key);
+    if (found == layouts_.end()) {
+        std::vector<GlyphQuad> quads;
+        const uint64_t resets = resets_;
+        layOut(text, pixelSize, bold, align, quads);
+        // An atlas that started again on the way moved the glyphs laid out before it.
+        if (resets != resets_) {
+            quads.clear();
+            layOut(text, pixelSize, bold, align, quads);
+        }
+        if (layouts_.size() >= kKeptLayouts)
+            layouts_.clear();
+        found = layouts_.emplace(std::move(key), std::move(quads)).first;
+    }
+    out.insert(out.end(), found->second.begin(), found->second.end());
+}
+
+void Font::layOut(std::string_view text, int pixelSize, bool bold, int align, std::vector<GlyphQuad>& out) {
     auto lines = splitLines(decodeUtf8(text));
     float advanceY = lineHeight(pixelSize, bold);
     float baseline = 0.0f;

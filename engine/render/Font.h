@@ -53,8 +53,10 @@ class Font {
     float ascent(int pixelSize, bool bold) const;
     // Width of the widest line and total height, pixels.
     Vec2 measure(std::string_view text, int pixelSize, bool bold);
-    // Quads of `text` (lines split at '\n', each aligned -1 left, 0 centre, +1 right about x = 0).
+    // Quads of `text` (lines split at '\n', each aligned -1 left, 0 centre, +1 right about x = 0), added
+    // to `out`. Text is mostly laid out as it was the frame before, so layouts are kept.
     void layout(std::string_view text, int pixelSize, bool bold, int align, std::vector<GlyphQuad>& out);
+    static constexpr size_t kKeptLayouts = 256;
 
     const Glyph& glyph(uint32_t codepoint, int pixelSize, bool bold);
 
@@ -79,6 +81,18 @@ class Font {
     bool place(int width, int height, int& x, int& y);
     void resetAtlas();
     float lineWidth(const std::vector<uint32_t>& line, int pixelSize, bool bold);
+    void layOut(std::string_view text, int pixelSize, bool bold, int align, std::vector<GlyphQuad>& out);
+
+    struct LayoutKey {
+        std::string text;
+        int pixelSize;
+        bool bold;
+        int align;
+        auto operator<=>(const LayoutKey&) const = default;
+    };
+    // Until the atlas starts again (the glyphs move), or there are too many to keep.
+    std::map<LayoutKey, std::vector<GlyphQuad>, std::less<>> layouts_;
+    uint64_t resets_ = 0;
 
     Face faces_[2];
     std::map<Key, Glyph> glyphs_;

@@ -365,18 +365,35 @@ void Renderer::Gpu::uploadInstances(const RenderFrame& frame) {
                     instances.data());
 }
 
-// The screen's quads (text, buttons, pictures) mostly stand still: the same corners as the last frame's
-// are not sent again.
+// The screen's quads (text, buttons, pictures) mostly stand still: of a frame with as many corners as
+// the last one, only the stretch from the first to the last corner that changed is sent.
 void Renderer::Gpu::uploadQuads(const RenderFrame& frame) {
     ensureQuadIndices(frame.quadCount());
     const std::vector<QuadVertex>& quads = frame.quadVertices;
-    if (quads.size() == uploadedQuads.size() &&
-        std::memcmp(quads.data(), uploadedQuads.data(), quads.size() * sizeof(QuadVertex)) == 0)
-        return;
-    uploadedQuads = quads;
+    const size_t count = quads.size();
     glBindBuffer(GL_ARRAY_BUFFER, quadVertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(QuadVertex)), quads.data(),
-                 GL_STREAM_DRAW);
+    if (count != uploadedQuads.size()) {
+        uploadedQuads = quads;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(QuadVertex)), quads.data(),
+                     GL_STREAM_DRAW);
+        return;
+    }
+    auto differs = [&](size_t i) {
+        return std::memcmp(&quads[i], &uploadedQuads[i], sizeof(QuadVertex)) != 0;
+    };
+    size_t first = 0;
+    while (first < count && !differs(first))
+        ++first;
+    if (first == count)
+        return;
+    size_t end = count;
+    while (end > first + 1 && !differs(end - 1))
+        --end;
+    std::copy(quads.begin() + static_cast<std::ptrdiff_t>(first),
+              quads.begin() + static_cast<std::ptrdiff_t>(end),
+              uploadedQuads.begin() + static_cast<std::ptrdiff_t>(first));
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(QuadVertex)),
+                    static_cast<GLsizeiptr>((end - first) * sizeof(QuadVertex)), &quads[first]);
 }
 
 void Renderer::Gpu::ensureQuadIndices(size_t quads) {
