@@ -19,13 +19,9 @@ struct Loop {
 };
 
 #ifdef __EMSCRIPTEN__
-void browserFrame(void* arg) {
-    auto* loop = static_cast<Loop*>(arg);
-    if (loop->frame() != LoopStep::Stop)
-        return;
-    emscripten_cancel_main_loop();
-    // Taken back from the browser's main loop, which held it since runMainLoop().
-    std::unique_ptr<Loop> owned(loop);
+// Taken back from the browser's main loop, which held it since runMainLoop().
+void finishInBrowser(void* arg) {
+    std::unique_ptr<Loop> owned(static_cast<Loop*>(arg));
     int code = owned->finish();
     owned.reset();
     EM_ASM(
@@ -34,6 +30,16 @@ void browserFrame(void* arg) {
                 Module.onGameExit($0);
         },
         code);
+}
+
+void browserFrame(void* arg) {
+    auto* loop = static_cast<Loop*>(arg);
+    if (loop->frame() != LoopStep::Stop)
+        return;
+    emscripten_cancel_main_loop();
+    // In a task of its own: taking the game down (writing its results, freeing the scene and the GPU's
+    // copies) is no frame, and would hold up the page's last animation frame by tens of milliseconds.
+    emscripten_async_call(finishInBrowser, loop, 0);
 }
 #endif
 

@@ -45,8 +45,13 @@ RenderCollector::RenderCollector(std::string contentRoot) : contentRoot_(std::mo
 RenderCollector::~RenderCollector() = default;
 
 Font& RenderCollector::font() {
-    if (!font_)
+    if (!font_) {
         font_ = std::make_unique<Font>(contentRoot_ + "/fonts");
+#ifdef __EMSCRIPTEN__
+        // A frame on a phone has a few milliseconds to spare at most; text that grows bakes more.
+        font_->setBakeBudget(0.003);
+#endif
+    }
     return *font_;
 }
 
@@ -60,6 +65,8 @@ const RenderFrame& RenderCollector::collect(Scene& scene, Vec2 screenSize) {
     for (size_t i = 0; i < batchesUsed_; ++i)
         batchPool_[i]->instances.clear();
     batchesUsed_ = 0;
+    if (font_)
+        font_->beginFrame();
 
     collectCamera(scene);
     collectScreenImages(scene, false);
@@ -235,10 +242,8 @@ void RenderCollector::mergeSmallBatches() {
         if (batch->instances.size() >= kMergeInstances ||
             batch->instances.size() * mesh.vertices.size() > kMergeVertices)
             return false;
-        const PlacedBatch* part = placedFor(*batch, mesh);
-        if (!part)
-            return false;
-        making_[mergedFor(batch->textureId)].parts.emplace_back(part, part->placings);
+        const PlacedBatch& part = placedFor(*batch, mesh);
+        making_[mergedFor(batch->textureId)].parts.emplace_back(&part, part.placings);
         batch->instances.clear();
         return true;
     });
@@ -282,33 +287,22 @@ MergedBatch& RenderCollector::mergedAt(size_t index) {
 
 std::atomic<uint64_t> RenderCollector::lastMergedVersion_{0};
 
-const RenderCollector::PlacedBatch* RenderCollector::placedFor(const MeshBatch& batch, const MeshData& mesh) {
+const RenderCollector::PlacedBatch& RenderCollector::placedFor(const MeshBatch& batch, const MeshData& mesh) {
     PlacedBatch& last = placedBatches_[{batch.meshId, batch.textureId}];
     const bool same = last.mesh == &mesh && last.instances.size() == batch.instances.size() &&
                       std::memcmp(last.instances.data(), batch.instances.data(),
                                   batch.instances.size() * sizeof(InstanceData)) == 0;
-    if (same) {
-        last.framesMoved = 0;
-    } else {
-        last.framesMoved = last.mesh ? last.framesMoved + 1 : 0;  // appearing is no move
-        last.mesh = &mesh;
-        last.instances = batch.instances;
-        last.placedStale = true;
-    }
-    // Placing corners on the CPU pays while they stand still; for meshes that move frame after frame (the
-    // miner's parts) it cost more than the draws it saves.
-    if (last.framesMoved >= kMovingFrames)
-        return nullptr;
-    if (last.placedStale) {
-        ++last.placings;
-        last.placed.vertices.clear();
-        last.placed.indices.clear();
-        last.placed.instanceCount = 0;
-        for (const InstanceData& instance : batch.instances)
-            appendPlaced(last.placed, mesh, instance);
-        last.placedStale = false;
-    }
-    return &last;
+    if (same)
+        return last;
+    ++last.placings;
+    last.mesh = &mesh;
+    last.instances = batch.instances;
+    last.placed.vertices.clear();
+    last.placed.indices.clear();
+    last.placed.instanceCount = 0;
+    for (const InstanceData& instance : batch.instances)
+        appendPlaced(last.placed, mesh, instance);
+    return last;
 }
 
 void RenderCollector::beginDraw(QuadPass pass, int textureId) {

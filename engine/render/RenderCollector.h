@@ -48,9 +48,6 @@ class RenderCollector {
     // An opaque batch with fewer instances than this, and few vertices in all, is merged (see MergedBatch).
     static constexpr size_t kMergeInstances = 4;
     static constexpr size_t kMergeVertices = 2048;
-    // ... unless it moved (or changed colour) in this many frames in a row: then it is drawn instanced
-    // until it stands still again.
-    static constexpr int kMovingFrames = 2;
 
   private:
     void collectCamera(Scene& scene);
@@ -94,8 +91,6 @@ class RenderCollector {
         std::vector<InstanceData> instances;
         MergedBatch placed;  // its indices count from its own first corner
         uint64_t placings = 0;
-        bool placedStale = false;  // `instances` moved since `placed` was made
-        int framesMoved = 0;       // in a row, up to this one
     };
     // What each merged batch of the last frame was made of, by its place in the list, and its version.
     struct MergedMaking {
@@ -107,8 +102,7 @@ class RenderCollector {
     std::vector<MergedMaking> making_;  // this frame's, kept to reuse its room
     static std::atomic<uint64_t> lastMergedVersion_;
     std::map<std::pair<int, int>, PlacedBatch> placedBatches_;
-    // The batch placed as it stands, or nullptr for one that keeps moving.
-    const PlacedBatch* placedFor(const MeshBatch& batch, const MeshData& mesh);
+    const PlacedBatch& placedFor(const MeshBatch& batch, const MeshData& mesh);
     std::map<int, Vec2> imageSizes_;
     std::vector<GlyphQuad> glyphScratch_;
 };

@@ -335,14 +335,22 @@ GLuint Renderer::Gpu::uploadPicture(Image picture, TextureUse use) {
     return texture;
 }
 
+// Only the rows of the atlas that glyphs were baked into since the last upload are sent: all of it is
+// four megabytes.
 void Renderer::Gpu::uploadFont(const Font& font) {
     if (font.version() == fontVersion)
         return;
+    int top = 0, bottom = Font::kAtlasSize;
+    const bool some = fontVersion != 0 && font.rowsChangedSince(fontVersion, top, bottom);
     fontVersion = font.version();
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font.atlas().data());
+    if (!some)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     font.atlas().data());
+    else if (bottom > top)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, Font::kAtlasSize, bottom - top, GL_RED, GL_UNSIGNED_BYTE,
+                        font.atlas().data() + static_cast<size_t>(top) * Font::kAtlasSize);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     forgetState();
 }

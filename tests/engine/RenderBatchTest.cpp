@@ -146,44 +146,6 @@ TEST_F(RenderBatchTest, MergedMeshesThatMoveOrChangeColourArePlacedAnew) {
     }
 }
 
-// A rare mesh that moves frame after frame is drawn instanced rather than placed on the CPU each frame,
-// and is merged again once it stands still.
-TEST_F(RenderBatchTest, RareMeshesThatKeepMovingAreDrawnInstanced) {
-    MeshRenderer& box = addPrism({0, 0, 10});
-    box.mesh.kind = "box";
-    MeshRenderer& cone = addPrism({2, 0, 10});
-    cone.mesh.kind = "cone";
-    struct Step {
-        bool moveBox;
-        size_t mergedInstances;  // in the one merged batch
-        size_t instancedBoxes;
-    };
-    const Step steps[] = {
-        {false, 2, 0},                 // first plan: both placed
-        {true, 2, 0},                  // moved once: placed anew
-        {true, 1, 1},                  // moved again: the box is drawn instanced
-        {true, 1, 1},  {false, 2, 0},  // standing still: merged again
-    };
-    float z = 10.0f;
-    for (size_t i = 0; i < std::size(steps); ++i) {
-        SCOPED_TRACE(i);
-        if (steps[i].moveBox)
-            box.node().setLocalPosition({0, 0, z += 0.5f});
-        const FrameStats& stats = collect();
-        const RenderFrame& frame = collector.frame();
-        ASSERT_EQ(frame.merged.size(), 1u);
-        EXPECT_EQ(frame.merged[0]->instanceCount, static_cast<int>(steps[i].mergedInstances));
-        size_t instanced = 0;
-        for (const MeshBatch* batch : frame.opaque)
-            instanced += batch->instances.size();
-        EXPECT_EQ(instanced, steps[i].instancedBoxes);
-        EXPECT_EQ(stats.instances, 2);
-        if (steps[i].instancedBoxes == 1) {
-            EXPECT_FLOAT_EQ(frame.opaque[0]->instances[0].model[3].z, z);
-        }
-    }
-}
-
 TEST_F(RenderBatchTest, OnlyWhatTheCameraSeesIsCounted) {
     addField(5);
     addPrism({0, 0, -10});                         // behind the camera
