@@ -33,7 +33,10 @@ target_link_libraries(PkgConfig::BULLET INTERFACE "${COREBREAKER_BULLET_COLLISIO
 # WebGL 2 is OpenGL ES 3.0: emscripten's GL library stands in for GLES and EGL. Not FULL_ES3: its
 # emulation of vertex data in the program's memory asks WebGL for the bound index buffer at every
 # vertex array bound and checks every draw, and the renderer keeps all its vertices in buffers.
-set(COREBREAKER_WEBGL_OPTIONS -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+# The renderer uses no extension: enabling all that the browser offers, one call each, held a phone's page
+# for a tenth of a second when the game made its context.
+set(COREBREAKER_WEBGL_OPTIONS -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
 add_library(PkgConfig::GLES INTERFACE IMPORTED)
 target_link_options(PkgConfig::GLES INTERFACE ${COREBREAKER_WEBGL_OPTIONS})
 add_library(PkgConfig::EGL INTERFACE IMPORTED)

@@ -103,9 +103,21 @@ bool DataDirectory::fileExists(const std::string& file) {
 }
 
 std::optional<std::string> DataDirectory::readAllText(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in)
         return std::nullopt;
+    // Read in one piece where the size is known: a stream copied through rdbuf() goes a small buffer at
+    // a time, which made reading the content a good part of the browser build's start-up.
+    const std::streamoff size = in.tellg();
+    if (size >= 0 && in.seekg(0)) {
+        std::string text(static_cast<size_t>(size), '\0');
+        if (in.read(text.data(), size) && in.peek() == std::ifstream::traits_type::eof())
+            return text;
+        if (in.bad())
+            return std::nullopt;
+        in.clear();
+        in.seekg(0);
+    }
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad())
