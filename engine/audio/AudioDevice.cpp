@@ -208,13 +208,19 @@ std::shared_ptr<const SoundClip> AudioDevice::load(const std::string& file) {
         return nullptr;
     try {
         auto clip = decode(file);
-        sounds_.emplace(file, clip);
+        if (clip)
+            sounds_.emplace(file, clip);
         return clip;
     } catch (const std::runtime_error& e) {
         unreadable_.insert(file);
         Log::error("Cannot load the sound \"" + file + "\": " + e.what());
         return nullptr;
     }
+}
+
+void AudioDevice::prepare(const std::string& file) {
+    if (decodesInBackground() && !sounds_.contains(file) && !decoding(file))
+        load(file);
 }
 
 VoiceId AudioDevice::nextVoiceId() {

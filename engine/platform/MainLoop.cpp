@@ -20,6 +20,19 @@ struct Loop {
 };
 
 #ifdef __EMSCRIPTEN__
+// Taken back from the browser's main loop, which held it since runMainLoop().
+void finishInBrowser(void* arg) {
+    std::unique_ptr<Loop> owned(static_cast<Loop*>(arg));
+    int code = owned->finish();
+    owned.reset();
+    EM_ASM(
+        {
+            if (Module.onGameExit)
+                Module.onGameExit($0);
+        },
+        code);
+}
+
 // Work that draws nothing need not wait for the display: a message posted to the page runs after what
 // the page has queued (input, its own painting), so it keeps the page alive without leaving most of each
 // display frame idle.
@@ -42,16 +55,9 @@ void browserFrame(void* arg) {
         return;
     }
     emscripten_cancel_main_loop();
-    // Taken back from the browser's main loop, which held it since runMainLoop().
-    std::unique_ptr<Loop> owned(loop);
-    int code = owned->finish();
-    owned.reset();
-    EM_ASM(
-        {
-            if (Module.onGameExit)
-                Module.onGameExit($0);
-        },
-        code);
+    // In a task of its own: taking the game down (writing its results, freeing the scene and the GPU's
+    // copies) is no frame, and would hold up the page's last animation frame by tens of milliseconds.
+    emscripten_async_call(finishInBrowser, loop, 0);
 }
 #endif
 

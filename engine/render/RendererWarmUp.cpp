@@ -140,6 +140,7 @@ void Renderer::warmUpFrame(Vec2 drawableSize) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &blank);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gpu.fontVersion = 0;  // the whole atlas goes up next time
 
     WarmUpFrame warm(size);
     drawFrame(warm.frame, nullptr);
