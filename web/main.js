@@ -419,12 +419,16 @@
         },
     };
 
+    // Without making a context: a slowed phone takes a tenth of a second to make one, and the game makes
+    // its own anyway. A browser that has WebGL 2 but switched off (or refuses a context) is told by the
+    // game's own context failing (onGraphicsMissing).
     function hasWebGL2() {
-        try {
-            return !!document.createElement('canvas').getContext('webgl2');
-        } catch (error) {
-            return false;
-        }
+        return 'WebGL2RenderingContext' in window;
+    }
+    function showNoWebGL2() {
+        fail('This browser cannot show the game',
+            'The game draws with WebGL 2, which this browser does not offer or has switched off. ' +
+            'A current Chrome, Firefox or Safari runs it.');
     }
     // The game's files are asked for only once the loading notice is on the screen. Downloads that
     // start before the page's largest paint count against it (a phone's browser shares the connection
@@ -446,12 +450,9 @@
         script.onerror = () => fail('The game could not be loaded',
             'corebreaker.js did not arrive. Check the connection and reload.');
         document.body.appendChild(script);
-        // Asked only after the downloads have started: a slowed phone takes a tenth of a second to make a
-        // WebGL context, which would hold the notice's paint or the downloads back.
+        Module.onGraphicsMissing = showNoWebGL2;
         if (!hasWebGL2())
-            fail('This browser cannot show the game',
-                'The game draws with WebGL 2, which this browser does not offer or has switched off. ' +
-                'A current Chrome, Firefox or Safari runs it.');
+            showNoWebGL2();
     }
 
     // Once the notice's picture is painted: the browser's own word for it where it reports its largest

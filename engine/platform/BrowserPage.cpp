@@ -27,6 +27,13 @@ void BrowserPage::firstFrameShown() {
     });
 }
 
+void BrowserPage::graphicsMissing() {
+    EM_ASM({
+        if (Module.onGraphicsMissing)
+            Module.onGraphicsMissing();
+    });
+}
+
 bool BrowserPage::takeDumpRequest() {
     return takePageDumpRequest() != 0;
 }
@@ -51,6 +58,7 @@ std::string BrowserPage::saveFolder() {
 #else
 
 void BrowserPage::firstFrameShown() {}
+void BrowserPage::graphicsMissing() {}
 bool BrowserPage::takeDumpRequest() {
     return false;
 }
