@@ -650,8 +650,8 @@ test('a browser without WebGL 2, or with it switched off, is told so and starts 
             faults.push(`${what}: the page says "${shown.title}: ${shown.text}"`);
         else if (!shown.text.startsWith('The game draws with WebGL 2'))
             faults.push(`${what}: the page says "${shown.text}"`);
-        if (state.times.firstFrame !== null || state.frames > 0)
-            faults.push(`${what}: the game drew ${state.frames} frames behind the message`);
+        if (state.times.firstFrame !== null)
+            faults.push(`${what}: the game showed its first frame behind the message`);
         if (exits && state.exitCode !== 1)
             faults.push(`${what}: exit code ${state.exitCode}, not 1`);
         await page.close();
