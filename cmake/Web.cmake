@@ -31,8 +31,12 @@ add_library(PkgConfig::BULLET INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::BULLET INTERFACE "${COREBREAKER_BULLET_COLLISION}" "${COREBREAKER_LINEAR_MATH}")
 
 # WebGL 2 is OpenGL ES 3.0: emscripten's GL library stands in for GLES and EGL. The renderer draws from
-# buffers only, so the emulation of client-side arrays and buffer mapping (FULL_ES3) is left out.
-set(COREBREAKER_WEBGL_OPTIONS -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+# buffers only, so the emulation of client-side arrays and buffer mapping (FULL_ES3) is left out: it asked
+# WebGL for the bound index buffer at every vertex array bound and checked every draw. The renderer uses no
+# extension: enabling all that the browser offers, one call each, held a phone's page for a tenth of a
+# second when the game made its context.
+set(COREBREAKER_WEBGL_OPTIONS -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
 add_library(PkgConfig::GLES INTERFACE IMPORTED)
 target_link_options(PkgConfig::GLES INTERFACE ${COREBREAKER_WEBGL_OPTIONS})
 add_library(PkgConfig::EGL INTERFACE IMPORTED)

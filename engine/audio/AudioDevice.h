@@ -4,11 +4,11 @@
 // There is one device per process, a class-level singleton chosen by the first open(): SDL_mixer for a
 // game with a window, the silent device when the engine runs headless or when no output can be opened,
 // since a missing sound card must never stop the game. Opening an output takes about a tenth of a
-// second, so a window's device opens in the background (where there are threads) while the silent one
-// stands in; the first frame after it is ready hands every voice still playing over to it, under the
-// same ids. The silent device keeps the same bookkeeping
-// (a voice plays until stopped or, unless it loops, until its length of game time has passed), so
-// headless runs and tests behave as a game with sound does.
+// second, so a window's device opens in the background (where there are threads; in a browser, a few
+// frames in) while the silent one stands in; the first frame after it is ready hands every voice still
+// playing over to it, under the same ids. The silent device keeps the same bookkeeping (a voice plays
+// until stopped or, unless it loops, until its length of game time has passed), so headless runs and
+// tests behave as a game with sound does.
 //
 // Voices are ids; an id that has ended or that another device issued is simply not playing.
 //
@@ -52,8 +52,19 @@ class AudioDevice {
     using Opener = std::function<std::unique_ptr<AudioDevice>(std::string& reason)>;
     static void setOpener(Opener opener);
 
-    // The sound in `file`, decoded on first use. nullptr when it cannot be read (logged once per file).
+    // The sound in `file`, decoded on first use. nullptr when it cannot be read (logged once per file),
+    // and while a device that decodes in the background is decoding it.
     std::shared_ptr<const SoundClip> load(const std::string& file);
+    // Starts decoding `file` where the device decodes in the background, so that it is ready by the time
+    // it is first played; elsewhere nothing (it is decoded when first played).
+    void prepare(const std::string& file);
+    // True while `file` is being decoded in the background.
+    virtual bool decoding(const std::string& file) const {
+        (void)file;
+        return false;
+    }
+    // Grows with each background decoding that finishes.
+    virtual uint64_t decodingsFinished() const { return 0; }
 
     // Silences the process's output, the voices playing and the ones to come, without stopping any:
     // unmuted, they are heard again where they are. Kept across devices, like the player's choice it is.
@@ -96,8 +107,10 @@ class AudioDevice {
     virtual void applyOutputLevels() {}
     // Starts `clip` as the voice `id`; false when no voice is free.
     virtual bool start(VoiceId id, const SoundClip& clip, float volume, bool loop) = 0;
-    // Decodes `file`; throws std::runtime_error with the reason.
+    // Decodes `file`; throws std::runtime_error with the reason. A device that decodes in the background
+    // returns nullptr until the decoding is done, and is asked again.
     virtual std::shared_ptr<const SoundClip> decode(const std::string& file) = 0;
+    virtual bool decodesInBackground() const { return false; }
     // Unique over the whole process, so an id from a closed device never names a new voice.
     static VoiceId nextVoiceId();
     void forgetSounds() { sounds_.clear(); }
@@ -119,6 +132,9 @@ class AudioDevice {
     // The device a window asked for while it opens (a background thread where there are threads).
     struct Opening;
     static std::unique_ptr<Opening> opening_;
+#ifdef __EMSCRIPTEN__
+    static void openInTaskOfItsOwn(void*);
+#endif
 
     std::map<std::string, std::shared_ptr<const SoundClip>> sounds_;
     // Each voice's share of full scale at its volume: its clip's peak times the volume.

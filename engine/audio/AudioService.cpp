@@ -1,5 +1,7 @@
 #include "engine/audio/AudioService.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/platform/LateContent.h"
@@ -17,9 +19,10 @@ void AudioService::advance() {
     device.advance(scene_.engine().clock().deltaTime());
     device.advanceMix(scene_.engine().clock().deltaTime());
     SoundSource::stopVoicesNotTakenUp();
-    if (waiting_.empty() || LateContent::arrivals() == arrivalsSeen_)
+    prepareArrived();
+    if (waiting_.empty() || readiness() == readinessSeen_)
         return;
-    arrivalsSeen_ = LateContent::arrivals();
+    readinessSeen_ = readiness();
     // A start may wait again (for another file), so the list is taken first.
     std::vector<Callback<>> due;
     due.swap(waiting_);
@@ -30,8 +33,33 @@ void AudioService::advance() {
 
 void AudioService::whenContentArrives(Callback<> start) {
     if (waiting_.empty())
-        arrivalsSeen_ = LateContent::arrivals();
+        readinessSeen_ = readiness();
     waiting_.push_back(std::move(start));
+}
+
+uint64_t AudioService::readiness() {
+    return LateContent::arrivals() + AudioDevice::shared().decodingsFinished();
+}
+
+void AudioService::prepare(const std::string& file) {
+    if (!LateContent::pending(file))
+        AudioDevice::shared().prepare(file);
+    else if (std::find(toPrepare_.begin(), toPrepare_.end(), file) == toPrepare_.end())
+        toPrepare_.push_back(file);
+}
+
+// One a frame: starting a decoding reads the file and hands it over, which adds up over every sound.
+void AudioService::prepareArrived() {
+    if (toPrepare_.empty() || LateContent::arrivals() == arrivalsPrepared_)
+        return;
+    auto arrived = std::find_if(toPrepare_.begin(), toPrepare_.end(),
+                                [](const std::string& file) { return !LateContent::pending(file); });
+    if (arrived == toPrepare_.end()) {
+        arrivalsPrepared_ = LateContent::arrivals();
+        return;
+    }
+    AudioDevice::shared().prepare(*arrived);
+    toPrepare_.erase(arrived);
 }
 
 }  // namespace eng

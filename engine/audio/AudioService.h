@@ -17,14 +17,22 @@ class AudioService : public SceneService {
     explicit AudioService(Scene& scene);
     void advance() override;
 
-    // Calls `start` once files have arrived since (see LateContent), for a loop whose sound is on its
-    // way: the music starts when it is there. The callback guards its owner.
+    // Calls `start` once files have arrived (see LateContent) or sounds have been decoded since, for a
+    // loop whose sound is on its way: the music starts when it is there. The callback guards its owner.
     void whenContentArrives(Callback<> start);
+    // Has the device decode `file` ahead where it decodes in the background, once the file is there.
+    void prepare(const std::string& file);
 
   private:
+    // Changes whenever a file arrives or a sound has been decoded.
+    static uint64_t readiness();
+    void prepareArrived();
+
     Scene& scene_;
     std::vector<Callback<>> waiting_;
-    uint64_t arrivalsSeen_ = 0;
+    uint64_t readinessSeen_ = 0;
+    std::vector<std::string> toPrepare_;  // on their way
+    uint64_t arrivalsPrepared_ = 0;
 };
 
 }  // namespace eng

@@ -4,10 +4,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "engine/audio/BrowserSoundDecoder.h"
 #include "engine/audio/OggVorbisInfo.h"
 #include "engine/audio/WaveCheck.h"
 
@@ -19,14 +21,35 @@ constexpr int kChannels = 32;  // voices at once; the game's busiest moment (a c
 
 class MixerSoundClip : public SoundClip {
   public:
-    MixerSoundClip(std::string path, float seconds, float peak, Mix_Chunk* chunk)
-        : SoundClip(std::move(path), seconds, peak), chunk_(chunk) {}
+    // `samples`: what the chunk plays when it does not own its samples.
+    MixerSoundClip(std::string path, float seconds, float peak, Mix_Chunk* chunk,
+                   std::vector<unsigned char> samples = {})
+        : SoundClip(std::move(path), seconds, peak), chunk_(chunk), samples_(std::move(samples)) {}
     ~MixerSoundClip() override { Mix_FreeChunk(chunk_); }
     Mix_Chunk* chunk() const { return chunk_; }
 
   private:
     Mix_Chunk* chunk_;
+    std::vector<unsigned char> samples_;
 };
+
+struct OutputSpec {
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+};
+
+OutputSpec outputSpec() {
+    OutputSpec spec;
+    Mix_QuerySpec(&spec.frequency, &spec.format, &spec.channels);
+    return spec;
+}
+
+float secondsOf(const Mix_Chunk& chunk) {
+    const OutputSpec spec = outputSpec();
+    double bytesPerSecond = double(spec.frequency) * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8);
+    return bytesPerSecond > 0 ? float(chunk.alen / bytesPerSecond) : 0.0f;
+}
 
 }  // namespace
 
@@ -103,19 +126,57 @@ size_t MixerAudioDevice::playingCount() const {
 }
 
 std::shared_ptr<const SoundClip> MixerAudioDevice::decode(const std::string& file) {
+    if (decodesInBackground())
+        return decodedByBrowser(file);
+    return decodeHere(file, WaveCheck::readSound(file));
+}
+
+std::shared_ptr<const SoundClip> MixerAudioDevice::decodeHere(const std::string& file,
+                                                              const std::string& bytes) {
     // SDL takes a WAV file's chunk sizes on trust, so the bytes are checked first and decoded from memory.
-    const std::string bytes = WaveCheck::readSound(file);
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
     if (!chunk)
         throw std::runtime_error(Mix_GetError());
-    int frequency = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    Mix_QuerySpec(&frequency, &format, &channels);
-    double bytesPerSecond = double(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
-    float seconds = bytesPerSecond > 0 ? float(chunk->alen / bytesPerSecond) : 0.0f;
-    float peak = format == AUDIO_S16SYS ? peakOf16BitSamples(chunk->abuf, chunk->alen) : 1.0f;
-    return std::make_shared<MixerSoundClip>(file, seconds, peak, chunk);
+    float peak = outputSpec().format == AUDIO_S16SYS ? peakOf16BitSamples(chunk->abuf, chunk->alen) : 1.0f;
+    return std::make_shared<MixerSoundClip>(file, secondsOf(*chunk), peak, chunk);
+}
+
+// The browser decodes the checked bytes off the main thread into the output's own format; a sound it
+// cannot decode (a format it does not know) is decoded here after all.
+std::shared_ptr<const SoundClip> MixerAudioDevice::decodedByBrowser(const std::string& file) {
+    if (!BrowserSoundDecoder::started(file)) {
+        const OutputSpec spec = outputSpec();
+        BrowserSoundDecoder::start(file, WaveCheck::readSound(file), spec.frequency, spec.channels);
+        return nullptr;
+    }
+    BrowserSoundDecoder::Outcome outcome = BrowserSoundDecoder::take(file);
+    if (outcome.state == BrowserSoundDecoder::State::Decoding)
+        return nullptr;
+    if (outcome.state == BrowserSoundDecoder::State::Failed || outcome.samples.empty())
+        return decodeHere(file, WaveCheck::readSound(file));
+    Mix_Chunk* chunk = Mix_QuickLoad_RAW(outcome.samples.data(), static_cast<Uint32>(outcome.samples.size()));
+    if (!chunk)
+        throw std::runtime_error(Mix_GetError());
+    return std::make_shared<MixerSoundClip>(file, secondsOf(*chunk), outcome.peak, chunk,
+                                            std::move(outcome.samples));
+}
+
+// In the browser, where decoding on the main thread holds up the frame that first plays the sound. The
+// browser's samples are 16-bit, so only an output of 16-bit samples takes them.
+bool MixerAudioDevice::decodesInBackground() const {
+#ifdef __EMSCRIPTEN__
+    return outputSpec().format == AUDIO_S16SYS;
+#else
+    return false;
+#endif
+}
+
+bool MixerAudioDevice::decoding(const std::string& file) const {
+    return decodesInBackground() && BrowserSoundDecoder::started(file);
+}
+
+uint64_t MixerAudioDevice::decodingsFinished() const {
+    return BrowserSoundDecoder::finished();
 }
 
 }  // namespace eng

@@ -19,16 +19,21 @@ class MixerAudioDevice : public AudioDevice {
     void stop(VoiceId voice) override;
     bool isPlaying(VoiceId voice) const override;
     size_t playingCount() const override;
+    bool decoding(const std::string& file) const override;
+    uint64_t decodingsFinished() const override;
 
   protected:
     bool start(VoiceId id, const SoundClip& clip, float volume, bool loop) override;
     std::shared_ptr<const SoundClip> decode(const std::string& file) override;
+    bool decodesInBackground() const override;
     void applyOutputLevels() override;
 
   private:
     MixerAudioDevice(int channels);
     int channelOf(VoiceId voice) const;
     void setChannelVolume(int channel);
+    std::shared_ptr<const SoundClip> decodeHere(const std::string& file, const std::string& bytes);
+    std::shared_ptr<const SoundClip> decodedByBrowser(const std::string& file);
 
     // The voice that last took each channel; a channel that another voice has taken since is not ours.
     std::vector<VoiceId> channelVoices_;

@@ -35,6 +35,8 @@ void SoundSource::created() {
 }
 
 void SoundSource::start() {
+    if (!clip.empty())
+        scene().service<AudioService>().prepare(engine().content().file(clip));
     if (playOnStart)
         play();
 }
@@ -87,12 +89,16 @@ void SoundSource::play() {
     stop();
     if (const SoundClip* sound = loadedClip()) {
         voice_ = AudioDevice::shared().play(*sound, std::clamp(volume, 0.0f, 1.0f), loop);
-    } else if (loop && hasNode() && node().scene() && LateContent::pending(engine().content().file(clip))) {
+    } else if (loop && hasNode() && node().scene() && notReadyYet(engine().content().file(clip))) {
         // A one-shot heard late would be heard at the wrong moment; a loop is still wanted.
         waitingForFile_ = true;
         scene().service<AudioService>().whenContentArrives(
             Callback<>::bind(this, &SoundSource::startIfStillWanted));
     }
+}
+
+bool SoundSource::notReadyYet(const std::string& file) {
+    return LateContent::pending(file) || AudioDevice::shared().decoding(file);
 }
 
 void SoundSource::startIfStillWanted() {

@@ -65,6 +65,8 @@ class SoundSource : public ComponentOf<SoundSource> {
     uint64_t loadedGeneration_ = 0;  // the audio device generation `loaded_` belongs to
     VoiceId voice_ = 0;
     bool waitingForFile_ = false;
+    // On its way, or being decoded in the background.
+    static bool notReadyYet(const std::string& file);
 };
 
 }  // namespace eng

@@ -13,6 +13,7 @@
 #include "engine/platform/Log.h"
 #include "engine/render/FontCheck.h"
 #include "engine/scene/JsonFields.h"
+#include "engine/time/WallClock.h"
 
 namespace eng {
 
@@ -74,9 +75,13 @@ float Font::ascent(int pixelSize, bool bold) const {
 void Font::resetAtlas() {
     std::fill(atlas_.begin(), atlas_.end(), 0);
     glyphs_.clear();
+    layouts_.clear();
+    ++resets_;
     shelfX_ = shelfY_ = 1;
     shelfHeight_ = 0;
     ++version_;
+    changes_.clear();
+    resetVersion_ = version_;
 }
 
 bool Font::place(int width, int height, int& x, int& y) {
@@ -96,22 +101,65 @@ bool Font::place(int width, int height, int& x, int& y) {
     return true;
 }
 
+void Font::beginFrame() {
+    bakedSeconds_ = 0.0;
+    standIns_.clear();
+}
+
 const Glyph& Font::glyph(uint32_t codepoint, int pixelSize, bool bold) {
     Key key{codepoint, pixelSize, bold};
     auto found = glyphs_.find(key);
     if (found != glyphs_.end())
         return found->second;
+    if (bakeBudget_ > 0.0 && bakedSeconds_ >= bakeBudget_)
+        if (const Glyph* stand = standIn(key))
+            return *stand;
+    const double started = wallSeconds();
+    Glyph g = bake(codepoint, pixelSize, bold);
+    bakedSeconds_ += wallSeconds() - started;
+    return glyphs_[key] = g;
+}
+
+const Glyph* Font::standIn(const Key& key) {
+    if (auto it = standIns_.find(key); it != standIns_.end()) {
+        stoodIn_ = true;
+        return &it->second;
+    }
+    const Glyph* nearest = nullptr;
+    int nearestSize = 0;
+    for (auto it = glyphs_.lower_bound({key.codepoint, 0, false});
+         it != glyphs_.end() && it->first.codepoint == key.codepoint; ++it) {
+        if (it->first.bold != key.bold)
+            continue;
+        if (!nearest ||
+            std::abs(it->first.pixelSize - key.pixelSize) < std::abs(nearestSize - key.pixelSize)) {
+            nearest = &it->second;
+            nearestSize = it->first.pixelSize;
+        }
+    }
+    if (!nearest)
+        return nullptr;
+    const float scale = static_cast<float>(key.pixelSize) / static_cast<float>(nearestSize);
+    Glyph g = *nearest;
+    g.offset *= scale;
+    g.size *= scale;
+    g.advance *= scale;
+    stoodIn_ = true;
+    return &(standIns_[key] = g);
+}
+
+Glyph Font::bake(uint32_t codepoint, int pixelSize, bool bold) {
     Glyph g;
     Face& face = faces_[bold ? 1 : 0];
     if (face.data.empty())
-        return glyphs_[key] = g;
+        return g;
     stbtt_fontinfo& info = infoOf(face.info);
     float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixelSize));
     // A character map may name a glyph the font does not have; the metrics behind it would be read
     // from outside the font.
     int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
     if (index >= info.numGlyphs)
-        return glyphs_[key] = g;
+        return g;
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
     g.advance = static_cast<float>(advance) * scale;
@@ -135,6 +183,9 @@ const Glyph& Font::glyph(uint32_t codepoint, int pixelSize, bool bold) {
                         static_cast<size_t>(width));
         stbtt_FreeSDF(sdf, nullptr);
         ++version_;
+        changes_.push_back({version_, y, y + height});
+        if (changes_.size() > kKeptChanges)
+            changes_.erase(changes_.begin());
         float atlas = static_cast<float>(kAtlasSize);
         // The atlas rows run top-down like the bitmap; v grows downwards in the glyph.
         g.uvMin = {static_cast<float>(x) / atlas, static_cast<float>(y + height) / atlas};
@@ -143,7 +194,21 @@ const Glyph& Font::glyph(uint32_t codepoint, int pixelSize, bool bold) {
         g.size = {static_cast<float>(width), static_cast<float>(height)};
         g.visible = true;
     }
-    return glyphs_[key] = g;
+    return g;
+}
+
+bool Font::rowsChangedSince(uint64_t version, int& top, int& bottom) const {
+    if (version < resetVersion_ || version > version_)
+        return false;
+    top = kAtlasSize;
+    bottom = 0;
+    for (const Change& change : changes_)
+        if (change.version > version) {
+            top = std::min(top, change.top);
+            bottom = std::max(bottom, change.bottom);
+        }
+    // The oldest change kept must be the first one after `version`, or some are missing.
+    return changes_.empty() ? version == version_ : changes_.front().version <= version + 1;
 }
 
 std::vector<uint32_t> Font::decodeUtf8(std::string_view text) {
@@ -199,6 +264,31 @@ Vec2 Font::measure(std::string_view text, int pixelSize, bool bold) {
 }
 
 void Font::layout(std::string_view text, int pixelSize, bool bold, int align, std::vector<GlyphQuad>& out) {
+    LayoutKey key{std::string(text), pixelSize, bold, align};
+    auto found = layouts_.find(key);
+    if (found != layouts_.end()) {
+        out.insert(out.end(), found->second.begin(), found->second.end());
+        return;
+    }
+    std::vector<GlyphQuad> quads;
+    const uint64_t resets = resets_;
+    stoodIn_ = false;
+    layOut(text, pixelSize, bold, align, quads);
+    // An atlas that started again on the way moved the glyphs laid out before it.
+    if (resets != resets_) {
+        quads.clear();
+        layOut(text, pixelSize, bold, align, quads);
+    }
+    out.insert(out.end(), quads.begin(), quads.end());
+    // Laid out with stand-ins, it is laid out again once they are baked.
+    if (stoodIn_)
+        return;
+    if (layouts_.size() >= kKeptLayouts)
+        layouts_.clear();
+    layouts_.emplace(std::move(key), std::move(quads));
+}
+
+void Font::layOut(std::string_view text, int pixelSize, bool bold, int align, std::vector<GlyphQuad>& out) {
     auto lines = splitLines(decodeUtf8(text));
     float advanceY = lineHeight(pixelSize, bold);
     float baseline = 0.0f;

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -53,14 +54,29 @@ class Font {
     float ascent(int pixelSize, bool bold) const;
     // Width of the widest line and total height, pixels.
     Vec2 measure(std::string_view text, int pixelSize, bool bold);
-    // Quads of `text` (lines split at '\n', each aligned -1 left, 0 centre, +1 right about x = 0).
+    // Quads of `text` (lines split at '\n', each aligned -1 left, 0 centre, +1 right about x = 0), added
+    // to `out`. Text is mostly laid out as it was the frame before, so layouts are kept.
     void layout(std::string_view text, int pixelSize, bool bold, int align, std::vector<GlyphQuad>& out);
+    static constexpr size_t kKeptLayouts = 256;
 
     const Glyph& glyph(uint32_t codepoint, int pixelSize, bool bold);
+
+    // Baking a glyph's distance field takes milliseconds at large sizes on a phone's processor, and text
+    // that grows (a tweened size) asks for a new set every few pixels. With a budget, a frame bakes for
+    // about that long; past it a glyph already baked at another size stands in, scaled (the distance
+    // field scales cleanly), until a later frame bakes it. A glyph baked at no size yet is baked at once.
+    // No budget (0, the default natively) bakes everything when asked.
+    void setBakeBudget(double seconds) { bakeBudget_ = seconds; }
+    // Starts a frame's budget.
+    void beginFrame();
 
     // The atlas: one byte per texel, kAtlasSize squared. `version` changes whenever texels change.
     const std::vector<uint8_t>& atlas() const { return atlas_; }
     uint64_t version() const { return version_; }
+    // The atlas rows [top, bottom) hold every texel changed after `version`; false when that is not
+    // known (the atlas started again since, or the changes are too many ago) and all of it may differ.
+    bool rowsChangedSince(uint64_t version, int& top, int& bottom) const;
+    static constexpr size_t kKeptChanges = 64;
 
     static std::vector<uint32_t> decodeUtf8(std::string_view text);
 
@@ -79,6 +95,35 @@ class Font {
     bool place(int width, int height, int& x, int& y);
     void resetAtlas();
     float lineWidth(const std::vector<uint32_t>& line, int pixelSize, bool bold);
+    void layOut(std::string_view text, int pixelSize, bool bold, int align, std::vector<GlyphQuad>& out);
+    Glyph bake(uint32_t codepoint, int pixelSize, bool bold);
+    // The glyph as baked at the nearest other size, scaled to `pixelSize`; nullptr when there is none.
+    const Glyph* standIn(const Key& key);
+
+    struct LayoutKey {
+        std::string text;
+        int pixelSize;
+        bool bold;
+        int align;
+        // Not defaulted: the browser build's library has no three-way comparison of strings.
+        bool operator<(const LayoutKey& other) const {
+            return std::tie(text, pixelSize, bold, align) <
+                   std::tie(other.text, other.pixelSize, other.bold, other.align);
+        }
+    };
+    // Until the atlas starts again (the glyphs move), or there are too many to keep.
+    std::map<LayoutKey, std::vector<GlyphQuad>> layouts_;
+    uint64_t resets_ = 0;
+    struct Change {
+        uint64_t version;
+        int top, bottom;
+    };
+    std::vector<Change> changes_;  // the glyphs baked since the atlas last started, the latest kept
+    uint64_t resetVersion_ = 1;
+    double bakeBudget_ = 0.0;
+    double bakedSeconds_ = 0.0;      // this frame
+    std::map<Key, Glyph> standIns_;  // this frame's
+    bool stoodIn_ = false;           // in the layout under way
 
     Face faces_[2];
     std::map<Key, Glyph> glyphs_;

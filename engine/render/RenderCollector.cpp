@@ -45,8 +45,13 @@ RenderCollector::RenderCollector(std::string contentRoot) : contentRoot_(std::mo
 RenderCollector::~RenderCollector() = default;
 
 Font& RenderCollector::font() {
-    if (!font_)
+    if (!font_) {
         font_ = std::make_unique<Font>(contentRoot_ + "/fonts");
+#ifdef __EMSCRIPTEN__
+        // A frame on a phone has a few milliseconds to spare at most; text that grows bakes more.
+        font_->setBakeBudget(0.003);
+#endif
+    }
     return *font_;
 }
 
@@ -60,7 +65,8 @@ const RenderFrame& RenderCollector::collect(Scene& scene, Vec2 screenSize) {
     for (size_t i = 0; i < batchesUsed_; ++i)
         batchPool_[i]->instances.clear();
     batchesUsed_ = 0;
-    mergedUsed_ = 0;
+    if (font_)
+        font_->beginFrame();
 
     collectCamera(scene);
     collectScreenImages(scene, false);
@@ -220,66 +226,66 @@ void appendPlaced(MergedBatch& merged, const MeshData& mesh, const InstanceData&
 }  // namespace
 
 size_t RenderCollector::mergedFor(int textureId) {
-    for (size_t index = 0; index < frame_.merged.size(); ++index)
-        if (frame_.merged[index]->textureId == textureId)
+    for (size_t index = 0; index < making_.size(); ++index)
+        if (making_[index].textureId == textureId)
             return index;
-    if (mergedUsed_ == mergedPool_.size())
-        mergedPool_.push_back(std::make_unique<MergedBatch>());
-    MergedBatch& merged = *mergedPool_[mergedUsed_++];
-    merged.textureId = textureId;
-    merged.instanceCount = 0;
-    merged.vertices.clear();
-    merged.indices.clear();
-    frame_.merged.push_back(&merged);
-    return frame_.merged.size() - 1;
+    making_.push_back({textureId, {}, 0});
+    return making_.size() - 1;
 }
 
 void RenderCollector::mergeSmallBatches() {
     RenderLibrary& library = RenderLibrary::shared();
-    // frame_.merged lists the batches in the order mergedFor() makes them.
-    std::vector<MergedMaking> made;
+    // making_ lists the merged batches in the order mergedFor() makes them.
+    making_.clear();
     std::erase_if(frame_.opaque, [&](MeshBatch* batch) {
         const MeshData& mesh = library.mesh(batch->meshId);
         if (batch->instances.size() >= kMergeInstances ||
             batch->instances.size() * mesh.vertices.size() > kMergeVertices)
             return false;
-        const size_t index = mergedFor(batch->textureId);
-        MergedBatch& merged = *frame_.merged[index];
         const PlacedBatch& part = placedFor(*batch, mesh);
-        const MergedBatch& placed = part.placed;
-        if (index >= made.size())
-            made.resize(index + 1);
-        made[index].textureId = merged.textureId;
-        made[index].parts.emplace_back(&part, part.placings);
-        const uint32_t first = static_cast<uint32_t>(merged.vertices.size());
-        merged.vertices.insert(merged.vertices.end(), placed.vertices.begin(), placed.vertices.end());
-        merged.indices.reserve(merged.indices.size() + placed.indices.size());
-        for (uint32_t index : placed.indices)
-            merged.indices.push_back(first + index);
-        merged.instanceCount += placed.instanceCount;
+        making_[mergedFor(batch->textureId)].parts.emplace_back(&part, part.placings);
         batch->instances.clear();
         return true;
     });
-    nameMergedVersions(made);
+    for (size_t index = 0; index < making_.size(); ++index)
+        frame_.merged.push_back(&mergedAt(index));
+}
+
+// The merged batch at `index` of this frame's list. Most frames it is made of the same parts, placed the
+// same, as the last frame's at its place: that one's corners (still in the pool) and version stay, and
+// copying them anew, the larger part of planning a frame, is left out.
+MergedBatch& RenderCollector::mergedAt(size_t index) {
+    if (mergedPool_.size() <= index)
+        mergedPool_.push_back(std::make_unique<MergedBatch>());
+    MergedBatch& merged = *mergedPool_[index];
+    if (lastMerged_.size() <= index)
+        lastMerged_.resize(index + 1);
+    MergedMaking& last = lastMerged_[index];
+    const MergedMaking& made = making_[index];
+    if (last.version != 0 && last.textureId == made.textureId && last.parts == made.parts &&
+        merged.version == last.version)
+        return merged;
+    last.textureId = made.textureId;
+    last.parts = made.parts;
+    last.version = ++lastMergedVersion_;
+    merged.textureId = made.textureId;
+    merged.version = last.version;
+    merged.instanceCount = 0;
+    merged.vertices.clear();
+    merged.indices.clear();
+    for (const auto& [part, placings] : made.parts) {
+        const MergedBatch& placed = part->placed;
+        const uint32_t first = static_cast<uint32_t>(merged.vertices.size());
+        merged.vertices.insert(merged.vertices.end(), placed.vertices.begin(), placed.vertices.end());
+        merged.indices.reserve(merged.indices.size() + placed.indices.size());
+        for (uint32_t i : placed.indices)
+            merged.indices.push_back(first + i);
+        merged.instanceCount += placed.instanceCount;
+    }
+    return merged;
 }
 
 std::atomic<uint64_t> RenderCollector::lastMergedVersion_{0};
-
-// A merged batch made of the same parts, placed the same, as the last frame's at its place keeps that
-// one's version; any other gets a new one.
-void RenderCollector::nameMergedVersions(const std::vector<MergedMaking>& made) {
-    lastMerged_.resize(made.size());
-    for (size_t i = 0; i < made.size(); ++i) {
-        MergedMaking& last = lastMerged_[i];
-        bool same = last.version != 0 && last.textureId == made[i].textureId && last.parts == made[i].parts;
-        if (!same) {
-            last.textureId = made[i].textureId;
-            last.parts = made[i].parts;
-            last.version = ++lastMergedVersion_;
-        }
-        frame_.merged[i]->version = last.version;
-    }
-}
 
 const RenderCollector::PlacedBatch& RenderCollector::placedFor(const MeshBatch& batch, const MeshData& mesh) {
     PlacedBatch& last = placedBatches_[{batch.meshId, batch.textureId}];

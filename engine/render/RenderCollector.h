@@ -61,8 +61,9 @@ class RenderCollector {
 
     MeshBatch& batchFor(int meshId, int textureId, bool transparent);
     void mergeSmallBatches();
-    // The place in frame_.merged of the merged batch for `textureId`, made if this frame has none yet.
+    // The place in making_ of the merged batch for `textureId`, listed if this frame has none yet.
     size_t mergedFor(int textureId);
+    MergedBatch& mergedAt(size_t index);
     void beginDraw(QuadPass pass, int textureId);
     void addQuad(const Vec3 corners[4], const Vec2 uvs[4], const Vec4& color, const Vec4& params,
                  const Vec4 extras[4]);
@@ -82,8 +83,7 @@ class RenderCollector {
     Vec3 cameraUp_{0.0f, 1.0f, 0.0f};
     std::vector<std::unique_ptr<MeshBatch>> batchPool_;
     size_t batchesUsed_ = 0;
-    std::vector<std::unique_ptr<MergedBatch>> mergedPool_;
-    size_t mergedUsed_ = 0;
+    std::vector<std::unique_ptr<MergedBatch>> mergedPool_;  // by place in the frame's list
     // What each merged batch (by mesh and picture) became the last time it was placed: most frames its
     // instances stand where they stood, and copying its corners costs a fraction of placing them anew.
     struct PlacedBatch {
@@ -99,8 +99,8 @@ class RenderCollector {
         uint64_t version = 0;
     };
     std::vector<MergedMaking> lastMerged_;
+    std::vector<MergedMaking> making_;  // this frame's, kept to reuse its room
     static std::atomic<uint64_t> lastMergedVersion_;
-    void nameMergedVersions(const std::vector<MergedMaking>& made);
     std::map<std::pair<int, int>, PlacedBatch> placedBatches_;
     const PlacedBatch& placedFor(const MeshBatch& batch, const MeshData& mesh);
     std::map<int, Vec2> imageSizes_;

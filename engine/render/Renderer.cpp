@@ -1,9 +1,13 @@
 #include "engine/render/Renderer.h"
 
 #include <GLES3/gl3.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5_webgl.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -24,37 +28,45 @@ namespace eng {
 
 namespace {
 
-GLuint compileShader(GLenum type, const char* source, std::vector<std::string>& faults) {
+GLuint compileShader(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        faults.push_back(std::string("renderer: shader does not compile: ") + log);
-    }
     return shader;
 }
 
-GLuint linkProgram(const char* vertex, const char* fragment, std::vector<std::string>& faults) {
+// Compiles and links without asking how it went: the question waits for the driver, which a browser
+// may let work on its own in the meantime (see Gpu::programsLinked). The shaders are kept for their logs.
+GLuint startProgram(const char* vertex, const char* fragment, std::vector<GLuint>& shaders) {
     GLuint program = glCreateProgram();
-    GLuint vs = compileShader(GL_VERTEX_SHADER, vertex, faults);
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment, faults);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
+    for (auto [type, source] :
+         {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+        GLuint shader = compileShader(type, source);
+        glAttachShader(program, shader);
+        shaders.push_back(shader);
+    }
     glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    return program;
+}
+
+void checkShader(GLuint shader, std::vector<std::string>& faults) {
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok)
+        return;
+    char log[2048] = "";
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    faults.push_back(std::string("renderer: shader does not compile: ") + log);
+}
+
+void checkProgram(GLuint program, std::vector<std::string>& faults) {
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        faults.push_back(std::string("renderer: program does not link: ") + log);
-    }
-    return program;
+    if (ok)
+        return;
+    char log[2048] = "";
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    faults.push_back(std::string("renderer: program does not link: ") + log);
 }
 
 const void* offsetOf(size_t bytes) {
@@ -108,8 +120,39 @@ Renderer::Gpu::~Gpu() {
     glDeleteProgram(quad.id);
 }
 
+void Renderer::Gpu::startPrograms() {
+    mesh.id = startProgram(shaders::kMeshVertex, shaders::kMeshFragment, startedShaders);
+    quad.id = startProgram(shaders::kQuadVertex, shaders::kQuadFragment, startedShaders);
+}
+
+// GL_COMPLETION_STATUS_KHR of KHR_parallel_shader_compile: asking it does not wait.
+constexpr GLenum kCompletionStatus = 0x91B1;
+
+bool Renderer::Gpu::programsLinked() const {
+#ifdef __EMSCRIPTEN__
+    static const bool parallel = emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                                                   "KHR_parallel_shader_compile");
+    if (!parallel)
+        return true;
+    for (GLuint program : {mesh.id, quad.id}) {
+        GLint done = GL_TRUE;
+        glGetProgramiv(program, kCompletionStatus, &done);
+        if (!done)
+            return false;
+    }
+#endif
+    return true;
+}
+
 void Renderer::Gpu::createPrograms() {
-    mesh.id = linkProgram(shaders::kMeshVertex, shaders::kMeshFragment, faults);
+    for (GLuint shader : startedShaders)
+        checkShader(shader, faults);
+    checkProgram(mesh.id, faults);
+    checkProgram(quad.id, faults);
+    for (GLuint shader : startedShaders)
+        glDeleteShader(shader);
+    startedShaders.clear();
+    programsCreated = true;
     mesh.viewProjection = glGetUniformLocation(mesh.id, "uViewProjection");
     mesh.lightDirection = glGetUniformLocation(mesh.id, "uLightDirection");
     mesh.lightColor = glGetUniformLocation(mesh.id, "uLightColor");
@@ -118,10 +161,16 @@ void Renderer::Gpu::createPrograms() {
     mesh.texture = glGetUniformLocation(mesh.id, "uTexture");
     mesh.textured = glGetUniformLocation(mesh.id, "uTextured");
     mesh.cutout = glGetUniformLocation(mesh.id, "uCutout");
-    quad.id = linkProgram(shaders::kQuadVertex, shaders::kQuadFragment, faults);
     quad.matrix = glGetUniformLocation(quad.id, "uMatrix");
     quad.image = glGetUniformLocation(quad.id, "uImage");
     quad.font = glGetUniformLocation(quad.id, "uFont");
+    // The samplers' units never change.
+    glUseProgram(mesh.id);
+    glUniform1i(mesh.texture, 0);
+    glUseProgram(quad.id);
+    glUniform1i(quad.image, 0);
+    glUniform1i(quad.font, 1);
+    glUseProgram(0);
 
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
     const uint8_t clearPixel[4] = {0, 0, 0, 0};
@@ -276,7 +325,36 @@ GLuint Renderer::Gpu::textureFor(int id, const std::string& contentRoot, Texture
         Log::error("renderer: cannot read the picture \"" + path + "\"");
         return textures[key] = white;
     }
-    return textures[key] = uploadPicture(flippedRows(image), use);
+    textures[key] = uploadPicture(flippedRows(image), use);
+    forgetState();
+    return textures[key];
+}
+
+void Renderer::Gpu::forgetState() {
+    boundTextures[0] = boundTextures[1] = kUnknown;
+    activeUnit = 0;
+    texturedSet = -1.0f;
+}
+
+void Renderer::Gpu::bindTexture(int unit, GLuint texture) {
+    if (boundTextures[unit] == texture)
+        return;
+    const GLenum wanted = GL_TEXTURE0 + static_cast<GLenum>(unit);
+    if (activeUnit != wanted) {
+        glActiveTexture(wanted);
+        activeUnit = wanted;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    boundTextures[unit] = texture;
+}
+
+// Read by the mesh program only: the caller has it in use.
+void Renderer::Gpu::setTextured(bool textured) {
+    const float value = textured ? 1.0f : 0.0f;
+    if (texturedSet == value)
+        return;
+    glUniform1f(mesh.textured, value);
+    texturedSet = value;
 }
 
 GLuint Renderer::Gpu::uploadPicture(Image picture, TextureUse use) {
@@ -298,15 +376,73 @@ GLuint Renderer::Gpu::uploadPicture(Image picture, TextureUse use) {
     return texture;
 }
 
+// Only the rows of the atlas that glyphs were baked into since the last upload are sent: all of it is
+// four megabytes.
 void Renderer::Gpu::uploadFont(const Font& font) {
     if (font.version() == fontVersion)
         return;
+    int top = 0, bottom = Font::kAtlasSize;
+    const bool some = fontVersion != 0 && font.rowsChangedSince(fontVersion, top, bottom);
     fontVersion = font.version();
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font.atlas().data());
+    if (!some)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     font.atlas().data());
+    else if (bottom > top)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, Font::kAtlasSize, bottom - top, GL_RED, GL_UNSIGNED_BYTE,
+                        font.atlas().data() + static_cast<size_t>(top) * Font::kAtlasSize);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    forgetState();
+}
+
+// All of the frame's instances in one upload, in the order drawMeshes() draws them.
+void Renderer::Gpu::uploadInstances(const RenderFrame& frame) {
+    instances.clear();
+    for (const auto* list : {&frame.opaque, &frame.transparent})
+        for (const MeshBatch* batch : *list)
+            instances.insert(instances.end(), batch->instances.begin(), batch->instances.end());
+    if (instances.empty())
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    if (instances.size() > instanceCapacity) {
+        instanceCapacity = std::max(instances.size(), instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(InstanceData)),
+                     nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)),
+                    instances.data());
+}
+
+// The screen's quads (text, buttons, pictures) mostly stand still: of a frame with as many corners as
+// the last one, only the stretch from the first to the last corner that changed is sent.
+void Renderer::Gpu::uploadQuads(const RenderFrame& frame) {
+    ensureQuadIndices(frame.quadCount());
+    const std::vector<QuadVertex>& quads = frame.quadVertices;
+    const size_t count = quads.size();
+    glBindBuffer(GL_ARRAY_BUFFER, quadVertices);
+    if (count != uploadedQuads.size()) {
+        uploadedQuads = quads;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(QuadVertex)), quads.data(),
+                     GL_STREAM_DRAW);
+        return;
+    }
+    auto differs = [&](size_t i) {
+        return std::memcmp(&quads[i], &uploadedQuads[i], sizeof(QuadVertex)) != 0;
+    };
+    size_t first = 0;
+    while (first < count && !differs(first))
+        ++first;
+    if (first == count)
+        return;
+    size_t end = count;
+    while (end > first + 1 && !differs(end - 1))
+        --end;
+    std::copy(quads.begin() + static_cast<std::ptrdiff_t>(first),
+              quads.begin() + static_cast<std::ptrdiff_t>(end),
+              uploadedQuads.begin() + static_cast<std::ptrdiff_t>(first));
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(QuadVertex)),
+                    static_cast<GLsizeiptr>((end - first) * sizeof(QuadVertex)), &quads[first]);
 }
 
 void Renderer::Gpu::ensureQuadIndices(size_t quads) {
@@ -329,33 +465,34 @@ void Renderer::Gpu::ensureQuadIndices(size_t quads) {
     quadIndexCapacity = capacity;
 }
 
-// Each batch's instances go to their own stretch of the instance buffer (`offset` moves on).
+// Each batch's instances have their own stretch of the instance buffer (`offset` moves on), uploaded
+// with the frame's others before drawing.
 void Renderer::Gpu::drawMeshes(const std::vector<MeshBatch*>& batches, size_t& offset,
                                const std::string& contentRoot) {
     for (const MeshBatch* batch : batches) {
         if (batch->instances.empty())
             continue;
-        // Made before the instance buffer is bound: building a mesh binds its own buffers.
         Mesh& m = meshFor(batch->meshId);
-        size_t bytes = batch->instances.size() * sizeof(InstanceData);
         glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
-                        batch->instances.data());
-        const GLsizei stride = sizeof(InstanceData);
-        for (GLuint column = 0; column < 4; ++column)
-            glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, stride,
-                                  offsetOf(offset + offsetof(InstanceData, model) + column * sizeof(Vec4)));
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
-                              offsetOf(offset + offsetof(InstanceData, color)));
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
-                              offsetOf(offset + offsetof(InstanceData, emission)));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, textureFor(batch->textureId, contentRoot, TextureUse::Scaled));
-        glUniform1f(mesh.textured, batch->textureId != 0 ? 1.0f : 0.0f);
+        if (m.instanceOffset != offset) {
+            // The pointers read the buffer bound when they are set; building a mesh binds its own.
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+            const GLsizei stride = sizeof(InstanceData);
+            for (GLuint column = 0; column < 4; ++column)
+                glVertexAttribPointer(
+                    3 + column, 4, GL_FLOAT, GL_FALSE, stride,
+                    offsetOf(offset + offsetof(InstanceData, model) + column * sizeof(Vec4)));
+            glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                                  offsetOf(offset + offsetof(InstanceData, color)));
+            glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                                  offsetOf(offset + offsetof(InstanceData, emission)));
+            m.instanceOffset = offset;
+        }
+        bindTexture(0, textureFor(batch->textureId, contentRoot, TextureUse::Scaled));
+        setTextured(batch->textureId != 0);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(batch->instances.size()));
-        offset += bytes;
+        offset += batch->instances.size() * sizeof(InstanceData);
     }
     glBindVertexArray(0);
 }
@@ -399,9 +536,8 @@ void Renderer::Gpu::drawMerged(const RenderFrame& frame, const std::string& cont
                          merged->indices.data(), GL_STATIC_DRAW);
             buffers.version = merged->version;
         }
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, textureFor(merged->textureId, contentRoot, TextureUse::Scaled));
-        glUniform1f(mesh.textured, merged->textureId != 0 ? 1.0f : 0.0f);
+        bindTexture(0, textureFor(merged->textureId, contentRoot, TextureUse::Scaled));
+        setTextured(merged->textureId != 0);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(merged->indices.size()), GL_UNSIGNED_INT, nullptr);
     }
     glBindVertexArray(0);
@@ -421,16 +557,14 @@ void Renderer::Gpu::drawQuads(const RenderFrame& frame, QuadPass pass, const std
         if (!any) {
             glUseProgram(quad.id);
             glUniformMatrix4fv(quad.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
-            glUniform1i(quad.image, 0);
-            glUniform1i(quad.font, 1);
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, fontTexture);
             glBindVertexArray(quadVao);
             any = true;
         }
-        glActiveTexture(GL_TEXTURE0);
         TextureUse use = pass == QuadPass::World ? TextureUse::Scaled : TextureUse::Screen;
-        glBindTexture(GL_TEXTURE_2D, textureFor(draw.textureId, contentRoot, use));
+        // A picture uploaded on first use is bound where the active unit was, the font's perhaps.
+        GLuint texture = textureFor(draw.textureId, contentRoot, use);
+        bindTexture(1, fontTexture);
+        bindTexture(0, texture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.quadCount * 6), GL_UNSIGNED_INT,
                        offsetOf(draw.firstQuad * 6 * sizeof(uint32_t)));
     }
@@ -521,8 +655,10 @@ void Renderer::listUploads(const RenderFrame& frame) {
 Renderer::Gpu& Renderer::gpu() {
     if (!gpu_) {
         gpu_ = std::make_unique<Gpu>();
-        gpu_->createPrograms();
+        gpu_->startPrograms();
     }
+    if (!gpu_->programsCreated)
+        gpu_->createPrograms();
     return *gpu_;
 }
 
@@ -532,21 +668,10 @@ void Renderer::drawFrame(const RenderFrame& frame, const Font* font) {
     int h = std::max(1, static_cast<int>(frame.screenSize.y));
     gpu.resize(w, h, samples_);
 
+    gpu.forgetState();
     // Uploads first: every draw below reads from these buffers.
-    size_t instances = 0;
-    for (const auto* list : {&frame.opaque, &frame.transparent})
-        for (const MeshBatch* batch : *list)
-            instances += batch->instances.size();
-    glBindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer);
-    if (instances > gpu.instanceCapacity) {
-        gpu.instanceCapacity = std::max(instances, gpu.instanceCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.instanceCapacity * sizeof(InstanceData)),
-                     nullptr, GL_STREAM_DRAW);
-    }
-    gpu.ensureQuadIndices(frame.quadCount());
-    glBindBuffer(GL_ARRAY_BUFFER, gpu.quadVertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.quadVertices.size() * sizeof(QuadVertex)),
-                 frame.quadVertices.data(), GL_STREAM_DRAW);
+    gpu.uploadInstances(frame);
+    gpu.uploadQuads(frame);
     if (font && frame.quadCount() > 0)
         gpu.uploadFont(*font);
 
@@ -569,7 +694,6 @@ void Renderer::drawFrame(const RenderFrame& frame, const Font* font) {
         glUniform3fv(gpu.mesh.lightColor, 1, glm::value_ptr(frame.lightColor));
         glUniform3fv(gpu.mesh.ambient, 1, glm::value_ptr(frame.ambientColor));
         glUniform3fv(gpu.mesh.eye, 1, glm::value_ptr(frame.cameraPosition));
-        glUniform1i(gpu.mesh.texture, 0);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         // Triangles turn clockwise seen from outside in the left-handed world; the z flip into GL's

@@ -3,6 +3,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct Renderer::Gpu {
     struct Mesh {
         GLuint vao = 0, vertices = 0, indices = 0;
         GLsizei indexCount = 0;
+        // Where in the instance buffer the vertex array's instance attributes point: a batch whose
+        // instances land where the last frame's did needs no new pointers.
+        size_t instanceOffset = SIZE_MAX;
     };
     struct MeshProgram {
         GLuint id = 0;
@@ -31,10 +35,14 @@ struct Renderer::Gpu {
 
     std::map<int, Mesh> meshes;
     std::map<int, GLuint> textures;
+    std::vector<GLuint> startedShaders;  // until createPrograms() has read their logs
+    bool programsCreated = false;
     GLuint white = 0;
     GLuint clear = 0;  // the stand-in for a picture that has not arrived
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
+    std::vector<InstanceData> instances;    // the frame's, gathered for one upload
+    std::vector<QuadVertex> uploadedQuads;  // what the quad buffer holds
     GLuint quadVao = 0, quadVertices = 0, quadIndices = 0;
     // One set per merged batch of the frame, by its place in the list; uploaded again only when the
     // batch's version changes.
@@ -53,10 +61,24 @@ struct Renderer::Gpu {
     GLuint frameFramebuffer = 0, frameColor = 0;
     int width = 0, height = 0;
     bool drewFrame = false;
+    // GL state as this frame set it, so that a call that would change nothing is not made: each call
+    // from WebAssembly crosses into the browser's script. Forgotten at the start of every frame.
+    static constexpr GLuint kUnknown = ~0u;
+    GLuint boundTextures[2] = {kUnknown, kUnknown};
+    GLenum activeUnit = 0;
+    float texturedSet = -1.0f;
+    void forgetState();
+    void bindTexture(int unit, GLuint texture);
+    void setTextured(bool textured);
+
     // What went wrong since draw() last logged it (the warm-up may run on a thread that must not log).
     std::vector<std::string> faults;
 
     ~Gpu();
+    // The programs in two halves: startPrograms() hands the sources to the driver, createPrograms()
+    // checks them and makes what the frames share; programsLinked() says whether the second would wait.
+    void startPrograms();
+    bool programsLinked() const;
     void createPrograms();
     void resize(int w, int h, int samples);
     Mesh& meshFor(int id);
@@ -68,6 +90,8 @@ struct Renderer::Gpu {
     static int textureKey(int id, TextureUse use) { return id * 2 + (use == TextureUse::Scaled ? 1 : 0); }
     static GLuint uploadPicture(Image picture, TextureUse use);
     void uploadFont(const Font& font);
+    void uploadInstances(const RenderFrame& frame);
+    void uploadQuads(const RenderFrame& frame);
     void ensureQuadIndices(size_t quads);
     void drawMeshes(const std::vector<MeshBatch*>& batches, size_t& offset, const std::string& contentRoot);
     MergedBuffers& mergedBuffers(size_t index);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -359,6 +360,73 @@ TEST(SoundSource, AWindowsDeviceThatCannotOpenLeavesTheGameSilent) {
     EXPECT_TRUE(told());
     EXPECT_TRUE(AudioDevice::shared().silent());
     EXPECT_TRUE(music.isPlaying());
+}
+
+// A device that decodes in the background (the browser's) until the test says a decoding is done.
+class DecodingDevice : public LateDevice {
+  public:
+    std::vector<std::string> asked;  // in the order decodings were started
+    std::set<std::string> done;
+    void finishAll() { done.insert(asked.begin(), asked.end()); }
+    bool decoding(const std::string& file) const override {
+        return std::count(asked.begin(), asked.end(), file) > 0 && !done.contains(file);
+    }
+    uint64_t decodingsFinished() const override { return done.size(); }
+
+  protected:
+    bool decodesInBackground() const override { return true; }
+    std::shared_ptr<const SoundClip> decode(const std::string& file) override {
+        if (std::count(asked.begin(), asked.end(), file) == 0)
+            asked.push_back(file);
+        return done.contains(file) ? LateDevice::decode(file) : nullptr;
+    }
+};
+
+TEST(SoundSource, SoundsDecodedInTheBackgroundAreStartedAheadAndALoopPlaysOnceDecoded) {
+    struct Installed {
+        Installed() {
+            AudioDevice::shutdown();
+            AudioDevice::setOpener([](std::string&) -> std::unique_ptr<AudioDevice> {
+                return std::make_unique<DecodingDevice>();
+            });
+            AudioDevice::open(false);
+            for (int i = 0; i < 500 && AudioDevice::shared().silent(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                AudioDevice::adoptOpened();
+            }
+        }
+        ~Installed() {
+            AudioDevice::shutdown();
+            AudioDevice::setOpener({});
+        }
+    } installed;
+    Speaker speaker;
+    ASSERT_FALSE(AudioDevice::shared().silent());
+    auto& device = static_cast<DecodingDevice&>(AudioDevice::shared());
+    auto& music = speaker.addSource("sounds/music_loop.ogg", true);
+    music.playOnStart = true;
+    auto& coin = speaker.addSource("sounds/coin.ogg");
+    const Content& content = speaker.test.engine().content();
+    speaker.test.step(1);
+    EXPECT_EQ(device.asked, (std::vector<std::string>{content.file("sounds/music_loop.ogg"),
+                                                      content.file("sounds/coin.ogg")}))
+        << "decoded ahead, before anything plays them";
+
+    speaker.test.step(1);
+    coin.play();
+    EXPECT_FALSE(music.isPlaying());
+    EXPECT_FALSE(coin.isPlaying());
+
+    device.finishAll();
+    speaker.test.step(1);
+    EXPECT_TRUE(music.isPlaying()) << "the loop waits for its decoding";
+    EXPECT_FALSE(coin.isPlaying()) << "a one-shot heard late is heard at the wrong moment";
+    coin.play();
+    EXPECT_TRUE(coin.isPlaying()) << "a sound being decoded was taken for unreadable";
+    EXPECT_EQ(device.asked.size(), 2u);
+    for (const LogLine& line : Log::lines())
+        EXPECT_NE(line.level, LogLevel::Error) << line.text;
+    music.stop();
 }
 
 TEST(SoundSource, IsSetUpInContentFiles) {

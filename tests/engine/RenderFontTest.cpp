@@ -81,5 +81,49 @@ TEST_F(RenderFontLayoutTest, MeasureAndBakeOnce) {
     EXPECT_GT(font.version(), baked);
 }
 
+// Past the frame's budget, text at a new size is drawn with the glyphs of the nearest size baked,
+// scaled, and laid out again once a later frame has baked its own.
+TEST_F(RenderFontLayoutTest, PastTheBakeBudgetANearbySizeStandsInUntilALaterFrame) {
+    font.setBakeBudget(1e-9);
+    font.beginFrame();
+    std::vector<GlyphQuad> small;
+    font.layout("OK", 40, false, -1, small);  // baked at once: no size of them is baked yet
+    ASSERT_EQ(small.size(), 2u);
+    const uint64_t baked = font.version();
+    std::vector<GlyphQuad> large;
+    font.layout("OK", 80, false, -1, large);
+    EXPECT_EQ(font.version(), baked) << "the budget is spent: nothing more is baked this frame";
+    ASSERT_EQ(large.size(), 2u);
+    EXPECT_EQ(large[0].uvMin, small[0].uvMin) << "the 40-pixel glyph stands in";
+    EXPECT_NEAR(large[0].max.x - large[0].min.x, 2.0f * (small[0].max.x - small[0].min.x), 1e-3f);
+
+    font.beginFrame();
+    std::vector<GlyphQuad> later;
+    font.layout("OK", 80, false, -1, later);
+    EXPECT_GT(font.version(), baked);
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_NE(later[0].uvMin, small[0].uvMin) << "baked at its own size in the next frame";
+}
+
+// The renderer sends only the atlas rows baked into since its last upload; a restarted atlas or too
+// long ago is all of it.
+TEST_F(RenderFontLayoutTest, TellsWhichAtlasRowsChangedSinceAVersion) {
+    const uint64_t start = font.version();
+    int top = -1, bottom = -1;
+    EXPECT_TRUE(font.rowsChangedSince(start, top, bottom));
+    EXPECT_GE(top, bottom) << "nothing changed";
+    font.glyph('A', 30, false);
+    font.glyph('B', 30, false);
+    ASSERT_TRUE(font.rowsChangedSince(start, top, bottom));
+    EXPECT_LT(top, bottom);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(bottom, Font::kAtlasSize);
+    const uint64_t afterTwo = font.version();
+    for (int size = 8; size < 8 + static_cast<int>(Font::kKeptChanges) + 4; ++size)
+        font.glyph('C', size, false);
+    EXPECT_FALSE(font.rowsChangedSince(afterTwo, top, bottom)) << "more changes than are kept";
+    EXPECT_TRUE(font.rowsChangedSince(font.version(), top, bottom));
+}
+
 }  // namespace
 }  // namespace eng

@@ -1,0 +1,142 @@
+#include "engine/audio/BrowserSoundDecoder.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The decodings in flight and done, by id, on the page's side: state 1 decoding, 2 ready (`samples`, an
+// Int16Array), 3 failed (`error`). EM_JS passes its body on as C++ tokens, which split === and !==.
+EM_JS(void, browserDecodeSound, (int id, const unsigned char* data, int size, int frequency, int channels), {
+    var decodes = Module.soundDecodes || (Module.soundDecodes = new Map());
+    Module.soundDecodesDone = Module.soundDecodesDone || 0;
+    decodes.set(id, {state : 1});
+    function fail(error) {
+        decodes.set(id, {state : 3, error : String((error && error.message) || error || "unknown fault")});
+        Module.soundDecodesDone++;
+    }
+    var bytes = HEAPU8.slice(data, data + size);
+    // One context serves every decoding: making one costs a millisecond or more on a phone.
+    var key = frequency + "/" + channels;
+    if (!Module.soundDecodeContext || Module.soundDecodeContextKey != key) {
+        try {
+            Module.soundDecodeContext = new OfflineAudioContext(channels, 1, frequency);
+            Module.soundDecodeContextKey = key;
+        } catch (error) {
+            fail(error);
+            return;
+        }
+    }
+    Module.soundDecodeContext.decodeAudioData(bytes.buffer)
+        .then(
+            function(buffer) {
+                var frames = buffer.length;
+                var out = new Int16Array(frames * channels);
+                var peak = 0;
+                for (var c = 0; c < channels; ++c) {
+                    var source = buffer.getChannelData(Math.min(c, buffer.numberOfChannels - 1));
+                    for (var i = 0, o = c; i < frames; ++i, o += channels) {
+                        var s = source[i];
+                        s = s < -1 ? -1 : s > 1 ? 1 : s;
+                        var sample = s < 0 ? Math.round(s * 32768) : Math.round(s * 32767);
+                        out[o] = sample;
+                        peak = Math.max(peak, sample < 0 ? -sample : sample);
+                    }
+                }
+                decodes.set(id, {state : 2, samples : out, peak : peak});
+                Module.soundDecodesDone++;
+            },
+            fail);
+});
+
+// The decoding's state; for a ready one, the size of its samples in bytes and its largest sample.
+EM_JS(int, browserSoundState, (int id, int* bytes, int* peak), {
+    var decode = Module.soundDecodes && Module.soundDecodes.get(id);
+    if (!decode)
+        return 3;
+    if (decode.state == 2) {
+        HEAP32[bytes >> 2] = decode.samples.length * 2;
+        HEAP32[peak >> 2] = decode.peak;
+    }
+    return decode.state;
+});
+
+EM_JS(void, browserTakeSound, (int id, unsigned char* samples, char* reason, int reasonSize), {
+    var decode = Module.soundDecodes && Module.soundDecodes.get(id);
+    if (!decode) {
+        stringToUTF8("the decoding was lost", reason, reasonSize);
+        return;
+    }
+    if (decode.state == 2)
+        HEAP16.set(decode.samples, samples >> 1);
+    else
+        stringToUTF8(decode.error || "", reason, reasonSize);
+    Module.soundDecodes.delete(id);
+});
+
+EM_JS(int, browserSoundsDecoded, (), { return Module.soundDecodesDone || 0; });
+#endif
+
+namespace eng {
+
+std::map<std::string, int> BrowserSoundDecoder::ids_;
+int BrowserSoundDecoder::lastId_ = 0;
+
+bool BrowserSoundDecoder::started(const std::string& file) {
+    return ids_.contains(file);
+}
+
+void BrowserSoundDecoder::start(const std::string& file, const std::string& bytes, int frequency,
+                                int channels) {
+    if (started(file))
+        return;
+    const int id = ++lastId_;
+    ids_[file] = id;
+#ifdef __EMSCRIPTEN__
+    browserDecodeSound(id, reinterpret_cast<const unsigned char*>(bytes.data()),
+                       static_cast<int>(bytes.size()), frequency, channels);
+#else
+    (void)bytes;
+    (void)frequency;
+    (void)channels;
+#endif
+}
+
+BrowserSoundDecoder::Outcome BrowserSoundDecoder::take(const std::string& file) {
+    Outcome outcome;
+    auto it = ids_.find(file);
+    if (it == ids_.end()) {
+        outcome.state = State::Failed;
+        outcome.reason = "no decoding was started";
+        return outcome;
+    }
+#ifdef __EMSCRIPTEN__
+    const int id = it->second;
+    int bytes = 0;
+    int peak = 0;
+    const int state = browserSoundState(id, &bytes, &peak);
+    if (state == 1)
+        return outcome;
+    char reason[256] = {};
+    if (state == 2)
+        outcome.samples.resize(static_cast<size_t>(bytes));
+    browserTakeSound(id, outcome.samples.data(), reason, sizeof reason);
+    outcome.state = state == 2 ? State::Ready : State::Failed;
+    outcome.peak = static_cast<float>(peak) / 32768.0f;
+    outcome.reason = reason;
+#else
+    outcome.state = State::Failed;
+    outcome.reason = "the browser's decoder is not there";
+#endif
+    // Another start() of the same file decodes it anew (a device that opened again).
+    ids_.erase(it);
+    return outcome;
+}
+
+uint64_t BrowserSoundDecoder::finished() {
+#ifdef __EMSCRIPTEN__
+    return static_cast<uint64_t>(browserSoundsDecoded());
+#else
+    return 0;
+#endif
+}
+
+}  // namespace eng

@@ -1,0 +1,38 @@
+#pragma once
+// Sounds decoded by the browser's own decoder (Web Audio's decodeAudioData), which decodes and resamples
+// off the main thread: decoding one on the main thread when it is first played held that frame up for
+// as long as 80 ms on a phone. A decoding is started once and finishes some frames later; until then the
+// sound is not there to play. The browser build only.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class BrowserSoundDecoder {
+  public:
+    enum class State { Decoding, Ready, Failed };
+    struct Outcome {
+        State state = State::Decoding;
+        std::vector<unsigned char> samples;  // signed 16-bit, interleaved, when ready
+        float peak = 0.0f;                   // the largest sample's size, 1 for full scale
+        std::string reason;                  // when failed
+    };
+
+    // Starts decoding `bytes` (the contents of `file`) into `channels` channels at `frequency`, unless a
+    // decoding of `file` has been started already.
+    static void start(const std::string& file, const std::string& bytes, int frequency, int channels);
+    static bool started(const std::string& file);
+    // Where the decoding of `file` (started) stands; a finished one is handed over once and forgotten.
+    static Outcome take(const std::string& file);
+    // Grows with each decoding that finishes, so that sounds waiting for one know to look again.
+    static uint64_t finished();
+
+  private:
+    static std::map<std::string, int> ids_;  // the decodings started and not yet taken
+    static int lastId_;
+};
+
+}  // namespace eng
