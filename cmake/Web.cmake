@@ -30,10 +30,13 @@ add_library(PkgConfig::BULLET INTERFACE IMPORTED)
 # Collision needs linear math, so it comes first.
 target_link_libraries(PkgConfig::BULLET INTERFACE "${COREBREAKER_BULLET_COLLISION}" "${COREBREAKER_LINEAR_MATH}")
 
-# WebGL 2 is OpenGL ES 3.0: emscripten's GL library stands in for GLES and EGL. Not FULL_ES3: its
-# emulation of vertex data in the program's memory asks WebGL for the bound index buffer at every
-# vertex array bound and checks every draw, and the renderer keeps all its vertices in buffers.
-set(COREBREAKER_WEBGL_OPTIONS -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+# WebGL 2 is OpenGL ES 3.0: emscripten's GL library stands in for GLES and EGL. The renderer draws from
+# buffers only, so the emulation of client-side arrays and buffer mapping (FULL_ES3) is left out: it asked
+# WebGL for the bound index buffer at every vertex array bound and checked every draw. The renderer uses no
+# extension: enabling all that the browser offers, one call each, held a phone's page for a tenth of a
+# second when the game made its context.
+set(COREBREAKER_WEBGL_OPTIONS -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
 add_library(PkgConfig::GLES INTERFACE IMPORTED)
 target_link_options(PkgConfig::GLES INTERFACE ${COREBREAKER_WEBGL_OPTIONS})
 add_library(PkgConfig::EGL INTERFACE IMPORTED)
@@ -54,6 +57,43 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${COREBREAKER_HOST_HEADERS}")
 add_library(glm::glm INTERFACE IMPORTED)
 target_include_directories(glm::glm SYSTEM INTERFACE "${COREBREAKER_HOST_HEADERS}")
+
+# Code that runs once or on a fault (the command line, saves and their repair, file checks, reading
+# content) is built for size: it is a third of the program, and each 100 kB of the download is half a
+# second on a phone's mobile data. What runs every frame stays at the release build's -O3.
+set(COREBREAKER_WEB_SIZE_SOURCES
+    engine/anim/AnimationClip.cpp
+    engine/anim/ClipLibrary.cpp
+    engine/audio/OggVorbisInfo.cpp
+    engine/audio/WaveCheck.cpp
+    engine/platform/ContentFolder.cpp
+    engine/platform/DataDirectory.cpp
+    engine/platform/InputScript.cpp
+    engine/platform/LateContent.cpp
+    engine/platform/Log.cpp
+    engine/platform/SaveJournal.cpp
+    engine/platform/SaveWriter.cpp
+    engine/render/FontCheck.cpp
+    engine/render/PictureCheck.cpp
+    engine/scene/ComponentFault.cpp
+    engine/scene/ComponentRegistry.cpp
+    engine/scene/Content.cpp
+    engine/scene/JsonFields.cpp
+    engine/scene/TypeName.cpp
+    engine/ui/UIMarkup.cpp
+    src/app/CommandLine.cpp
+    src/app/StateDump.cpp
+    src/core/DataHandler.cpp
+    src/core/SaveFileFormat.cpp
+    src/core/SaveSetRepair.cpp
+    src/core/Settings.cpp
+    src/main.cpp
+    src/planet/CellLayouts.cpp
+    src/planet/LayoutCommand.cpp
+    src/planet/LayoutTable.cpp
+    src/planet/LevelLoader.cpp)
+list(TRANSFORM COREBREAKER_WEB_SIZE_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")
+set_source_files_properties(${COREBREAKER_WEB_SIZE_SOURCES} PROPERTIES COMPILE_OPTIONS -Os)
 
 # Catching exceptions: WebAssembly's own exceptions. Emscripten's JavaScript-based ones made the game
 # logic half again as slow and the module bigger.

@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -16,10 +15,14 @@ int main(int argc, char** argv) {
     }
     const game::Options& options = parsed.options;
     if (options.help) {
-        std::cout << game::usageText();
+        std::fputs(game::usageText().c_str(), stdout);
         return 0;
     }
-    if (options.layoutCommand)
-        return game::printLayoutCommand(options.layoutName, std::cout, std::cerr);
+    if (options.layoutCommand) {
+        game::LayoutCommandOutput layout = game::runLayoutCommand(options.layoutName);
+        std::fputs(layout.out.c_str(), stdout);
+        std::fputs(layout.err.c_str(), stderr);
+        return layout.exitCode;
+    }
     return game::runGame(options);
 }

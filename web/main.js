@@ -191,7 +191,19 @@
         loading.classList.add('done');
         firstFrame.resolve(corebreaker.times.firstFrame);
         // After this frame is on the screen, so the late content never delays it.
-        setTimeout(fetchLateContent, 0);
+        setTimeout(() => {
+            fetchLateContent();
+            linkManifest();
+        }, 0);
+    }
+
+    // The web app manifest, for installing to a home screen. The browser fetches one of its icons as soon
+    // as it sees it, so it is linked only once the game's files are in.
+    function linkManifest() {
+        const link = document.createElement('link');
+        link.rel = 'manifest';
+        link.href = 'manifest.webmanifest';
+        document.head.appendChild(link);
     }
 
     // The late content: fetched once, unpacked into the content folder file by file, each arrival told
@@ -400,6 +412,9 @@
         },
         onRuntimeInitialized() {
             corebreaker.times.runtime = performance.now();
+            // A page that has already failed (no WebGL 2) starts no game behind its message.
+            if (corebreaker.state === 'failed')
+                return;
             Promise.all([mountSaves(), prepareLateContent()]).then(([persistent]) => startGame(persistent));
         },
     };
@@ -411,13 +426,6 @@
             return false;
         }
     }
-    if (!hasWebGL2()) {
-        fail('This browser cannot show the game',
-            'The game draws with WebGL 2, which this browser does not offer or has switched off. ' +
-            'A current Chrome, Firefox or Safari runs it.');
-        return;
-    }
-
     // The game's files are asked for only once the loading notice is on the screen. Downloads that
     // start before the page's largest paint count against it (a phone's browser shares the connection
     // with them, and Lighthouse waits for every one of them), so the notice's picture comes first.
@@ -438,6 +446,12 @@
         script.onerror = () => fail('The game could not be loaded',
             'corebreaker.js did not arrive. Check the connection and reload.');
         document.body.appendChild(script);
+        // Asked only after the downloads have started: a slowed phone takes a tenth of a second to make a
+        // WebGL context, which would hold the notice's paint or the downloads back.
+        if (!hasWebGL2())
+            fail('This browser cannot show the game',
+                'The game draws with WebGL 2, which this browser does not offer or has switched off. ' +
+                'A current Chrome, Firefox or Safari runs it.');
     }
 
     // Once the notice's picture is painted: the browser's own word for it where it reports its largest

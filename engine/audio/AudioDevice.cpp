@@ -1,5 +1,9 @@
 #include "engine/audio/AudioDevice.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #ifndef __EMSCRIPTEN__
@@ -24,12 +28,18 @@ AudioDevice::Opener AudioDevice::opener_;
 struct AudioDevice::Opening {
     std::unique_ptr<AudioDevice> device;
     std::string reason;
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+    // Opened a few frames after the first (see adoptOpened), so that neither the start-up nor the first
+    // frames, which have work of their own (the planet, its resources), hold the page for it; and in a
+    // task of the page's of its own, as it is as long as a frame's whole budget on a slow phone.
+    int framesToWait = 10;
+    bool opened = false;
+#else
     std::future<void> done;
 #endif
     bool ready() const {
 #ifdef __EMSCRIPTEN__
-        return true;
+        return opened;
 #else
         return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 #endif
@@ -42,6 +52,16 @@ struct AudioDevice::Opening {
 };
 
 std::unique_ptr<AudioDevice::Opening> AudioDevice::opening_;
+
+#ifdef __EMSCRIPTEN__
+void AudioDevice::openInTaskOfItsOwn(void*) {
+    // Gone when the game ended first.
+    if (!opening_ || opening_->opened)
+        return;
+    opening_->device = openWindowDevice(opening_->reason);
+    opening_->opened = true;
+}
+#endif
 
 void AudioDevice::setMuted(bool muted) {
     muted_ = muted;
@@ -73,9 +93,9 @@ AudioDevice& AudioDevice::open(bool headless) {
     opening_ = std::make_unique<Opening>();
     Opening& opening = *opening_;
 #ifdef __EMSCRIPTEN__
-    // No threads in the browser build; its output opens at once (and resumes with the first touch).
-    opening.device = openWindowDevice(opening.reason);
-    adoptOpened();
+    // No threads in the browser build: its output opens in a frame of its own (and resumes with the first
+    // touch; a page plays nothing before it anyway).
+    (void)opening;
 #else
     try {
         opening.done =
@@ -92,7 +112,13 @@ AudioDevice& AudioDevice::open(bool headless) {
 }
 
 void AudioDevice::adoptOpened() {
-    if (!opening_ || !opening_->ready())
+    if (!opening_)
+        return;
+#ifdef __EMSCRIPTEN__
+    if (opening_->framesToWait >= 0 && opening_->framesToWait-- == 0)
+        emscripten_async_call(openInTaskOfItsOwn, nullptr, 0);
+#endif
+    if (!opening_->ready())
         return;
     std::unique_ptr<Opening> opened = std::move(opening_);
     if (!opened->device) {

@@ -4,11 +4,11 @@
 // There is one device per process, a class-level singleton chosen by the first open(): SDL_mixer for a
 // game with a window, the silent device when the engine runs headless or when no output can be opened,
 // since a missing sound card must never stop the game. Opening an output takes about a tenth of a
-// second, so a window's device opens in the background (where there are threads) while the silent one
-// stands in; the first frame after it is ready hands every voice still playing over to it, under the
-// same ids. The silent device keeps the same bookkeeping
-// (a voice plays until stopped or, unless it loops, until its length of game time has passed), so
-// headless runs and tests behave as a game with sound does.
+// second, so a window's device opens in the background (where there are threads; in a browser, a few
+// frames in) while the silent one stands in; the first frame after it is ready hands every voice still
+// playing over to it, under the same ids. The silent device keeps the same bookkeeping (a voice plays
+// until stopped or, unless it loops, until its length of game time has passed), so headless runs and
+// tests behave as a game with sound does.
 //
 // Voices are ids; an id that has ended or that another device issued is simply not playing.
 //
@@ -132,6 +132,9 @@ class AudioDevice {
     // The device a window asked for while it opens (a background thread where there are threads).
     struct Opening;
     static std::unique_ptr<Opening> opening_;
+#ifdef __EMSCRIPTEN__
+    static void openInTaskOfItsOwn(void*);
+#endif
 
     std::map<std::string, std::shared_ptr<const SoundClip>> sounds_;
     // Each voice's share of full scale at its volume: its clip's peak times the volume.

@@ -1,11 +1,10 @@
 #include "engine/audio/WaveCheck.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "engine/audio/OggVorbisInfo.h"
+#include "engine/platform/DataDirectory.h"
 
 namespace eng {
 
@@ -42,10 +41,10 @@ std::optional<std::string> WaveCheck::fault(std::string_view bytes) {
 }
 
 std::string WaveCheck::readSound(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::optional<std::string> read = DataDirectory::readAllText(file);
+    if (!read)
         throw std::runtime_error("cannot open " + file);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = std::move(*read);
     if (looksLikeOgg(bytes))
         return bytes;
     if (std::optional<std::string> why = fault(bytes))

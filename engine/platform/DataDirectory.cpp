@@ -4,11 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -102,15 +101,29 @@ bool DataDirectory::fileExists(const std::string& file) {
     return fs::is_regular_file(file, ec);
 }
 
-std::optional<std::string> DataDirectory::readAllText(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+// Plain reads rather than a file stream: the streams would bring the standard library's locales into the
+// browser's download for nothing.
+std::optional<std::string> DataDirectory::readAllText(const std::string& file, size_t maxBytes) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return text.str();
+    std::string text;
+    char buffer[16384];
+    while (text.size() < maxBytes) {
+        size_t wanted = std::min(sizeof buffer, maxBytes - text.size());
+        ssize_t got = ::read(fd, buffer, wanted);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return text;
 }
 
 bool DataDirectory::writeAllText(const std::string& file, const std::string& text) {

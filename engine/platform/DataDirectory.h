@@ -6,6 +6,7 @@
 // starts; persist() carries what was written into that storage.
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,8 +21,8 @@ class DataDirectory {
     const std::string& path() const { return path_; }
 
     static bool fileExists(const std::string& file);
-    // The whole text of `file`; nullopt when it cannot be read.
-    static std::optional<std::string> readAllText(const std::string& file);
+    // The whole text of `file` (its first `maxBytes` bytes at most); nullopt when it cannot be read.
+    static std::optional<std::string> readAllText(const std::string& file, size_t maxBytes = SIZE_MAX);
     // Replaces the whole content of `file` atomically. Returns false (and leaves the old file) on failure.
     static bool writeAllText(const std::string& file, const std::string& text);
     // False when `file` was there and could not be removed.

@@ -4,11 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
+#include "engine/platform/DataDirectory.h"
 #include "engine/platform/NumberText.h"
 
 namespace eng {
@@ -259,14 +258,10 @@ InputScript InputScript::load(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw InputScriptError(0, "the input script \"" + path + "\" is a folder, not a file");
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::optional<std::string> read = DataDirectory::readAllText(path, kMaxBytes + 1);
+    if (!read)
         throw InputScriptError(0, "cannot read the input script \"" + path + "\"");
-    std::string text(kMaxBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file.bad())
-        throw InputScriptError(0, "cannot read the input script \"" + path + "\"");
-    text.resize(static_cast<size_t>(file.gcount()));
+    std::string text = std::move(*read);
     if (text.size() > kMaxBytes)
         throw InputScriptError(0, "the input script \"" + path + "\" is longer than " +
                                       std::to_string(kMaxBytes / (1024 * 1024)) + " MiB");

@@ -16,6 +16,7 @@ namespace {
 struct Loop {
     std::function<LoopStep()> frame;
     std::function<int()> finish;
+    bool busy = false;  // the browser's loop runs off posted messages rather than animation frames
 };
 
 #ifdef __EMSCRIPTEN__
@@ -32,10 +33,27 @@ void finishInBrowser(void* arg) {
         code);
 }
 
+// Work that draws nothing need not wait for the display: a message posted to the page runs after what
+// the page has queued (input, its own painting), so it keeps the page alive without leaving most of each
+// display frame idle.
+void runNextCallBy(Loop& loop, LoopStep step) {
+    const bool busy = step == LoopStep::Busy;
+    if (busy == loop.busy)
+        return;
+    loop.busy = busy;
+    if (busy)
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    else
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
+
 void browserFrame(void* arg) {
     auto* loop = static_cast<Loop*>(arg);
-    if (loop->frame() != LoopStep::Stop)
+    LoopStep step = loop->frame();
+    if (step != LoopStep::Stop) {
+        runNextCallBy(*loop, step);
         return;
+    }
     emscripten_cancel_main_loop();
     // In a task of its own: taking the game down (writing its results, freeing the scene and the GPU's
     // copies) is no frame, and would hold up the page's last animation frame by tens of milliseconds.

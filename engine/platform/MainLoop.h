@@ -8,6 +8,8 @@ namespace eng {
 
 enum class LoopStep {
     Next,  // a frame was made; make the next one
+    Busy,  // work that shows nothing (loading): in a browser the next call comes as soon as the page has
+           // had its turn, not at the display's next frame; natively as Next
     Idle,  // nothing to do for now (a window in the background): natively the loop sleeps a little
     Stop,  // the run is over
 };

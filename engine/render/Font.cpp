@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
+#include "engine/platform/DataDirectory.h"
 #include "engine/platform/Log.h"
 #include "engine/render/FontCheck.h"
 #include "engine/scene/JsonFields.h"
@@ -36,10 +36,10 @@ Font::Font(std::string directory) : atlas_(static_cast<size_t>(kAtlasSize) * kAt
 // A font that is missing is drawn without; one that is there but spoiled is a content fault, since the
 // rasteriser would read wherever its offsets point.
 bool Font::loadFace(Face& face, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::optional<std::string> bytes = DataDirectory::readAllText(path);
+    if (!bytes)
         return false;
-    face.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    face.data.assign(bytes->begin(), bytes->end());
     if (std::optional<std::string> fault = FontCheck::fault(face.data))
         throw ContentError("The font " + path + " is spoiled: " + *fault);
     face.info.resize(sizeof(stbtt_fontinfo));

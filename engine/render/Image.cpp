@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
 
+#include "engine/platform/DataDirectory.h"
 #include "engine/render/PictureCheck.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -29,13 +28,12 @@ thread_local std::string lastFaultText;
 }  // namespace
 
 Image Image::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> bytes = DataDirectory::readAllText(path);
+    if (!bytes) {
         lastFaultText = "it cannot be opened";
         return {};
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return decode(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
 }
 
 std::string Image::lastFault() {

@@ -1,6 +1,9 @@
 #include "engine/render/Renderer.h"
 
 #include <GLES3/gl3.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5_webgl.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -25,37 +28,45 @@ namespace eng {
 
 namespace {
 
-GLuint compileShader(GLenum type, const char* source, std::vector<std::string>& faults) {
+GLuint compileShader(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        faults.push_back(std::string("renderer: shader does not compile: ") + log);
-    }
     return shader;
 }
 
-GLuint linkProgram(const char* vertex, const char* fragment, std::vector<std::string>& faults) {
+// Compiles and links without asking how it went: the question waits for the driver, which a browser
+// may let work on its own in the meantime (see Gpu::programsLinked). The shaders are kept for their logs.
+GLuint startProgram(const char* vertex, const char* fragment, std::vector<GLuint>& shaders) {
     GLuint program = glCreateProgram();
-    GLuint vs = compileShader(GL_VERTEX_SHADER, vertex, faults);
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment, faults);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
+    for (auto [type, source] :
+         {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+        GLuint shader = compileShader(type, source);
+        glAttachShader(program, shader);
+        shaders.push_back(shader);
+    }
     glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    return program;
+}
+
+void checkShader(GLuint shader, std::vector<std::string>& faults) {
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok)
+        return;
+    char log[2048] = "";
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    faults.push_back(std::string("renderer: shader does not compile: ") + log);
+}
+
+void checkProgram(GLuint program, std::vector<std::string>& faults) {
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        faults.push_back(std::string("renderer: program does not link: ") + log);
-    }
-    return program;
+    if (ok)
+        return;
+    char log[2048] = "";
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    faults.push_back(std::string("renderer: program does not link: ") + log);
 }
 
 const void* offsetOf(size_t bytes) {
@@ -109,8 +120,39 @@ Renderer::Gpu::~Gpu() {
     glDeleteProgram(quad.id);
 }
 
+void Renderer::Gpu::startPrograms() {
+    mesh.id = startProgram(shaders::kMeshVertex, shaders::kMeshFragment, startedShaders);
+    quad.id = startProgram(shaders::kQuadVertex, shaders::kQuadFragment, startedShaders);
+}
+
+// GL_COMPLETION_STATUS_KHR of KHR_parallel_shader_compile: asking it does not wait.
+constexpr GLenum kCompletionStatus = 0x91B1;
+
+bool Renderer::Gpu::programsLinked() const {
+#ifdef __EMSCRIPTEN__
+    static const bool parallel = emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                                                   "KHR_parallel_shader_compile");
+    if (!parallel)
+        return true;
+    for (GLuint program : {mesh.id, quad.id}) {
+        GLint done = GL_TRUE;
+        glGetProgramiv(program, kCompletionStatus, &done);
+        if (!done)
+            return false;
+    }
+#endif
+    return true;
+}
+
 void Renderer::Gpu::createPrograms() {
-    mesh.id = linkProgram(shaders::kMeshVertex, shaders::kMeshFragment, faults);
+    for (GLuint shader : startedShaders)
+        checkShader(shader, faults);
+    checkProgram(mesh.id, faults);
+    checkProgram(quad.id, faults);
+    for (GLuint shader : startedShaders)
+        glDeleteShader(shader);
+    startedShaders.clear();
+    programsCreated = true;
     mesh.viewProjection = glGetUniformLocation(mesh.id, "uViewProjection");
     mesh.lightDirection = glGetUniformLocation(mesh.id, "uLightDirection");
     mesh.lightColor = glGetUniformLocation(mesh.id, "uLightColor");
@@ -119,7 +161,6 @@ void Renderer::Gpu::createPrograms() {
     mesh.texture = glGetUniformLocation(mesh.id, "uTexture");
     mesh.textured = glGetUniformLocation(mesh.id, "uTextured");
     mesh.cutout = glGetUniformLocation(mesh.id, "uCutout");
-    quad.id = linkProgram(shaders::kQuadVertex, shaders::kQuadFragment, faults);
     quad.matrix = glGetUniformLocation(quad.id, "uMatrix");
     quad.image = glGetUniformLocation(quad.id, "uImage");
     quad.font = glGetUniformLocation(quad.id, "uFont");
@@ -614,8 +655,10 @@ void Renderer::listUploads(const RenderFrame& frame) {
 Renderer::Gpu& Renderer::gpu() {
     if (!gpu_) {
         gpu_ = std::make_unique<Gpu>();
-        gpu_->createPrograms();
+        gpu_->startPrograms();
     }
+    if (!gpu_->programsCreated)
+        gpu_->createPrograms();
     return *gpu_;
 }
 

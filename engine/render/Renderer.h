@@ -46,6 +46,11 @@ class Renderer {
     // touches only the GL side, so it may run on a thread of its own that holds the GL context while the
     // game's thread loads the scene and even plan()s the first frame.
     void warmUp(Vec2 drawableSize);
+    // warmUp() in pieces, for a host with no thread for it: each call does one and says what is left.
+    // Where the browser links programs on its own, the piece that reads how the link went waits for it:
+    // that piece is left for a later call (Waiting) unless `finish`.
+    enum class WarmUpState { Busy, Waiting, Done };
+    WarmUpState warmUpStep(Vec2 drawableSize, bool finish);
 
     // Before the first frame, one piece of what drawing `scene` as it is now will need, so that a host
     // with a frame to keep gets the thread back between the pieces: the text atlas, a plan of the
@@ -72,6 +77,8 @@ class Renderer {
     RenderCollector collector_;
     std::unique_ptr<Gpu> gpu_;
     int samples_;
+    void warmUpFrame(Vec2 drawableSize);
+    enum class Warming { Programs, Link, Targets, Frame, Done } warming_ = Warming::Programs;
     enum class Ahead { Font, Plan, Uploads, Done } ahead_ = Ahead::Font;
     std::vector<Upload> uploads_;
 };

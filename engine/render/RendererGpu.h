@@ -35,6 +35,8 @@ struct Renderer::Gpu {
 
     std::map<int, Mesh> meshes;
     std::map<int, GLuint> textures;
+    std::vector<GLuint> startedShaders;  // until createPrograms() has read their logs
+    bool programsCreated = false;
     GLuint white = 0;
     GLuint clear = 0;  // the stand-in for a picture that has not arrived
     GLuint instanceBuffer = 0;
@@ -73,6 +75,10 @@ struct Renderer::Gpu {
     std::vector<std::string> faults;
 
     ~Gpu();
+    // The programs in two halves: startPrograms() hands the sources to the driver, createPrograms()
+    // checks them and makes what the frames share; programsLinked() says whether the second would wait.
+    void startPrograms();
+    bool programsLinked() const;
     void createPrograms();
     void resize(int w, int h, int samples);
     Mesh& meshFor(int id);

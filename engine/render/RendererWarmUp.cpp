@@ -90,6 +90,43 @@ struct WarmUpFrame {
 }  // namespace
 
 void Renderer::warmUp(Vec2 drawableSize) {
+    while (warmUpStep(drawableSize, true) != WarmUpState::Done) {
+    }
+}
+
+Renderer::WarmUpState Renderer::warmUpStep(Vec2 drawableSize, bool finish) {
+    switch (warming_) {
+        case Warming::Programs:
+            if (!gpu_) {
+                gpu_ = std::make_unique<Gpu>();
+                gpu_->startPrograms();
+            }
+            warming_ = Warming::Link;
+            return WarmUpState::Busy;
+        case Warming::Link:
+            if (!finish && !gpu_->programsLinked())
+                return WarmUpState::Waiting;
+            gpu();
+            warming_ = Warming::Targets;
+            return WarmUpState::Busy;
+        case Warming::Targets: {
+            // Asking whether the targets are complete waits for the driver: a piece of its own.
+            Vec2 size = glm::max(drawableSize, Vec2(1.0f));
+            gpu().resize(static_cast<int>(size.x), static_cast<int>(size.y), samples_);
+            warming_ = Warming::Frame;
+            return WarmUpState::Busy;
+        }
+        case Warming::Frame:
+            warmUpFrame(drawableSize);
+            warming_ = Warming::Done;
+            return WarmUpState::Busy;
+        case Warming::Done:
+            break;
+    }
+    return WarmUpState::Done;
+}
+
+void Renderer::warmUpFrame(Vec2 drawableSize) {
     Gpu& gpu = this->gpu();
     Vec2 size = glm::max(drawableSize, Vec2(1.0f));
     const int scaledKey = Gpu::textureKey(kWarmUpId, Gpu::TextureUse::Scaled);
@@ -156,13 +193,9 @@ void RendererWarmUp::warmUpOnThisThread(Renderer& renderer, Vec2 drawableSize) {
     window_.releaseContext();
 }
 
-bool RendererWarmUp::runHereWithoutThread() {
+bool RendererWarmUp::stepHereWithoutThread() {
 #ifdef __EMSCRIPTEN__
-    if (ranHere_ || waited_)
-        return false;
-    ranHere_ = true;
-    renderer_.warmUp(drawableSize_);
-    return true;
+    return !waited_ && renderer_.warmUpStep(drawableSize_, false) == Renderer::WarmUpState::Busy;
 #else
     return false;
 #endif
@@ -172,7 +205,9 @@ void RendererWarmUp::wait() {
     if (waited_)
         return;
     waited_ = true;
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+    renderer_.warmUp(drawableSize_);
+#else
     done_.wait();
 #endif
     if (!fault_.empty())

@@ -8,8 +8,8 @@
 //   warmUp.wait();
 //   renderer->render(scene, window->drawableSize());
 //
-// The browser build has no threads: there runHereWithoutThread() runs the warm-up on the calling thread,
-// in a start-up step of its own.
+// The browser build has no threads: there stepHereWithoutThread() runs the warm-up on the calling
+// thread a piece at a time, each in a start-up step of its own, and wait() runs what is left.
 
 #ifndef __EMSCRIPTEN__
 #include <future>
@@ -30,9 +30,9 @@ class RendererWarmUp {
     RendererWarmUp(const RendererWarmUp&) = delete;
     RendererWarmUp& operator=(const RendererWarmUp&) = delete;
 
-    // Where the warm-up has no thread of its own, runs it here now and says true; elsewhere (it runs on
-    // its thread already) does nothing and says false.
-    bool runHereWithoutThread();
+    // Where the warm-up has no thread of its own, runs a piece of it here now and says true; false when
+    // there is nothing to do now (it runs on its thread, it waits for the driver, or it is done).
+    bool stepHereWithoutThread();
     // Waits for the warm-up to end and makes the GL context current here again. Later calls do nothing.
     void wait();
 
@@ -43,7 +43,6 @@ class RendererWarmUp {
 #ifdef __EMSCRIPTEN__
     Renderer& renderer_;
     Vec2 drawableSize_;
-    bool ranHere_ = false;
 #endif
 #ifndef __EMSCRIPTEN__
     std::future<void> done_;

@@ -43,10 +43,18 @@ Scene& Engine::resetScene(std::string name) {
 }
 
 void Engine::step() {
+    beginStep();
+    finishStep();
+}
+
+void Engine::beginStep() {
     clock_.advance();
     if (beforeFrame)
         beforeFrame();
     scene_->startPhase();
+}
+
+void Engine::finishStep() {
     scene_->updatePhase();
     scene_->resumeRoutines();
     scene_->advanceServices();

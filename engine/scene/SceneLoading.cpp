@@ -27,6 +27,7 @@ bool SceneLoading::step() {
     Content& content = engine_.content();
     if (!listed_) {
         listed_ = true;
+        listTemplateFiles();
         try {
             listTemplatesNamedIn(content.readJson(Content::sceneFile(sceneName_)));
         } catch (const ContentError&) {
@@ -63,7 +64,6 @@ bool SceneLoading::step() {
 
 void SceneLoading::listTemplatesNamedIn(const nlohmann::json& file) {
     std::vector<const nlohmann::json*> open{&file};
-    const std::string& root = engine_.content().root();
     while (!open.empty()) {
         const nlohmann::json* value = open.back();
         open.pop_back();
@@ -75,22 +75,28 @@ void SceneLoading::listTemplatesNamedIn(const nlohmann::json& file) {
         if (!value->is_string())
             continue;
         const std::string& text = value->get_ref<const std::string&>();
-        if (!namesTemplate(text, root) || engine_.content().hasTemplate(text))
+        if (!namesTemplate(text) || engine_.content().hasTemplate(text))
             continue;
         // Listed again when a template names one listed before: it must come before that template.
         pending_.push_back(text);
     }
 }
 
-bool SceneLoading::namesTemplate(const std::string& text, const std::string& root) {
-    auto known = isTemplate_.find(text);
-    if (known != isTemplate_.end())
-        return known->second;
+bool SceneLoading::namesTemplate(const std::string& text) const {
+    return mayNameTemplate(text) && templateFiles_.count(text) != 0;
+}
+
+// One walk over the templates' folder instead of a look at the disk for every string of every file: in
+// a browser each look walks the in-memory file system's path, and the strings number in the thousands.
+void SceneLoading::listTemplateFiles() {
+    const std::filesystem::path folder = engine_.content().root() + "/templates";
     std::error_code ec;
-    bool found = mayNameTemplate(text) &&
-                 std::filesystem::is_regular_file(root + "/" + Content::templateFile(text), ec);
-    isTemplate_.emplace(text, found);
-    return found;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::filesystem::path& file = it->path();
+        if (file.extension() == ".json" && it->is_regular_file(ec))
+            templateFiles_.insert(file.lexically_relative(folder).replace_extension().generic_string());
+    }
 }
 
 void SceneLoading::loadAhead(const std::string& name) {

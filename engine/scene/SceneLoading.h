@@ -7,7 +7,8 @@
 //   eng::SceneLoading loading(engine, "Main");
 //   while (!loading.step()) { ... hand the frame back ... }
 //
-// A template is known by name wherever a string in a scene or template file names one that exists.
+// A template is known by name wherever a string in a scene or template file names one of the files in
+// the templates' folder.
 // Loading one ahead is only a head start: one that fails is left for the scene's build, which reports
 // it where the scene uses it, as it would have without the head start.
 
@@ -32,7 +33,8 @@ class SceneLoading {
 
   private:
     void listTemplatesNamedIn(const nlohmann::json& file);
-    bool namesTemplate(const std::string& text, const std::string& root);
+    bool namesTemplate(const std::string& text) const;
+    void listTemplateFiles();
     void loadAhead(const std::string& name);
 
     Engine& engine_;
@@ -41,7 +43,7 @@ class SceneLoading {
     bool built_ = false;
     // Templates still to load, the next on top; each one's own are listed above it before it loads.
     std::vector<std::string> pending_;
-    std::map<std::string, bool> isTemplate_;  // strings looked up as template names
+    std::set<std::string> templateFiles_;  // the names of the templates' files, listed once
     std::set<std::string> expanded_;
     std::map<std::string, nlohmann::json> read_;  // files of templates listed but not loaded yet
 };

@@ -3,14 +3,13 @@
 #include "engine/math/Color.h"
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
 #include <pugixml.hpp>
 
+#include "engine/platform/DataDirectory.h"
 #include "engine/platform/NumberText.h"
 #include "engine/scene/JsonFields.h"
 #include "engine/ui/Button.h"
@@ -269,12 +268,10 @@ std::unique_ptr<Element> UIMarkup::parse(std::string_view text, const std::strin
 }
 
 std::unique_ptr<Element> UIMarkup::load(const std::string& path, const std::string& where) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::optional<std::string> text = DataDirectory::readAllText(path);
+    if (!text)
         throw ContentError(where + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), where);
+    return parse(*text, where);
 }
 
 }  // namespace eng

@@ -114,16 +114,15 @@ int GameRunner::start() {
 // it would in the first frame.
 eng::LoopStep GameRunner::startUpStep() {
     try {
-        if (warmUp_ && !warmUpStepped_) {
-            warmUpStepped_ = true;
-            if (warmUp_->runHereWithoutThread())
-                return eng::LoopStep::Next;
-        }
+        if (warmUp_ && warmUp_->stepHereWithoutThread())
+            return eng::LoopStep::Next;
         if (loading_) {
             if (loading_->step())
                 loading_.reset();
             return eng::LoopStep::Next;
         }
+        if (!firstStepBegun_)
+            return beginFirstStep();
         endWarmUp();
         if (renderer_->uploadAhead(engine_->scene(), engine_->screenSize()))
             uploadingAhead_ = false;
@@ -134,24 +133,38 @@ eng::LoopStep GameRunner::startUpStep() {
     return eng::LoopStep::Next;
 }
 
-// As many start-up steps as fit in a slice of a frame: one step a frame would leave most of each frame
-// idle and make the start-up as long as its number of steps times the display's frame.
+// The first frame's starts (the planet's build among them) as a piece of the start-up, so that the
+// uploads ahead see what the first frame draws and the frame itself is left its updates and drawing.
+eng::LoopStep GameRunner::beginFirstStep() {
+    firstStepBegun_ = true;
+    if (runOver())  // a run of no frames starts nothing
+        return eng::LoopStep::Next;
+    if (pumpPlatform() == Platform::Quit)
+        return eng::LoopStep::Stop;
+    engine_->beginStep();
+    stepBegunAt_ = eng::wallSeconds();
+    stepBegun_ = true;
+    return eng::LoopStep::Next;
+}
+
+// As many start-up steps as fit in a slice: one step a call would make the start-up as long as its
+// number of steps times the page's turn. Until the first frame nothing is drawn, so the next slice
+// follows as soon as the page has had its turn (Busy), not at the display's next frame.
 eng::LoopStep GameRunner::startUpSlice() {
-    constexpr double kSliceSeconds = 0.010;
     const double sliceStarted = eng::wallSeconds();
     eng::LoopStep step = eng::LoopStep::Next;
-    while ((loading_ || uploadingAhead_) && step == eng::LoopStep::Next &&
-           eng::wallSeconds() - sliceStarted < kSliceSeconds)
+    while (startingUp() && step == eng::LoopStep::Next && eng::wallSeconds() - sliceStarted < kSliceSeconds)
         step = startUpStep();
-    return step;
+    return step == eng::LoopStep::Next && startingUp() ? eng::LoopStep::Busy : step;
 }
 
 eng::LoopStep GameRunner::frame() {
-    if (loading_ || uploadingAhead_)
+    if (startingUp())
         return startUpSlice();
     if (runOver())
         return eng::LoopStep::Stop;
-    Platform platform = pumpPlatform();
+    // A frame begun during the start-up has had its platform's events.
+    Platform platform = stepBegun_ ? Platform::Run : pumpPlatform();
     if (platform == Platform::Quit)
         return eng::LoopStep::Stop;
     if (platform == Platform::Paused) {
@@ -359,7 +372,14 @@ GameRunner::Platform GameRunner::pumpPlatform() {
 // One frame; the bot hears what the game logic cost, its own thinking and the drawing left out.
 void GameRunner::stepTimed() {
     renderSeconds_ = 0.0;
-    engine_->step();
+    if (stepBegun_) {
+        stepBegun_ = false;
+        // The uploads between the halves are no game logic.
+        logicStarted_ += eng::wallSeconds() - stepBegunAt_;
+        engine_->finishStep();
+    } else {
+        engine_->step();
+    }
     if (bot_)
         bot_->frameDone(std::max(0.0, eng::wallSeconds() - logicStarted_ - renderSeconds_));
 }

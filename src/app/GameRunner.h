@@ -57,8 +57,10 @@ class GameRunner {
     bool needsPictures() const;
     bool openWindow();
     void hookFrame();
+    bool startingUp() const { return loading_ || uploadingAhead_; }
     eng::LoopStep startUpSlice();
     eng::LoopStep startUpStep();
+    eng::LoopStep beginFirstStep();
     void endWarmUp();
     enum class Platform { Run, Paused, Quit };
     Platform pumpPlatform();
@@ -70,17 +72,24 @@ class GameRunner {
     int logFileFailed();
     void writeDumpForPage();
 
+    // Start-up steps run in slices of this long, each a task of the page's with the longest step on
+    // top; a task over 50 ms is one a phone's player feels.
+    static constexpr double kSliceSeconds = 0.010;
+
     const Options options_;
     std::unique_ptr<eng::Engine> engine_;
     std::unique_ptr<eng::Window> window_;
     std::unique_ptr<eng::Renderer> renderer_;
     // Until the first frame is drawn: the driver's warm-up while the scene loads.
     std::unique_ptr<eng::RendererWarmUp> warmUp_;
-    bool warmUpStepped_ = false;
     // Until the scene is built.
     std::unique_ptr<eng::SceneLoading> loading_;
     // Then until what its first frame draws is on the GPU.
     bool uploadingAhead_ = false;
+    // The first frame's first half ran as a piece of the start-up (once); its second half is due.
+    bool firstStepBegun_ = false;
+    bool stepBegun_ = false;
+    double stepBegunAt_ = 0.0;
     std::optional<eng::InputScriptPlayer> script_;
     std::shared_ptr<AutoplayBot> bot_;
     int framesDone_ = 0;

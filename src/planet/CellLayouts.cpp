@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "planet/LayoutTable.h"
@@ -180,24 +181,23 @@ struct BuiltInLayout {
     std::string table;
 };
 
+// Each layout is made the first time it is asked for: a planet uses one or two of them, and making all
+// of them at once was a long pause in the browser build's start-up.
 const BuiltInLayout& builtIn(std::string_view name) {
-    static const std::vector<BuiltInLayout> layouts = [] {
-        std::vector<BuiltInLayout> made;
-        for (std::string_view layoutName : CellLayouts::kNames) {
-            const bool refined = layoutName[5] == '2';
-            const int frequency = layoutName[7] - '0';
-            BuiltInLayout layout;
-            layout.cells = CellLayouts::generate(frequency, refined);
-            layout.table = writeLayoutTable(layout.cells);
-            made.push_back(std::move(layout));
-        }
-        return made;
-    }();
     const auto* found = std::find(CellLayouts::kNames.begin(), CellLayouts::kNames.end(), name);
     if (found == CellLayouts::kNames.end())
         throw UnknownLayoutError("unknown layout \"" + std::string(name) +
                                  "\"; valid names: " + CellLayouts::namesList());
-    return layouts[found - CellLayouts::kNames.begin()];
+    const auto index = static_cast<size_t>(found - CellLayouts::kNames.begin());
+    static std::array<BuiltInLayout, CellLayouts::kNames.size()> layouts;
+    static std::array<std::once_flag, CellLayouts::kNames.size()> made;
+    std::call_once(made[index], [&] {
+        const bool refined = name[5] == '2';
+        const int frequency = name[7] - '0';
+        layouts[index].cells = CellLayouts::generate(frequency, refined);
+        layouts[index].table = writeLayoutTable(layouts[index].cells);
+    });
+    return layouts[index];
 }
 
 }  // namespace

@@ -4,14 +4,12 @@
 
 namespace game {
 
-int printLayoutCommand(std::string_view name, std::ostream& out, std::ostream& err) {
-    if (!CellLayouts::isKnown(name)) {
-        err << "corebreaker: unknown layout \"" << name << "\"; valid names: " << CellLayouts::namesList()
-            << "\n";
-        return 2;
-    }
-    out << layoutTable(name);
-    return 0;
+LayoutCommandOutput runLayoutCommand(std::string_view name) {
+    if (!CellLayouts::isKnown(name))
+        return {2, "",
+                "corebreaker: unknown layout \"" + std::string(name) +
+                    "\"; valid names: " + CellLayouts::namesList() + "\n"};
+    return {0, layoutTable(name), ""};
 }
 
 }  // namespace game

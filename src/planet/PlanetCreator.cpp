@@ -41,13 +41,7 @@ bool nearestPentagon(const eng::Node& block, const std::vector<eng::Vec3>& penta
 
 }  // namespace
 
-PlanetCreator::PlanetCreator()
-    : class1x1_(layoutTable("class1x1")),
-      class1x2_(layoutTable("class1x2")),
-      class1x3_(layoutTable("class1x3")),
-      class2x1_(layoutTable("class2x1")),
-      class2x2_(layoutTable("class2x2")),
-      class2x3_(layoutTable("class2x3")) {}
+PlanetCreator::PlanetCreator() = default;
 
 void PlanetCreator::describe(eng::Fields& f) {
     f.field("layerDatas", layerDatas);
@@ -269,19 +263,19 @@ float PlanetCreator::GetAngle(const eng::Vec3& p, bool penta, const eng::Quat& t
 std::string_view PlanetCreator::GetPattern(Pattern pattern) const {
     switch (pattern) {
         case Pattern::Two:
-            return class2x1_;
+            return layoutTable("class2x1");
         case Pattern::Three:
-            return class1x2_;
+            return layoutTable("class1x2");
         case Pattern::Four:
-            return class1x3_;
+            return layoutTable("class1x3");
         case Pattern::Five:
-            return class2x2_;
+            return layoutTable("class2x2");
         case Pattern::Six:
-            return class2x3_;
+            return layoutTable("class2x3");
         case Pattern::One:
             break;
     }
-    return class1x1_;
+    return layoutTable("class1x1");
 }
 
 }  // namespace game

@@ -86,13 +86,6 @@ class PlanetCreator : public eng::ComponentOf<PlanetCreator> {
     // Blocks of the build in progress whose components are not created yet.
     std::vector<std::shared_ptr<eng::Node>> pendingBlocks_;
     bool buildingPlanet_ = false;
-    // The built-in layouts; views of the shared constants, so a cloned planet copies no text.
-    std::string_view class1x1_;
-    std::string_view class1x2_;
-    std::string_view class1x3_;
-    std::string_view class2x1_;
-    std::string_view class2x2_;
-    std::string_view class2x3_;
 };
 
 }  // namespace game

@@ -48,7 +48,9 @@ class ContentFiles : public ::testing::Test {
         std::filesystem::create_directories(dir_ + "/templates");
     }
     void write(const std::string& relative, const std::string& text) {
-        std::ofstream(dir_ + "/" + relative) << text;
+        std::filesystem::path file = dir_ + "/" + relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
     }
     std::unique_ptr<Engine> engine() {
         ComponentRegistry registry;
@@ -174,12 +176,13 @@ TEST_F(ContentFiles, FaultsAreReportedWithTheirPlace) {
 
 // Each template in a step of its own, the ones a template names before it, the scene last; a string that
 // only looks like a template's name (here a broken one's) is no fault of a scene that never uses it.
+// Templates in folders of their own are known by their path.
 TEST_F(ContentFiles, ASceneLoadedInStepsBuildsItsTemplatesFirstOneAtATime) {
-    write("templates/Inner.json", R"({"name": "Inner"})");
-    write("templates/Outer.json", R"({"name": "Outer", "children": [{"template": "Inner"}]})");
+    write("templates/parts/Inner.json", R"({"name": "Inner"})");
+    write("templates/Outer.json", R"({"name": "Outer", "children": [{"template": "parts/Inner"}]})");
     write("templates/Broken.json", R"({"name": "Broken", "components": [{"type": "Nope"}]})");
     write("scenes/S.json", R"({"nodes": [{"name": "A", "template": "Outer"},
-                                         {"name": "Broken", "components": [{"type": "Holder", "prefab": "Inner"}]}]})");
+                                         {"name": "Broken", "components": [{"type": "Holder", "prefab": "parts/Inner"}]}]})");
     auto e = engine();
     Content& content = e->content();
     SceneLoading loading(*e, "S");
@@ -189,11 +192,11 @@ TEST_F(ContentFiles, ASceneLoadedInStepsBuildsItsTemplatesFirstOneAtATime) {
         ++steps;
         ASSERT_LT(steps, 20);
         EXPECT_FALSE(e->scene().find("A")) << "the scene is built last";
-        int now = content.hasTemplate("Inner") + content.hasTemplate("Outer");
+        int now = content.hasTemplate("parts/Inner") + content.hasTemplate("Outer");
         EXPECT_LE(now - cached, 1) << "never two templates in one step";
         cached = now;
         if (content.hasTemplate("Outer")) {
-            EXPECT_TRUE(content.hasTemplate("Inner"));
+            EXPECT_TRUE(content.hasTemplate("parts/Inner"));
         }
     }
     EXPECT_EQ(cached, 2) << "both built ahead of the scene";

@@ -69,6 +69,21 @@ TEST(Scene, LifecycleRunsCreatedStartUpdateInOrder) {
                                                   "b:update"}));
 }
 
+// A frame in two halves (the first frame's starts ahead of its uploads) is the frame in one: the starts
+// and the clock's tick in the first, the updates in the second, and the next frame as always.
+TEST(Scene, AFrameInTwoHalvesStartsInTheFirstAndUpdatesInTheSecond) {
+    Recorder r;
+    TestEngine t;
+    probeNode(t.scene(), r, "a");
+    t.engine().beginStep();
+    EXPECT_EQ(r.events, (std::vector<std::string>{"a:created", "a:start"}));
+    EXPECT_DOUBLE_EQ(t.engine().clock().time(), 1.0 / 60.0);
+    t.engine().finishStep();
+    t.step();
+    EXPECT_EQ(r.events, (std::vector<std::string>{"a:created", "a:start", "a:update", "a:update"}));
+    EXPECT_DOUBLE_EQ(t.engine().clock().time(), 2.0 / 60.0);
+}
+
 TEST(Scene, InactiveNodeCreatesItsComponentsOnFirstActivation) {
     Recorder r;  // outlives the engine, whose teardown still reports removals
     TestEngine t;

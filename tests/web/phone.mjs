@@ -14,6 +14,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { PHONE, SITE, gameUrl, launch, openGame, phonePage, serveSite, sleep, waitForExit } from './lib.mjs';
 
 export const MOBILE = {
@@ -200,4 +201,6 @@ async function main() {
     }
 }
 
-await main();
+// Run as a script; trace.mjs imports the conditions only.
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url))
+    await main();

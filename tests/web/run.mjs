@@ -377,7 +377,8 @@ test('the game\'s files are asked for once the loading notice is painted; a lost
     await openGame(page, gameUrl(t.url, {}));
     const seen = await page.evaluate(() => new Promise((resolve) => {
         new PerformanceObserver((list) => {
-            const icon = list.getEntries().find((entry) => entry.url.endsWith('/icons/icon-192.png'));
+            const notice = document.querySelector('#loading img');
+            const icon = list.getEntries().find((entry) => entry.element === notice);
             resolve({
                 painted: icon ? icon.startTime : null,
                 files: performance.getEntriesByType('resource').map((r) => ({ name: r.name, start: r.startTime })),
@@ -393,7 +394,14 @@ test('the game\'s files are asked for once the loading notice is painted; a lost
 
     const lost = await phonePage(browser);
     await lost.setRequestInterception(true);
-    lost.on('request', (request) => (request.url().endsWith('/icons/icon-192.png') ? request.abort() : request.continue()));
+    // The page carries the picture inside; here it names a file that is not there instead.
+    lost.on('request', async (request) => {
+        if (new URL(request.url()).pathname !== '/index.html')
+            return request.continue();
+        const page = await (await fetch(request.url())).text();
+        return request.respond({ status: 200, contentType: 'text/html; charset=utf-8',
+            body: page.replace(/src="data:image\/webp;base64,[^"]*"/, 'src="icons/lost.webp"') });
+    });
     const times = await openGame(lost, gameUrl(t.url, {}));
     check(times.state === 'running' && times.firstFrame !== null, `without the notice's picture the game is ${times.state}`);
     // The page gives up waiting for a paint after 3 s; a failed picture must not wait that long.

@@ -286,16 +286,16 @@ TEST(LayoutTable, MalformedTablesFailNamingLineColumnAndProblem) {
 }
 
 TEST(LayoutCommand, PrintsTheTableOrNamesTheValidLayouts) {
-    std::ostringstream out, err;
-    EXPECT_EQ(printLayoutCommand("class2x3", out, err), 0);
-    EXPECT_EQ(out.str(), layoutTable("class2x3"));
-    EXPECT_EQ(err.str(), "");
+    LayoutCommandOutput good = runLayoutCommand("class2x3");
+    EXPECT_EQ(good.exitCode, 0);
+    EXPECT_EQ(good.out, layoutTable("class2x3"));
+    EXPECT_EQ(good.err, "");
 
     for (std::string_view bad : {"class3x1", "", "CLASS1X1"}) {
-        std::ostringstream badOut, badErr;
-        EXPECT_EQ(printLayoutCommand(bad, badOut, badErr), 2);
-        EXPECT_EQ(badOut.str(), "");
-        const std::string message = badErr.str();
+        LayoutCommandOutput refused = runLayoutCommand(bad);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_EQ(refused.out, "");
+        const std::string& message = refused.err;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
         EXPECT_EQ(message.back(), '\n');
         for (std::string_view name : CellLayouts::kNames)
