@@ -18,6 +18,7 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/LateContent.h"
 #include "engine/platform/Log.h"
+#include "engine/render/BrowserPictureDecoder.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderLibrary.h"
 #include "engine/render/RendererGpu.h"
@@ -317,6 +318,18 @@ GLuint Renderer::Gpu::textureFor(int id, const std::string& contentRoot, Texture
         LateContent::waitFor(file);
         return clear;
     }
+    if (picturesInBackground) {
+        switch (BrowserPictureDecoder::decode(file)) {
+            case BrowserPictureDecoder::State::Decoding:
+                return clear;  // asked again each frame
+            case BrowserPictureDecoder::State::Ready:
+                if (GLuint texture = uploadDecodedPicture(file, use))
+                    return textures[key] = texture;
+                break;
+            case BrowserPictureDecoder::State::Failed:
+                break;  // decoded here, which tells what is wrong with it
+        }
+    }
     Image image = Image::load(file);
     if (image.empty()) {
         // A picture that is there but cannot be decoded is spoiled content; a missing one shows white.
@@ -328,6 +341,28 @@ GLuint Renderer::Gpu::textureFor(int id, const std::string& contentRoot, Texture
     textures[key] = uploadPicture(flippedRows(image), use);
     forgetState();
     return textures[key];
+}
+
+GLuint Renderer::Gpu::uploadDecodedPicture(const std::string& file, TextureUse use) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    forgetState();
+    if (!BrowserPictureDecoder::upload(file)) {
+        glDeleteTextures(1, &texture);
+        return 0;
+    }
+    if (use == TextureUse::Scaled) {
+        // On the GPU, where the main thread does not wait for it.
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
 }
 
 void Renderer::Gpu::forgetState() {
@@ -588,6 +623,10 @@ void Renderer::plan(Scene& scene, Vec2 drawableSize) {
 
 void Renderer::draw() {
     drawFrame(collector_.frame(), &collector_.font());
+#ifdef __EMSCRIPTEN__
+    // Pictures first drawn once the game runs are decoded by the browser, off the main thread.
+    gpu_->picturesInBackground = true;
+#endif
     for (const std::string& fault : gpu_->faults)
         Log::error(fault);
     gpu_->faults.clear();

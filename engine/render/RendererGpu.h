@@ -89,6 +89,10 @@ struct Renderer::Gpu {
     GLuint textureFor(int id, const std::string& contentRoot, TextureUse use);
     static int textureKey(int id, TextureUse use) { return id * 2 + (use == TextureUse::Scaled ? 1 : 0); }
     static GLuint uploadPicture(Image picture, TextureUse use);
+    // The picture the browser decoded for `file` in a new texture; 0 when it has none.
+    GLuint uploadDecodedPicture(const std::string& file, TextureUse use);
+    // Pictures first asked for from now on are decoded by the browser (see BrowserPictureDecoder).
+    bool picturesInBackground = false;
     void uploadFont(const Font& font);
     void uploadInstances(const RenderFrame& frame);
     void uploadQuads(const RenderFrame& frame);
