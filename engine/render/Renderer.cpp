@@ -549,6 +549,25 @@ Renderer::Gpu::MergedBuffers& Renderer::Gpu::mergedBuffers(size_t index) {
     return merged[index];
 }
 
+// A batch whose parts moved (the miner walking) has new corners but most often the same indices and as
+// many corners: its buffers are written over in place, and the indices left as they are.
+void Renderer::Gpu::uploadMerged(const MergedBatch& batch, MergedBuffers& buffers) {
+    const size_t vertexBytes = batch.vertices.size() * sizeof(MergedVertex);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
+    if (vertexBytes == buffers.vertexBytes && vertexBytes > 0) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), batch.vertices.data());
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), batch.vertices.data(),
+                     GL_STATIC_DRAW);
+        buffers.vertexBytes = vertexBytes;
+    }
+    if (batch.indices == buffers.indexCopy)
+        return;
+    buffers.indexCopy = batch.indices;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * sizeof(uint32_t)),
+                 batch.indices.data(), GL_STATIC_DRAW);
+}
+
 void Renderer::Gpu::drawMerged(const RenderFrame& frame, const std::string& contentRoot) {
     if (frame.merged.empty())
         return;
@@ -562,13 +581,7 @@ void Renderer::Gpu::drawMerged(const RenderFrame& frame, const std::string& cont
         MergedBuffers& buffers = mergedBuffers(index);
         glBindVertexArray(buffers.vao);
         if (merged->version == 0 || merged->version != buffers.version) {
-            glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
-            glBufferData(GL_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(merged->vertices.size() * sizeof(MergedVertex)),
-                         merged->vertices.data(), GL_STATIC_DRAW);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(merged->indices.size() * sizeof(uint32_t)),
-                         merged->indices.data(), GL_STATIC_DRAW);
+            uploadMerged(*merged, buffers);
             buffers.version = merged->version;
         }
         bindTexture(0, textureFor(merged->textureId, contentRoot, TextureUse::Scaled));

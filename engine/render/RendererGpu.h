@@ -49,6 +49,8 @@ struct Renderer::Gpu {
     struct MergedBuffers {
         GLuint vao = 0, vertices = 0, indices = 0;
         uint64_t version = 0;
+        size_t vertexBytes = 0;
+        std::vector<uint32_t> indexCopy;  // what `indices` holds
     };
     std::vector<MergedBuffers> merged;
     size_t quadIndexCapacity = 0;  // quads
@@ -99,6 +101,7 @@ struct Renderer::Gpu {
     void ensureQuadIndices(size_t quads);
     void drawMeshes(const std::vector<MeshBatch*>& batches, size_t& offset, const std::string& contentRoot);
     MergedBuffers& mergedBuffers(size_t index);
+    void uploadMerged(const MergedBatch& batch, MergedBuffers& buffers);
     void drawMerged(const RenderFrame& frame, const std::string& contentRoot);
     void drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot,
                    bool atFarPlane = false);
