@@ -82,6 +82,23 @@ void BM_ShowroomCollectWhileTheFieldMoves(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowroomCollectWhileTheFieldMoves)->Unit(benchmark::kMicrosecond);
 
+// The same while the row of single meshes (drawn merged, their corners placed on the CPU) turns each
+// frame, as the miner's parts do while he walks.
+void BM_ShowroomCollectWhileTheMergedMeshesMove(benchmark::State& state) {
+    auto engine = showroom();
+    RenderCollector collector(engine->content().root());
+    Node* kinds = engine->scene().find("Mesh Kinds");
+    float angle = 0.0f;
+    for (auto _ : state) {
+        angle += 0.5f;
+        kinds->setLocalRotation(euler(0, angle, 0));
+        const RenderFrame& frame = collector.collect(engine->scene(), {1080, 1920});
+        benchmark::DoNotOptimize(frame.stats.triangles);
+    }
+    state.counters["merged"] = static_cast<double>(collector.frame().merged.size());
+}
+BENCHMARK(BM_ShowroomCollectWhileTheMergedMeshesMove)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace eng
 

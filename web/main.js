@@ -371,7 +371,9 @@
         if (corebreaker.state !== 'failed')
             corebreaker.state = 'exited';
         exited.resolve(code);
-        if (code !== 0)
+        if (code !== 0 && corebreaker.times.firstFrame === null && !hasWebGL2())
+            failWithoutWebGL2();
+        else if (code !== 0)
             fail(corebreaker.times.firstFrame === null ? 'The game could not start' : 'The game stopped',
                 exitMessage(code));
     }
@@ -412,23 +414,29 @@
         },
         onRuntimeInitialized() {
             corebreaker.times.runtime = performance.now();
-            // A page that has already failed (no WebGL 2) starts no game behind its message.
-            if (corebreaker.state === 'failed')
-                return;
             Promise.all([mountSaves(), prepareLateContent()]).then(([persistent]) => startGame(persistent));
         },
     };
 
-    // Without making a context: a slowed phone takes a tenth of a second to make one, and the game makes
-    // its own anyway. A browser that has WebGL 2 but switched off (or refuses a context) is told by the
-    // game's own context failing (onGraphicsMissing).
-    function hasWebGL2() {
-        return 'WebGL2RenderingContext' in window;
-    }
-    function showNoWebGL2() {
+    function failWithoutWebGL2() {
         fail('This browser cannot show the game',
             'The game draws with WebGL 2, which this browser does not offer or has switched off. ' +
             'A current Chrome, Firefox or Safari runs it.');
+    }
+    // Making a WebGL context to see whether one can be made takes a slowed phone a tenth of a second, so
+    // before the game only the browser's word that it has WebGL 2 is asked for; whether it has switched it
+    // off is asked only if the game could not start.
+    if (!('WebGL2RenderingContext' in window)) {
+        failWithoutWebGL2();
+        return;
+    }
+
+    function hasWebGL2() {
+        try {
+            return !!document.createElement('canvas').getContext('webgl2');
+        } catch (error) {
+            return false;
+        }
     }
     // The game's files are asked for only once the loading notice is on the screen. Downloads that
     // start before the page's largest paint count against it (a phone's browser shares the connection
@@ -450,9 +458,6 @@
         script.onerror = () => fail('The game could not be loaded',
             'corebreaker.js did not arrive. Check the connection and reload.');
         document.body.appendChild(script);
-        Module.onGraphicsMissing = showNoWebGL2;
-        if (!hasWebGL2())
-            showNoWebGL2();
     }
 
     // Once the notice's picture is painted: the browser's own word for it where it reports its largest

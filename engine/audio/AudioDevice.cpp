@@ -120,12 +120,24 @@ void AudioDevice::adoptOpened() {
 #endif
     if (!opening_->ready())
         return;
+    if (opening_->device && !opening_->device->hasDecoded(shared().playingVoices()))
+        return;
     std::unique_ptr<Opening> opened = std::move(opening_);
     if (!opened->device) {
         Log::info("No sound output (" + opened->reason + "); the game plays silently");
         return;
     }
     takeOver(std::move(opened->device));
+}
+
+// A device that decodes in the background takes over once it has the sounds playing now (their
+// decodings start here), so that none of them, the music least of all, is lost on the way.
+bool AudioDevice::hasDecoded(const std::vector<PlayingVoice>& voices) {
+    bool all = true;
+    for (const PlayingVoice& voice : voices)
+        if (!load(voice.file) && decoding(voice.file))
+            all = false;
+    return all;
 }
 
 void AudioDevice::takeOver(std::unique_ptr<AudioDevice> device) {

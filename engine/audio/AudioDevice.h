@@ -123,6 +123,7 @@ class AudioDevice {
     // Turns the gain down, at once, as far as the voices now budgeted need.
     void duck();
     static void takeOver(std::unique_ptr<AudioDevice> device);
+    bool hasDecoded(const std::vector<PlayingVoice>& voices);
 
     static std::unique_ptr<AudioDevice> shared_;
     static bool chosen_;

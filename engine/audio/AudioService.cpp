@@ -19,7 +19,7 @@ void AudioService::advance() {
     device.advance(scene_.engine().clock().deltaTime());
     device.advanceMix(scene_.engine().clock().deltaTime());
     SoundSource::stopVoicesNotTakenUp();
-    prepareArrived();
+    prepareOne();
     if (waiting_.empty() || readiness() == readinessSeen_)
         return;
     readinessSeen_ = readiness();
@@ -42,24 +42,25 @@ uint64_t AudioService::readiness() {
 }
 
 void AudioService::prepare(const std::string& file) {
-    if (!LateContent::pending(file))
-        AudioDevice::shared().prepare(file);
-    else if (std::find(toPrepare_.begin(), toPrepare_.end(), file) == toPrepare_.end())
+    if (std::find(toPrepare_.begin(), toPrepare_.end(), file) == toPrepare_.end())
         toPrepare_.push_back(file);
 }
 
 // One a frame: starting a decoding reads the file and hands it over, which adds up over every sound.
-void AudioService::prepareArrived() {
-    if (toPrepare_.empty() || LateContent::arrivals() == arrivalsPrepared_)
+void AudioService::prepareOne() {
+    if (preparedGeneration_ != AudioDevice::generation()) {
+        preparedGeneration_ = AudioDevice::generation();
+        prepared_.clear();
+    }
+    if (prepared_.size() == toPrepare_.size())
         return;
-    auto arrived = std::find_if(toPrepare_.begin(), toPrepare_.end(),
-                                [](const std::string& file) { return !LateContent::pending(file); });
-    if (arrived == toPrepare_.end()) {
-        arrivalsPrepared_ = LateContent::arrivals();
+    for (const std::string& file : toPrepare_) {
+        if (prepared_.contains(file) || LateContent::pending(file))
+            continue;
+        AudioDevice::shared().prepare(file);
+        prepared_.insert(file);
         return;
     }
-    AudioDevice::shared().prepare(*arrived);
-    toPrepare_.erase(arrived);
 }
 
 }  // namespace eng

@@ -27,13 +27,6 @@ void BrowserPage::firstFrameShown() {
     });
 }
 
-void BrowserPage::graphicsMissing() {
-    EM_ASM({
-        if (Module.onGraphicsMissing)
-            Module.onGraphicsMissing();
-    });
-}
-
 bool BrowserPage::takeDumpRequest() {
     return takePageDumpRequest() != 0;
 }
@@ -58,7 +51,6 @@ std::string BrowserPage::saveFolder() {
 #else
 
 void BrowserPage::firstFrameShown() {}
-void BrowserPage::graphicsMissing() {}
 bool BrowserPage::takeDumpRequest() {
     return false;
 }

@@ -10,9 +10,6 @@ class BrowserPage {
   public:
     // The first frame is on the screen: the page takes its loading notice away.
     static void firstFrameShown();
-    // The browser made no WebGL 2 context for the game: the page tells the player why the game cannot run.
-    // The game's own context is the check, so the page need not make a throwaway one of its own first.
-    static void graphicsMissing();
     // The page asked for the state dump (a test reading the game's state); true once per request.
     static bool takeDumpRequest();
     // The dump asked for has been written.

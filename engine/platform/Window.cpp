@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-#include "engine/platform/BrowserPage.h"
-
 namespace eng {
 
 namespace {
@@ -73,7 +71,6 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
 bool Window::makeContext(const WindowConfig& config, std::string* error) {
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-        BrowserPage::graphicsMissing();
         withSdlError(error, "cannot create an OpenGL ES 3.0 context");
         return false;
     }

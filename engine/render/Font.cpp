@@ -118,8 +118,7 @@ const Glyph& Font::glyph(uint32_t codepoint, int pixelSize, bool bold) {
         return kNotBaked;
     }
     if (bakeBudget_ > 0.0 && bakedSeconds_ >= bakeBudget_)
-        if (const Glyph* stand = standIn(key))
-            return *stand;
+        return standIn(key);
     ++bakedSinceLimit_;
     const double started = wallSeconds();
     Glyph g = bake(codepoint, pixelSize, bold);
@@ -127,11 +126,10 @@ const Glyph& Font::glyph(uint32_t codepoint, int pixelSize, bool bold) {
     return glyphs_[key] = g;
 }
 
-const Glyph* Font::standIn(const Key& key) {
-    if (auto it = standIns_.find(key); it != standIns_.end()) {
-        stoodIn_ = true;
-        return &it->second;
-    }
+const Glyph& Font::standIn(const Key& key) {
+    stoodIn_ = true;
+    if (auto it = standIns_.find(key); it != standIns_.end())
+        return it->second;
     const Glyph* nearest = nullptr;
     int nearestSize = 0;
     for (auto it = glyphs_.lower_bound({key.codepoint, 0, false});
@@ -145,14 +143,30 @@ const Glyph* Font::standIn(const Key& key) {
         }
     }
     if (!nearest)
-        return nullptr;
+        return standIns_[key] = unbaked(key);
     const float scale = static_cast<float>(key.pixelSize) / static_cast<float>(nearestSize);
     Glyph g = *nearest;
     g.offset *= scale;
     g.size *= scale;
     g.advance *= scale;
-    stoodIn_ = true;
-    return &(standIns_[key] = g);
+    return standIns_[key] = g;
+}
+
+// Takes its room and draws nothing yet.
+Glyph Font::unbaked(const Key& key) {
+    Glyph g;
+    Face& face = faces_[key.bold ? 1 : 0];
+    if (face.data.empty())
+        return g;
+    stbtt_fontinfo& info = infoOf(face.info);
+    int index = stbtt_FindGlyphIndex(&info, static_cast<int>(key.codepoint));
+    if (index >= info.numGlyphs)
+        return g;
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
+    g.advance =
+        static_cast<float>(advance) * stbtt_ScaleForPixelHeight(&info, static_cast<float>(key.pixelSize));
+    return g;
 }
 
 Glyph Font::bake(uint32_t codepoint, int pixelSize, bool bold) {

@@ -65,8 +65,9 @@ class Font {
     // Baking a glyph's distance field takes milliseconds at large sizes on a phone's processor, and text
     // that grows (a tweened size) asks for a new set every few pixels. With a budget, a frame bakes for
     // about that long; past it a glyph already baked at another size stands in, scaled (the distance
-    // field scales cleanly), until a later frame bakes it. A glyph baked at no size yet is baked at once.
-    // No budget (0, the default natively) bakes everything when asked.
+    // field scales cleanly), until a later frame bakes it; one baked at no size yet takes its room and
+    // shows a frame or two later. Each frame bakes at least one glyph. No budget (0, the default
+    // natively) bakes everything when asked.
     void setBakeBudget(double seconds) { bakeBudget_ = seconds; }
     // Starts a frame's budget.
     void beginFrame();
@@ -111,8 +112,9 @@ class Font {
     float lineWidth(const std::vector<uint32_t>& line, int pixelSize, bool bold);
     void layOut(std::string_view text, int pixelSize, bool bold, int align, std::vector<GlyphQuad>& out);
     Glyph bake(uint32_t codepoint, int pixelSize, bool bold);
-    // The glyph as baked at the nearest other size, scaled to `pixelSize`; nullptr when there is none.
-    const Glyph* standIn(const Key& key);
+    // The glyph as baked at the nearest other size, scaled to its size, or one that draws nothing.
+    const Glyph& standIn(const Key& key);
+    Glyph unbaked(const Key& key);
 
     struct LayoutKey {
         std::string text;

@@ -18,6 +18,7 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/LateContent.h"
 #include "engine/platform/Log.h"
+#include "engine/render/BrowserPictureDecoder.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderLibrary.h"
 #include "engine/render/RendererGpu.h"
@@ -318,6 +319,18 @@ GLuint Renderer::Gpu::textureFor(int id, const std::string& contentRoot, Texture
         LateContent::waitFor(file);
         return clear;
     }
+    if (picturesInBackground) {
+        switch (BrowserPictureDecoder::decode(file)) {
+            case BrowserPictureDecoder::State::Decoding:
+                return clear;  // asked again each frame
+            case BrowserPictureDecoder::State::Ready:
+                if (GLuint texture = uploadDecodedPicture(file, use))
+                    return textures[key] = texture;
+                break;
+            case BrowserPictureDecoder::State::Failed:
+                break;  // decoded here, which tells what is wrong with it
+        }
+    }
     Image image = Image::load(file);
     if (image.empty()) {
         // A picture that is there but cannot be decoded is spoiled content; a missing one shows white.
@@ -329,6 +342,28 @@ GLuint Renderer::Gpu::textureFor(int id, const std::string& contentRoot, Texture
     textures[key] = uploadPicture(flippedRows(image), use);
     forgetState();
     return textures[key];
+}
+
+GLuint Renderer::Gpu::uploadDecodedPicture(const std::string& file, TextureUse use) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    forgetState();
+    if (!BrowserPictureDecoder::upload(file)) {
+        glDeleteTextures(1, &texture);
+        return 0;
+    }
+    if (use == TextureUse::Scaled) {
+        // On the GPU, where the main thread does not wait for it.
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
 }
 
 void Renderer::Gpu::forgetState() {
@@ -515,6 +550,25 @@ Renderer::Gpu::MergedBuffers& Renderer::Gpu::mergedBuffers(size_t index) {
     return merged[index];
 }
 
+// A batch whose parts moved (the miner walking) has new corners but most often the same indices and as
+// many corners: its buffers are written over in place, and the indices left as they are.
+void Renderer::Gpu::uploadMerged(const MergedBatch& batch, MergedBuffers& buffers) {
+    const size_t vertexBytes = batch.vertices.size() * sizeof(MergedVertex);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
+    if (vertexBytes == buffers.vertexBytes && vertexBytes > 0) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), batch.vertices.data());
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), batch.vertices.data(),
+                     GL_STATIC_DRAW);
+        buffers.vertexBytes = vertexBytes;
+    }
+    if (batch.indices == buffers.indexCopy)
+        return;
+    buffers.indexCopy = batch.indices;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * sizeof(uint32_t)),
+                 batch.indices.data(), GL_STATIC_DRAW);
+}
+
 void Renderer::Gpu::drawMerged(const RenderFrame& frame, const std::string& contentRoot) {
     if (frame.merged.empty())
         return;
@@ -528,13 +582,7 @@ void Renderer::Gpu::drawMerged(const RenderFrame& frame, const std::string& cont
         MergedBuffers& buffers = mergedBuffers(index);
         glBindVertexArray(buffers.vao);
         if (merged->version == 0 || merged->version != buffers.version) {
-            glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
-            glBufferData(GL_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(merged->vertices.size() * sizeof(MergedVertex)),
-                         merged->vertices.data(), GL_STATIC_DRAW);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(merged->indices.size() * sizeof(uint32_t)),
-                         merged->indices.data(), GL_STATIC_DRAW);
+            uploadMerged(*merged, buffers);
             buffers.version = merged->version;
         }
         bindTexture(0, textureFor(merged->textureId, contentRoot, TextureUse::Scaled));
@@ -589,6 +637,10 @@ void Renderer::plan(Scene& scene, Vec2 drawableSize) {
 
 void Renderer::draw() {
     drawFrame(collector_.frame(), &collector_.font());
+#ifdef __EMSCRIPTEN__
+    // Pictures first drawn once the game runs are decoded by the browser, off the main thread.
+    gpu_->picturesInBackground = true;
+#endif
     for (const std::string& fault : gpu_->faults)
         Log::error(fault);
     gpu_->faults.clear();

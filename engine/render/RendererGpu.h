@@ -49,6 +49,8 @@ struct Renderer::Gpu {
     struct MergedBuffers {
         GLuint vao = 0, vertices = 0, indices = 0;
         uint64_t version = 0;
+        size_t vertexBytes = 0;
+        std::vector<uint32_t> indexCopy;  // what `indices` holds
     };
     std::vector<MergedBuffers> merged;
     size_t quadIndexCapacity = 0;  // quads
@@ -89,12 +91,17 @@ struct Renderer::Gpu {
     GLuint textureFor(int id, const std::string& contentRoot, TextureUse use);
     static int textureKey(int id, TextureUse use) { return id * 2 + (use == TextureUse::Scaled ? 1 : 0); }
     static GLuint uploadPicture(Image picture, TextureUse use);
+    // The picture the browser decoded for `file` in a new texture; 0 when it has none.
+    GLuint uploadDecodedPicture(const std::string& file, TextureUse use);
+    // Pictures first asked for from now on are decoded by the browser (see BrowserPictureDecoder).
+    bool picturesInBackground = false;
     void uploadFont(const Font& font);
     void uploadInstances(const RenderFrame& frame);
     void uploadQuads(const RenderFrame& frame);
     void ensureQuadIndices(size_t quads);
     void drawMeshes(const std::vector<MeshBatch*>& batches, size_t& offset, const std::string& contentRoot);
     MergedBuffers& mergedBuffers(size_t index);
+    void uploadMerged(const MergedBatch& batch, MergedBuffers& buffers);
     void drawMerged(const RenderFrame& frame, const std::string& contentRoot);
     void drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot,
                    bool atFarPlane = false);

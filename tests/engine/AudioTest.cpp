@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -276,19 +277,27 @@ class LateDevice : public AudioDevice {
 };
 
 struct LateOpening {
+    using Maker = std::function<std::unique_ptr<AudioDevice>()>;
     std::promise<void> gate;
-    explicit LateOpening(bool opens) {
+    std::atomic<AudioDevice*> made{nullptr};  // set on the opening thread
+    explicit LateOpening(bool opens)
+        : LateOpening(opens ? Maker([] { return std::make_unique<LateDevice>(); }) : Maker()) {}
+    explicit LateOpening(Maker maker) {
         AudioDevice::shutdown();
         std::shared_future<void> open = gate.get_future().share();
-        AudioDevice::setOpener([open, opens](std::string& reason) -> std::unique_ptr<AudioDevice> {
+        AudioDevice::setOpener([this, open, maker](std::string& reason) -> std::unique_ptr<AudioDevice> {
             open.wait();
-            if (opens)
-                return std::make_unique<LateDevice>();
+            if (maker) {
+                auto device = maker();
+                made = device.get();
+                return device;
+            }
             reason = "no card";
             return nullptr;
         });
         AudioDevice::open(false);
     }
+    AudioDevice* device() const { return made.load(); }
     ~LateOpening() {
         AudioDevice::shutdown();
         AudioDevice::setOpener({});
@@ -382,50 +391,56 @@ class DecodingDevice : public LateDevice {
     }
 };
 
-TEST(SoundSource, SoundsDecodedInTheBackgroundAreStartedAheadAndALoopPlaysOnceDecoded) {
-    struct Installed {
-        Installed() {
-            AudioDevice::shutdown();
-            AudioDevice::setOpener([](std::string&) -> std::unique_ptr<AudioDevice> {
-                return std::make_unique<DecodingDevice>();
-            });
-            AudioDevice::open(false);
-            for (int i = 0; i < 500 && AudioDevice::shared().silent(); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                AudioDevice::adoptOpened();
-            }
-        }
-        ~Installed() {
-            AudioDevice::shutdown();
-            AudioDevice::setOpener({});
-        }
-    } installed;
+// The browser's device opens a few frames in, while the silent one plays: it takes over once it has
+// decoded what plays, and decodes the other sounds ahead, one a frame.
+TEST(SoundSource, ADeviceThatDecodesInTheBackgroundTakesOverOnceItHasWhatPlays) {
+    LateOpening opening(LateOpening::Maker([] { return std::make_unique<DecodingDevice>(); }));
     Speaker speaker;
-    ASSERT_FALSE(AudioDevice::shared().silent());
-    auto& device = static_cast<DecodingDevice&>(AudioDevice::shared());
     auto& music = speaker.addSource("sounds/music_loop.ogg", true);
     music.playOnStart = true;
     auto& coin = speaker.addSource("sounds/coin.ogg");
-    const Content& content = speaker.test.engine().content();
-    speaker.test.step(1);
-    EXPECT_EQ(device.asked, (std::vector<std::string>{content.file("sounds/music_loop.ogg"),
-                                                      content.file("sounds/coin.ogg")}))
-        << "decoded ahead, before anything plays them";
+    speaker.test.step(2);
+    ASSERT_TRUE(music.isPlaying());  // on the silent device
 
-    speaker.test.step(1);
-    coin.play();
-    EXPECT_FALSE(music.isPlaying());
-    EXPECT_FALSE(coin.isPlaying());
+    opening.letOpen(speaker, [&] { return opening.device() != nullptr; });
+    speaker.test.step(3);
+    ASSERT_TRUE(AudioDevice::shared().silent()) << "took over without the music decoded";
+    auto& device = *static_cast<DecodingDevice*>(opening.device());
+    const Content& content = speaker.test.engine().content();
+    EXPECT_EQ(device.asked, std::vector<std::string>{content.file("sounds/music_loop.ogg")});
 
     device.finishAll();
     speaker.test.step(1);
-    EXPECT_TRUE(music.isPlaying()) << "the loop waits for its decoding";
-    EXPECT_FALSE(coin.isPlaying()) << "a one-shot heard late is heard at the wrong moment";
+    ASSERT_FALSE(AudioDevice::shared().silent());
+    EXPECT_TRUE(music.isPlaying()) << "the music went over to the new device";
+    speaker.test.step(2);
+    EXPECT_EQ(device.asked, (std::vector<std::string>{content.file("sounds/music_loop.ogg"),
+                                                      content.file("sounds/coin.ogg")}))
+        << "decoded ahead, before anything plays it";
+    coin.play();
+    EXPECT_FALSE(coin.isPlaying()) << "still decoding: silent, not late";
+    device.finishAll();
     coin.play();
     EXPECT_TRUE(coin.isPlaying()) << "a sound being decoded was taken for unreadable";
-    EXPECT_EQ(device.asked.size(), 2u);
     for (const LogLine& line : Log::lines())
         EXPECT_NE(line.level, LogLevel::Error) << line.text;
+    music.stop();
+}
+
+// A loop asked for while its sound is being decoded starts once the decoding is done.
+TEST(SoundSource, ALoopWaitsForItsDecoding) {
+    LateOpening opening(LateOpening::Maker([] { return std::make_unique<DecodingDevice>(); }));
+    Speaker speaker;
+    auto& music = speaker.addSource("sounds/music_loop.ogg", true);
+    opening.letOpen(speaker, [] { return !AudioDevice::shared().silent(); });
+    ASSERT_FALSE(AudioDevice::shared().silent());
+    auto& device = static_cast<DecodingDevice&>(AudioDevice::shared());
+    music.play();
+    speaker.test.step(2);
+    EXPECT_FALSE(music.isPlaying());
+    device.finishAll();
+    speaker.test.step(1);
+    EXPECT_TRUE(music.isPlaying());
     music.stop();
 }
 

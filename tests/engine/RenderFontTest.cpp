@@ -83,13 +83,24 @@ TEST_F(RenderFontLayoutTest, MeasureAndBakeOnce) {
 }
 
 // Past the frame's budget, text at a new size is drawn with the glyphs of the nearest size baked,
-// scaled, and laid out again once a later frame has baked its own.
+// scaled, and laid out again once a later frame has baked its own; a glyph baked at no size takes its
+// room and shows once a frame has baked it.
 TEST_F(RenderFontLayoutTest, PastTheBakeBudgetANearbySizeStandsInUntilALaterFrame) {
+    Font plain{COREBREAKER_CONTENT_DIR "/fonts"};
+    std::vector<GlyphQuad> whole;
+    plain.layout("OKO", 40, false, -1, whole);
+    ASSERT_EQ(whole.size(), 3u);
     font.setBakeBudget(1e-9);
-    font.beginFrame();
     std::vector<GlyphQuad> small;
-    font.layout("OK", 40, false, -1, small);  // baked at once: no size of them is baked yet
-    ASSERT_EQ(small.size(), 2u);
+    font.beginFrame();
+    font.layout("OKO", 40, false, -1, small);
+    ASSERT_EQ(small.size(), 2u) << "the O baked, the K left for the next frame";
+    EXPECT_EQ(small[1].min, whole[2].min) << "the unbaked K kept its room";
+    font.beginFrame();
+    small.clear();
+    font.layout("OKO", 40, false, -1, small);
+    ASSERT_EQ(small.size(), 3u);
+    EXPECT_EQ(small[1].min, whole[1].min);
     const uint64_t baked = font.version();
     std::vector<GlyphQuad> large;
     font.layout("OK", 80, false, -1, large);
