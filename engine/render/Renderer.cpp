@@ -449,35 +449,21 @@ void Renderer::Gpu::uploadInstances(const RenderFrame& frame) {
                     instances.data());
 }
 
-// The screen's quads (text, buttons, pictures) mostly stand still: of a frame with as many corners as
-// the last one, only the stretch from the first to the last corner that changed is sent.
+// The screen's quads (text, buttons, pictures) mostly stand still: the same corners as the last frame's
+// are not sent again, and as many corners as last time are written over in place.
 void Renderer::Gpu::uploadQuads(const RenderFrame& frame) {
     ensureQuadIndices(frame.quadCount());
     const std::vector<QuadVertex>& quads = frame.quadVertices;
-    const size_t count = quads.size();
+    const size_t bytes = quads.size() * sizeof(QuadVertex);
+    const bool sameCount = quads.size() == uploadedQuads.size();
+    if (sameCount && std::memcmp(quads.data(), uploadedQuads.data(), bytes) == 0)
+        return;
+    uploadedQuads = quads;
     glBindBuffer(GL_ARRAY_BUFFER, quadVertices);
-    if (count != uploadedQuads.size()) {
-        uploadedQuads = quads;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(QuadVertex)), quads.data(),
-                     GL_STREAM_DRAW);
-        return;
-    }
-    auto differs = [&](size_t i) {
-        return std::memcmp(&quads[i], &uploadedQuads[i], sizeof(QuadVertex)) != 0;
-    };
-    size_t first = 0;
-    while (first < count && !differs(first))
-        ++first;
-    if (first == count)
-        return;
-    size_t end = count;
-    while (end > first + 1 && !differs(end - 1))
-        --end;
-    std::copy(quads.begin() + static_cast<std::ptrdiff_t>(first),
-              quads.begin() + static_cast<std::ptrdiff_t>(end),
-              uploadedQuads.begin() + static_cast<std::ptrdiff_t>(first));
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(QuadVertex)),
-                    static_cast<GLsizeiptr>((end - first) * sizeof(QuadVertex)), &quads[first]);
+    if (sameCount)
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), quads.data());
+    else
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), quads.data(), GL_STREAM_DRAW);
 }
 
 void Renderer::Gpu::ensureQuadIndices(size_t quads) {
