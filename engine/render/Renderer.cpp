@@ -450,20 +450,16 @@ void Renderer::Gpu::uploadInstances(const RenderFrame& frame) {
 }
 
 // The screen's quads (text, buttons, pictures) mostly stand still: the same corners as the last frame's
-// are not sent again, and as many corners as last time are written over in place.
+// are not sent again. Changed ones go to new storage (not written over where the GPU may still read).
 void Renderer::Gpu::uploadQuads(const RenderFrame& frame) {
     ensureQuadIndices(frame.quadCount());
     const std::vector<QuadVertex>& quads = frame.quadVertices;
     const size_t bytes = quads.size() * sizeof(QuadVertex);
-    const bool sameCount = quads.size() == uploadedQuads.size();
-    if (sameCount && std::memcmp(quads.data(), uploadedQuads.data(), bytes) == 0)
+    if (quads.size() == uploadedQuads.size() && std::memcmp(quads.data(), uploadedQuads.data(), bytes) == 0)
         return;
     uploadedQuads = quads;
     glBindBuffer(GL_ARRAY_BUFFER, quadVertices);
-    if (sameCount)
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), quads.data());
-    else
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), quads.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), quads.data(), GL_STREAM_DRAW);
 }
 
 void Renderer::Gpu::ensureQuadIndices(size_t quads) {
@@ -535,18 +531,12 @@ Renderer::Gpu::MergedBuffers& Renderer::Gpu::mergedBuffers(size_t index) {
     return merged[index];
 }
 
-// A batch whose parts moved (the miner walking) has new corners but most often the same indices and as
-// many corners: its buffers are written over in place, and the indices left as they are.
+// A batch whose parts moved (the miner walking) has new corners but most often the same indices: those
+// are left as they are.
 void Renderer::Gpu::uploadMerged(const MergedBatch& batch, MergedBuffers& buffers) {
-    const size_t vertexBytes = batch.vertices.size() * sizeof(MergedVertex);
     glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
-    if (vertexBytes == buffers.vertexBytes && vertexBytes > 0) {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), batch.vertices.data());
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), batch.vertices.data(),
-                     GL_STATIC_DRAW);
-        buffers.vertexBytes = vertexBytes;
-    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(MergedVertex)),
+                 batch.vertices.data(), GL_STATIC_DRAW);
     if (batch.indices == buffers.indexCopy)
         return;
     buffers.indexCopy = batch.indices;
