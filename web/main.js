@@ -371,7 +371,9 @@
         if (corebreaker.state !== 'failed')
             corebreaker.state = 'exited';
         exited.resolve(code);
-        if (code !== 0)
+        if (code !== 0 && corebreaker.times.firstFrame === null && !hasWebGL2())
+            failWithoutWebGL2();
+        else if (code !== 0)
             fail(corebreaker.times.firstFrame === null ? 'The game could not start' : 'The game stopped',
                 exitMessage(code));
     }
@@ -412,12 +414,22 @@
         },
         onRuntimeInitialized() {
             corebreaker.times.runtime = performance.now();
-            // A page that has already failed (no WebGL 2) starts no game behind its message.
-            if (corebreaker.state === 'failed')
-                return;
             Promise.all([mountSaves(), prepareLateContent()]).then(([persistent]) => startGame(persistent));
         },
     };
+
+    function failWithoutWebGL2() {
+        fail('This browser cannot show the game',
+            'The game draws with WebGL 2, which this browser does not offer or has switched off. ' +
+            'A current Chrome, Firefox or Safari runs it.');
+    }
+    // Making a WebGL context to see whether one can be made takes a slowed phone a tenth of a second, so
+    // before the game only the browser's word that it has WebGL 2 is asked for; whether it has switched it
+    // off is asked only if the game could not start.
+    if (!('WebGL2RenderingContext' in window)) {
+        failWithoutWebGL2();
+        return;
+    }
 
     function hasWebGL2() {
         try {
@@ -446,12 +458,6 @@
         script.onerror = () => fail('The game could not be loaded',
             'corebreaker.js did not arrive. Check the connection and reload.');
         document.body.appendChild(script);
-        // Asked only after the downloads have started: a slowed phone takes a tenth of a second to make a
-        // WebGL context, which would hold the notice's paint or the downloads back.
-        if (!hasWebGL2())
-            fail('This browser cannot show the game',
-                'The game draws with WebGL 2, which this browser does not offer or has switched off. ' +
-                'A current Chrome, Firefox or Safari runs it.');
     }
 
     // Once the notice's picture is painted: the browser's own word for it where it reports its largest

@@ -9,6 +9,7 @@
 
 #include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/ConvexCollisionConfiguration.h"
 #include "engine/physics/Shape.h"
 #include "engine/physics/ShapeCache.h"
 #include "engine/platform/Log.h"
@@ -185,18 +186,13 @@ btTransform shapePoseOnNode(const Collider& collider) {
 // Bullet's default pools (4,096 contact manifolds and as many pair algorithms, made and cleared with every
 // world) are sized for a dynamics world full of touching pairs; a query holds one algorithm at a time, and
 // the dispatcher falls back to the heap when a pool runs dry.
-btDefaultCollisionConstructionInfo queryPools() {
-    btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 32;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 32;
-    return info;
-}
+constexpr int kQueryPoolSize = 32;
 
 }  // namespace
 
 // Member order matters: the collision world is torn down first, while its objects and broadphase live.
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration configuration{queryPools()};
+    ConvexCollisionConfiguration configuration{kQueryPoolSize, kQueryPoolSize};
     btCollisionDispatcher dispatcher{&configuration};
     // Queries only, no dynamics: nothing needs the overlapping pairs.
     btNullPairCache pairs;

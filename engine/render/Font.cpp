@@ -111,8 +111,15 @@ const Glyph& Font::glyph(uint32_t codepoint, int pixelSize, bool bold) {
     auto found = glyphs_.find(key);
     if (found != glyphs_.end())
         return found->second;
+    if (bakeDeadline_ && bakedSinceLimit_ > 0 && wallSeconds() >= *bakeDeadline_) {
+        bakesRefused_ = true;
+        stoodIn_ = true;  // a layout without it is not kept
+        static const Glyph kNotBaked;
+        return kNotBaked;
+    }
     if (bakeBudget_ > 0.0 && bakedSeconds_ >= bakeBudget_)
         return standIn(key);
+    ++bakedSinceLimit_;
     const double started = wallSeconds();
     Glyph g = bake(codepoint, pixelSize, bold);
     bakedSeconds_ += wallSeconds() - started;

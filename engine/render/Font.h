@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -71,6 +72,19 @@ class Font {
     // Starts a frame's budget.
     void beginFrame();
 
+    // A limit on the baking of the next calls, for a host that lays out a whole frame's text in pieces
+    // (the first frame's, ahead of it): once a glyph is baked and the wall clock is past `deadline`,
+    // glyph() answers an empty glyph that it does not keep, and bakesRefused() says so. A glyph of the
+    // largest sizes takes milliseconds on a slow phone, so the limit is in time, not in glyphs.
+    // bakeFreely() lifts it.
+    void bakeUntil(double deadline) {
+        bakeDeadline_ = deadline;
+        bakedSinceLimit_ = 0;
+        bakesRefused_ = false;
+    }
+    void bakeFreely() { bakeDeadline_.reset(); }
+    bool bakesRefused() const { return bakesRefused_; }
+
     // The atlas: one byte per texel, kAtlasSize squared. `version` changes whenever texels change.
     const std::vector<uint8_t>& atlas() const { return atlas_; }
     uint64_t version() const { return version_; }
@@ -134,6 +148,9 @@ class Font {
     int shelfX_ = 1;
     int shelfY_ = 1;
     int shelfHeight_ = 0;
+    std::optional<double> bakeDeadline_;
+    int bakedSinceLimit_ = 0;
+    bool bakesRefused_ = false;
 };
 
 }  // namespace eng

@@ -24,6 +24,7 @@
 #include "engine/render/RendererGpu.h"
 #include "engine/render/Shaders.h"
 #include "engine/scene/JsonFields.h"
+#include "engine/time/WallClock.h"
 
 namespace eng {
 
@@ -627,10 +628,21 @@ bool Renderer::uploadAhead(Scene& scene, Vec2 drawableSize) {
             collector_.font();
             ahead_ = Ahead::Plan;
             return false;
-        case Ahead::Plan:
-            listUploads(collector_.collect(scene, drawableSize));
+        case Ahead::Plan: {
+            // Baking a frame's glyphs takes longer than a piece may: the plan is made again, baking more
+            // glyphs each time, until it needs none that are not baked.
+            constexpr double kBakingSeconds = 0.012;
+            Font& font = collector_.font();
+            font.bakeUntil(wallSeconds() + kBakingSeconds);
+            const RenderFrame& frame = collector_.collect(scene, drawableSize);
+            const bool complete = !font.bakesRefused();
+            font.bakeFreely();
+            if (!complete)
+                return false;
+            listUploads(frame);
             ahead_ = Ahead::Uploads;
             return false;
+        }
         case Ahead::Uploads:
             break;
         case Ahead::Done:

@@ -44,6 +44,7 @@ Scene& Engine::resetScene(std::string name) {
 
 void Engine::step() {
     beginStep();
+    updateStep();
     finishStep();
 }
 
@@ -54,10 +55,13 @@ void Engine::beginStep() {
     scene_->startPhase();
 }
 
-void Engine::finishStep() {
+void Engine::updateStep() {
     scene_->updatePhase();
     scene_->resumeRoutines();
     scene_->advanceServices();
+}
+
+void Engine::finishStep() {
     if (render)
         render(*scene_);
     scene_->endOfFrame();

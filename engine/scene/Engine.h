@@ -58,10 +58,11 @@ class Engine {
     Scene& resetScene(std::string name = "Untitled");
 
     void step();
-    // step() in two halves, for a host with work between them (a browser's page uploading what the first
-    // frame draws, in pieces): beginStep() advances the clock, calls beforeFrame and starts the components
-    // that are new; finishStep() does the rest of the frame.
+    // step() in three parts, for a host with work between them (a browser's page uploading what the
+    // first frame draws, in pieces): beginStep() advances the clock, calls beforeFrame and starts the
+    // components that are new; updateStep() runs the frame's logic; finishStep() draws it and ends it.
     void beginStep();
+    void updateStep();
     void finishStep();
     // Tells every started component that the application quits, then writes what is left to save.
     void quit();

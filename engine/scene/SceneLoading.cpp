@@ -25,9 +25,13 @@ bool SceneLoading::step() {
     if (built_)
         return true;
     Content& content = engine_.content();
+    if (!filesListed_) {
+        filesListed_ = true;
+        listTemplateFiles();
+        return false;
+    }
     if (!listed_) {
         listed_ = true;
-        listTemplateFiles();
         try {
             listTemplatesNamedIn(content.readJson(Content::sceneFile(sceneName_)));
         } catch (const ContentError&) {

@@ -39,6 +39,7 @@ class SceneLoading {
 
     Engine& engine_;
     std::string sceneName_;
+    bool filesListed_ = false;  // the templates' folder, in a step of its own
     bool listed_ = false;
     bool built_ = false;
     // Templates still to load, the next on top; each one's own are listed above it before it loads.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -121,8 +122,8 @@ eng::LoopStep GameRunner::startUpStep() {
                 loading_.reset();
             return eng::LoopStep::Next;
         }
-        if (!firstStepBegun_)
-            return beginFirstStep();
+        if (firstStep_ != FirstStep::Updated)
+            return advanceFirstStep();
         endWarmUp();
         if (renderer_->uploadAhead(engine_->scene(), engine_->screenSize()))
             uploadingAhead_ = false;
@@ -133,18 +134,30 @@ eng::LoopStep GameRunner::startUpStep() {
     return eng::LoopStep::Next;
 }
 
-// The first frame's starts (the planet's build among them) as a piece of the start-up, so that the
-// uploads ahead see what the first frame draws and the frame itself is left its updates and drawing.
-eng::LoopStep GameRunner::beginFirstStep() {
-    firstStepBegun_ = true;
-    if (runOver())  // a run of no frames starts nothing
+// The first frame's starts (the planet's build among them) and its logic as pieces of the start-up, so
+// that the uploads ahead see what the first frame draws and the frame itself is left its drawing.
+eng::LoopStep GameRunner::advanceFirstStep() {
+    if (firstStep_ == FirstStep::None) {
+        if (runOver()) {  // a run of no frames starts nothing
+            firstStep_ = FirstStep::Updated;
+            return eng::LoopStep::Next;
+        }
+        if (pumpPlatform() == Platform::Quit)
+            return eng::LoopStep::Stop;
+        timeAheadLogic([this] { engine_->beginStep(); });
+        firstStep_ = FirstStep::Started;
+        stepBegun_ = true;
         return eng::LoopStep::Next;
-    if (pumpPlatform() == Platform::Quit)
-        return eng::LoopStep::Stop;
-    engine_->beginStep();
-    stepBegunAt_ = eng::wallSeconds();
-    stepBegun_ = true;
+    }
+    timeAheadLogic([this] { engine_->updateStep(); });
+    firstStep_ = FirstStep::Updated;
     return eng::LoopStep::Next;
+}
+
+void GameRunner::timeAheadLogic(const std::function<void()>& part) {
+    double started = eng::wallSeconds();
+    part();
+    aheadLogicSeconds_ += eng::wallSeconds() - started;
 }
 
 // As many start-up steps as fit in a slice: one step a call would make the start-up as long as its
@@ -374,8 +387,8 @@ void GameRunner::stepTimed() {
     renderSeconds_ = 0.0;
     if (stepBegun_) {
         stepBegun_ = false;
-        // The uploads between the halves are no game logic.
-        logicStarted_ += eng::wallSeconds() - stepBegunAt_;
+        // The frame's logic ran ahead, in pieces; the uploads between them are no game logic.
+        logicStarted_ = eng::wallSeconds() - aheadLogicSeconds_;
         engine_->finishStep();
     } else {
         engine_->step();

@@ -2,6 +2,7 @@
 // Runs the game as the command line asks: builds the engine with every component type, loads the scene,
 // steps frames (in a window, or headless), and writes the dump and the screenshot at the end.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,7 +61,8 @@ class GameRunner {
     bool startingUp() const { return loading_ || uploadingAhead_; }
     eng::LoopStep startUpSlice();
     eng::LoopStep startUpStep();
-    eng::LoopStep beginFirstStep();
+    eng::LoopStep advanceFirstStep();
+    void timeAheadLogic(const std::function<void()>& part);
     void endWarmUp();
     enum class Platform { Run, Paused, Quit };
     Platform pumpPlatform();
@@ -86,10 +88,10 @@ class GameRunner {
     std::unique_ptr<eng::SceneLoading> loading_;
     // Then until what its first frame draws is on the GPU.
     bool uploadingAhead_ = false;
-    // The first frame's first half ran as a piece of the start-up (once); its second half is due.
-    bool firstStepBegun_ = false;
+    // How far the first frame's logic ran as pieces of the start-up; once it has, its drawing is due.
+    enum class FirstStep { None, Started, Updated } firstStep_ = FirstStep::None;
     bool stepBegun_ = false;
-    double stepBegunAt_ = 0.0;
+    double aheadLogicSeconds_ = 0.0;
     std::optional<eng::InputScriptPlayer> script_;
     std::shared_ptr<AutoplayBot> bot_;
     int framesDone_ = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/render/Font.h"
 #include "engine/render/RenderCollector.h"
+#include "engine/time/WallClock.h"
 
 namespace eng {
 namespace {
@@ -134,6 +135,28 @@ TEST_F(RenderFontLayoutTest, TellsWhichAtlasRowsChangedSinceAVersion) {
         font.glyph('C', size, false);
     EXPECT_FALSE(font.rowsChangedSince(afterTwo, top, bottom)) << "more changes than are kept";
     EXPECT_TRUE(font.rowsChangedSince(font.version(), top, bottom));
+}
+
+// Text laid out in pieces: past the deadline a glyph is left out and not kept, so the next piece bakes
+// it, one glyph a piece at the least; the text comes out whole once nothing is refused.
+TEST_F(RenderFontLayoutTest, BakingUntilADeadlineLeavesTheRestForTheNextPiece) {
+    const double past = wallSeconds() - 1.0;
+    size_t drawn = 0;
+    int pieces = 0;
+    do {
+        ASSERT_LT(++pieces, 10);
+        font.bakeUntil(past);
+        drawn = layout("abcd", -1).size();
+        EXPECT_EQ(drawn, std::min<size_t>(4, static_cast<size_t>(pieces)));
+    } while (font.bakesRefused());
+    EXPECT_EQ(pieces, 4);
+    font.bakeUntil(wallSeconds() + 60.0);
+    EXPECT_EQ(layout("efghij", -1).size(), 6u);
+    EXPECT_FALSE(font.bakesRefused());
+    font.bakeFreely();
+    font.bakeUntil(past);
+    font.bakeFreely();
+    EXPECT_EQ(layout("klmn", -1).size(), 4u) << "no limit once lifted";
 }
 
 }  // namespace

@@ -69,15 +69,17 @@ TEST(Scene, LifecycleRunsCreatedStartUpdateInOrder) {
                                                   "b:update"}));
 }
 
-// A frame in two halves (the first frame's starts ahead of its uploads) is the frame in one: the starts
-// and the clock's tick in the first, the updates in the second, and the next frame as always.
-TEST(Scene, AFrameInTwoHalvesStartsInTheFirstAndUpdatesInTheSecond) {
+// A frame in parts (the first frame's logic ahead of its uploads) is the frame in one: the clock's tick
+// and the starts in the first, the updates in the second, and the next frame as always.
+TEST(Scene, AFrameInPartsStartsInTheFirstAndUpdatesInTheSecond) {
     Recorder r;
     TestEngine t;
     probeNode(t.scene(), r, "a");
     t.engine().beginStep();
     EXPECT_EQ(r.events, (std::vector<std::string>{"a:created", "a:start"}));
     EXPECT_DOUBLE_EQ(t.engine().clock().time(), 1.0 / 60.0);
+    t.engine().updateStep();
+    EXPECT_EQ(r.events, (std::vector<std::string>{"a:created", "a:start", "a:update"}));
     t.engine().finishStep();
     t.step();
     EXPECT_EQ(r.events, (std::vector<std::string>{"a:created", "a:start", "a:update", "a:update"}));

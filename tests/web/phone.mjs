@@ -68,6 +68,9 @@ function instrument() {
 // network; a response from the browser's cache or handed over by the service worker crosses nothing.
 async function countTransfers(cdp, transfers, who) {
     cdp.on('Network.responseReceived', ({ requestId, response }) => {
+        // A picture carried inside the page (a data: address) crosses nothing of its own.
+        if (response.url.startsWith('data:'))
+            return;
         transfers.set(`${who}:${requestId}`, { url: response.url, who, bytes: 0,
             encoding: response.headers['content-encoding'] || response.headers['Content-Encoding'] || '',
             fromCache: response.fromDiskCache || response.fromServiceWorker || response.fromPrefetchCache });
