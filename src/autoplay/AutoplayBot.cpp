@@ -94,6 +94,12 @@ void AutoplayBot::beforeFrame() {
     if (!done_) {
         BotSight sight(scene());
         decide(sight);
+        // Between looks too: a search goes on in pieces, one a frame. The level's first column is acted
+        // on as soon as it is chosen.
+        bool choosingFirst = !column_.chosen();
+        column_.step(scene());
+        if (choosingFirst && column_.chosen())
+            nextThought_ = 0.0;
     }
     pointer_.advance(engine_.input(), engine_.clock().time());
 }
@@ -210,7 +216,10 @@ void AutoplayBot::playMiner(Player& miner, BotSight& sight) {
     if (!miner.body)
         return;
     noteProgress(sight);
-    column_.update(scene(), sight.planetBlocks(), miner.body->position(), levelTime());
+    column_.update(scene(), sight, miner.body->position(), levelTime());
+    // The first column of the level is still being chosen.
+    if (!column_.chosen() && column_.searching())
+        return;
     if (levelTime() - lastProgress_ > kSacrificeAfter && GameHandler::UseDynamite) {
         if (!sacrificeMiner(miner, sight))
             buyDynamite(miner, sight);
@@ -463,7 +472,9 @@ bool AutoplayBot::bombColumn(BotSight& sight) {
     if (levelTime() < nextThrow_)
         return false;
     if (auto ground = sight.groundInView())
-        column_.update(scene(), sight.planetBlocks(), *ground, levelTime());
+        column_.update(scene(), sight, *ground, levelTime());
+    if (!column_.chosen() && column_.searching())
+        return false;
     std::vector<Block*> open = openColumnBlocks(eng::Vec3(0.0f));
     std::optional<eng::Vec2> at;
     for (Block* block : open) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "autoplay/BotSight.h"
 #include "engine/scene/Node.h"
 #include "mining/Block.h"
 #include "planet/CoreShaft.h"
@@ -24,6 +25,8 @@ constexpr float kWalkWeight = 1.5f;
 constexpr float kShaftRadius = 0.36f;
 // Another column must save this many blocks to be worth leaving the one being dug.
 constexpr int kSwitchGain = 3;
+// The blocks a frame's part of a search may list before it stops: on the largest planet a shaft or two.
+constexpr size_t kBlocksPerStep = 24;
 
 eng::Ref<Block> refTo(Block* block) {
     return eng::Ref<Block>(std::static_pointer_cast<Block>(block->shared_from_this()));
@@ -39,15 +42,25 @@ void CoreColumn::reset() {
     chosen_ = false;
     blocks_.clear();
     nextRefresh_ = nextChoice_ = 0.0;
+    searching_ = false;
+    pending_.clear();
+    bestBlocks_.clear();
 }
 
-void CoreColumn::update(eng::Scene& scene, const std::vector<Block*>& planetBlocks, const eng::Vec3& minerAt,
-                        double now) {
+void CoreColumn::rethink() {
+    nextChoice_ = 0.0;
+    // A search from where the miner stood before is no answer to the new question.
+    searching_ = false;
+}
+
+void CoreColumn::update(eng::Scene& scene, const BotSight& sight, const eng::Vec3& minerAt, double now) {
+    if (searching_)
+        return;
     if (now >= nextChoice_) {
-        choose(scene, planetBlocks, minerAt);
+        startSearch(sight.planetBlocks(), minerAt);
         nextChoice_ = now + kChoicePause;
         nextRefresh_ = now + kRefreshPause;
-    } else if (now >= nextRefresh_) {
+    } else if (now >= nextRefresh_ && lostBlock()) {
         refresh(scene);
         nextRefresh_ = now + kRefreshPause;
     }
@@ -79,36 +92,71 @@ std::vector<eng::Vec3> CoreColumn::candidates(const std::vector<Block*>& planetB
     return directions;
 }
 
-void CoreColumn::choose(eng::Scene& scene, const std::vector<Block*>& planetBlocks,
-                        const eng::Vec3& minerAt) {
-    auto cost = [&](const eng::Vec3& direction, size_t blocks) {
-        return static_cast<float>(blocks) + kWalkWeight * walk(direction, minerAt);
-    };
-    std::vector<eng::Vec3> directions = candidates(planetBlocks, minerAt);
-    std::vector<Block*> best;
-    eng::Vec3 bestDirection = direction_;
-    float bestCost = 0.0f;
-    if (chosen_) {
-        best = CoreShaft::blocksToRemove(scene, direction_, kShaftRadius);
-        bestCost = cost(direction_, best.size()) - static_cast<float>(kSwitchGain);
-    }
-    for (const eng::Vec3& direction : directions) {
-        std::vector<Block*> blocks = CoreShaft::blocksToRemove(scene, direction, kShaftRadius);
-        float c = cost(direction, blocks.size());
-        if (!chosen_ || c < bestCost) {
-            chosen_ = true;
-            best = std::move(blocks);
-            bestDirection = direction;
-            bestCost = c;
+void CoreColumn::startSearch(const std::vector<Block*>& planetBlocks, const eng::Vec3& minerAt) {
+    searching_ = true;
+    weighedCurrent_ = !chosen_;
+    pending_ = candidates(planetBlocks, minerAt);
+    nextPending_ = 0;
+    searchFrom_ = minerAt;
+    haveBest_ = false;
+    bestBlocks_.clear();
+}
+
+void CoreColumn::step(eng::Scene& scene) {
+    // A shaft's rays grow with the blocks it lists: a frame weighs shafts until it has listed its share,
+    // so a small planet's search ends in a frame or two and a large one's spreads over many.
+    size_t listed = 0;
+    while (searching_ && listed < kBlocksPerStep) {
+        // The column being dug goes first, and another must beat it by a margin.
+        if (!weighedCurrent_) {
+            weighedCurrent_ = true;
+            listed += weigh(scene, direction_, static_cast<float>(kSwitchGain));
+        } else if (nextPending_ < pending_.size()) {
+            listed += weigh(scene, pending_[nextPending_++], 0.0f);
         }
+        if (nextPending_ >= pending_.size())
+            finishSearch(scene);
     }
-    if (!chosen_)
+}
+
+float CoreColumn::cost(const eng::Vec3& direction, size_t blocks) const {
+    return static_cast<float>(blocks) + kWalkWeight * walk(direction, searchFrom_);
+}
+
+size_t CoreColumn::weigh(eng::Scene& scene, const eng::Vec3& direction, float gain) {
+    std::vector<Block*> blocks = CoreShaft::blocksToRemove(scene, direction, kShaftRadius);
+    // An empty shaft still cast its rays.
+    size_t listed = std::max<size_t>(blocks.size(), 1);
+    float c = cost(direction, blocks.size()) - gain;
+    if (haveBest_ && c >= bestCost_)
+        return listed;
+    haveBest_ = true;
+    bestCost_ = c;
+    bestDirection_ = direction;
+    bestBlocks_.clear();
+    for (Block* block : blocks)
+        bestBlocks_.push_back(refTo(block));
+    return listed;
+}
+
+void CoreColumn::finishSearch(eng::Scene& scene) {
+    searching_ = false;
+    pending_.clear();
+    if (!haveBest_)
         return;
-    direction_ = bestDirection;
+    chosen_ = true;
+    direction_ = bestDirection_;
     foot_ = direction_ * CoreShaft::coreTop(scene, direction_);
-    blocks_.clear();
-    for (Block* block : best)
-        blocks_.push_back(refTo(block));
+    blocks_ = std::move(bestBlocks_);
+    bestBlocks_.clear();
+}
+
+// Only a block that broke changes the list: breaking takes blocks out of the queries and adds none.
+bool CoreColumn::lostBlock() const {
+    return std::any_of(blocks_.begin(), blocks_.end(), [](const eng::Ref<Block>& ref) {
+        Block* block = ref.get();
+        return !block || block->currentHealth() <= 0.0f;
+    });
 }
 
 void CoreColumn::refresh(eng::Scene& scene) {
