@@ -216,7 +216,8 @@ void AutoplayBot::playMiner(Player& miner, BotSight& sight) {
     if (!miner.body)
         return;
     noteProgress(sight);
-    column_.update(scene(), sight, miner.body->position(), levelTime());
+    column_.update(
+        scene(), [&] { return sight.planetBlocks(); }, miner.body->position(), levelTime());
     // The first column of the level is still being chosen.
     if (!column_.chosen() && column_.searching())
         return;
@@ -472,7 +473,8 @@ bool AutoplayBot::bombColumn(BotSight& sight) {
     if (levelTime() < nextThrow_)
         return false;
     if (auto ground = sight.groundInView())
-        column_.update(scene(), sight, *ground, levelTime());
+        column_.update(
+            scene(), [&] { return sight.planetBlocks(); }, *ground, levelTime());
     if (!column_.chosen() && column_.searching())
         return false;
     std::vector<Block*> open = openColumnBlocks(eng::Vec3(0.0f));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "autoplay/BotSight.h"
 #include "engine/scene/Node.h"
 #include "mining/Block.h"
 #include "planet/CoreShaft.h"
@@ -53,11 +52,12 @@ void CoreColumn::rethink() {
     searching_ = false;
 }
 
-void CoreColumn::update(eng::Scene& scene, const BotSight& sight, const eng::Vec3& minerAt, double now) {
+void CoreColumn::update(eng::Scene& scene, const std::function<std::vector<Block*>()>& planetBlocks,
+                        const eng::Vec3& minerAt, double now) {
     if (searching_)
         return;
     if (now >= nextChoice_) {
-        startSearch(sight.planetBlocks(), minerAt);
+        startSearch(planetBlocks(), minerAt);
         nextChoice_ = now + kChoicePause;
         nextRefresh_ = now + kRefreshPause;
     } else if (now >= nextRefresh_ && lostBlock()) {

@@ -7,6 +7,7 @@
 // of rays, and the bot runs inside the frame a player's phone has to keep short. The old choice stands
 // until the search ends.
 
+#include <functional>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -19,13 +20,13 @@ class Scene;
 
 namespace game {
 
-class BotSight;
-
 class CoreColumn {
   public:
     // Starts a search every few seconds (at once after reset or rethink), and, between searches, lists
     // again what is left once a block of the column broke, at most every half second.
-    void update(eng::Scene& scene, const BotSight& sight, const eng::Vec3& minerAt, double now);
+    // `planetBlocks` is asked only when a search starts.
+    void update(eng::Scene& scene, const std::function<std::vector<Block*>()>& planetBlocks,
+                const eng::Vec3& minerAt, double now);
     // Weighs the next shafts of the search under way, as many as a frame may list blocks; the last one
     // makes the choice.
     void step(eng::Scene& scene);
