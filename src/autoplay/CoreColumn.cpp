@@ -24,8 +24,10 @@ constexpr float kWalkWeight = 1.5f;
 constexpr float kShaftRadius = 0.36f;
 // Another column must save this many blocks to be worth leaving the one being dug.
 constexpr int kSwitchGain = 3;
-// The blocks a frame's part of a search may list before it stops: on the largest planet a shaft or two.
-constexpr size_t kBlocksPerStep = 24;
+// The blocks a frame's part of a search may list before it stops: on the first planet a few shafts, on the
+// largest one a shaft. A shaft's own queries (its capsule, the ray to the core) count as two blocks more.
+constexpr size_t kBlocksPerStep = 8;
+constexpr size_t kShaftQueries = 2;
 
 eng::Ref<Block> refTo(Block* block) {
     return eng::Ref<Block>(std::static_pointer_cast<Block>(block->shared_from_this()));
@@ -125,8 +127,7 @@ float CoreColumn::cost(const eng::Vec3& direction, size_t blocks) const {
 
 size_t CoreColumn::weigh(eng::Scene& scene, const eng::Vec3& direction, float gain) {
     std::vector<Block*> blocks = CoreShaft::blocksToRemove(scene, direction, kShaftRadius);
-    // An empty shaft still cast its rays.
-    size_t listed = std::max<size_t>(blocks.size(), 1);
+    size_t listed = blocks.size() + kShaftQueries;
     float c = cost(direction, blocks.size()) - gain;
     if (haveBest_ && c >= bestCost_)
         return listed;
