@@ -5,6 +5,10 @@
 // wasm frames (emscripten's --profiling-funcs at link time); without them wasm functions show as numbers.
 //
 //   node bench/web-frame-profile.mjs [--site DIR] [--interval US] [--top N] [--save FILE.cpuprofile]
+//                                    [--part TEXT]
+//
+// --part TEXT: the time per frame of the outermost functions whose names hold TEXT (say hookFrame, for
+// the bot's before-frame hook): its median, 95th percentile and worst frame, and the slowest frames.
 
 import fs from 'node:fs';
 import os from 'node:os';
@@ -17,6 +21,7 @@ const site = option('--site', SITE);
 const interval = Number(option('--interval', 200));
 const top = Number(option('--top', 25));
 const saveTo = option('--save', null);
+const part = option('--part', null);
 
 // Named so that its frames can be found on the profile's stacks; counts each WebGL call it is asked to.
 function instrument() {
@@ -113,6 +118,20 @@ function print(title, map, frames, count = top) {
         console.log(`  ${(ms / frames).toFixed(3).padStart(8)} ms/frame  ${name}`);
 }
 
+// A frame's inclusive times nest (a caller holds its callees), so the part's time in a frame is the
+// largest among the matching names.
+function printPart(frames, text) {
+    const times = frames.map((f) => Math.max(0, ...[...f.total].filter(([name]) => name.includes(text)).map(([, ms]) => ms)));
+    const sorted = [...times].sort((a, b) => a - b);
+    const q = (p) => sorted[Math.min(sorted.length - 1, Math.floor(p * (sorted.length - 1)))];
+    const share = times.reduce((a, b) => a + b, 0) / frames.reduce((a, f) => a + f.ms, 0);
+    console.log(`part "${text}": median ${q(0.5).toFixed(3)} p95 ${q(0.95).toFixed(3)} worst ${sorted.at(-1).toFixed(2)} ms per frame, ${(100 * share).toFixed(1)}% of the frames' time`);
+    const slow = times.map((ms, i) => [ms, frames[i]]).sort((a, b) => b[0] - a[0]).slice(0, 5);
+    console.log(`  its slowest frames: ${slow.map(([ms, f]) => `${ms.toFixed(2)} of ${f.ms.toFixed(1)} ms`).join(', ')}`);
+    for (const [ms, f] of slow.slice(0, 2))
+        print(`  a frame where it took ${ms.toFixed(2)} ms (at ${((f.start - frames[0].start) / 1e6).toFixed(2)} s), inclusive`, f.total, 1, 16);
+}
+
 async function main() {
     const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'corebreaker-web-profile-'));
     fs.cpSync(site, copy, { recursive: true });
@@ -151,6 +170,8 @@ async function main() {
         console.log(`profile: ${frames.length} frames seen on the stacks, ${(all / frames.length).toFixed(3)} ms/frame sampled`);
         print('inclusive time per frame', sum(frames.map((f) => f.total)), frames.length, top * 2);
         print('self time per frame', sum(frames.map((f) => f.self)), frames.length);
+        if (part)
+            printPart(frames, part);
         const slowest = [...frames].sort((a, b) => b.ms - a.ms).slice(0, 6);
         for (const f of slowest)
             print(`slow frame: ${f.ms.toFixed(1)} ms (at ${((f.start - profile.startTime) / 1e6).toFixed(2)} s), inclusive`, f.total, 1, 22);

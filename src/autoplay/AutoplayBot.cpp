@@ -92,7 +92,7 @@ void AutoplayBot::beforeFrame() {
     if (engine_.sceneLoads() != seenSceneLoads_)
         beginLevel();
     if (!done_) {
-        BotSight sight(scene());
+        BotSight sight(scene(), &planetBlocks_);
         decide(sight);
         // Between looks too: a search goes on in pieces, one a frame. The level's first column is acted
         // on as soon as it is chosen.
@@ -147,7 +147,7 @@ void AutoplayBot::noteOutcome(LevelOutcome outcome) {
     current_->outcome = outcome;
     current_->seconds = levelTime();
     if (blocksAtStart_ >= 0)
-        current_->blocksBroken = blocksAtStart_ - BotSight(scene()).unbrokenBlockCount();
+        current_->blocksBroken = blocksAtStart_ - BotSight(scene(), &planetBlocks_).unbrokenBlockCount();
 }
 
 void AutoplayBot::reportLevel() {

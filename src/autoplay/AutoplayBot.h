@@ -23,6 +23,7 @@
 
 #include "autoplay/CoreColumn.h"
 #include "autoplay/LevelReport.h"
+#include "autoplay/PlanetBlocks.h"
 #include "engine/math/Math.h"
 #include "engine/platform/InputScriptPlayer.h"
 
@@ -113,6 +114,7 @@ class AutoplayBot : public std::enable_shared_from_this<AutoplayBot> {
     double nextWalk_ = 0.0;
     int walkTurn_ = 0;
     CoreColumn column_;
+    PlanetBlocks planetBlocks_;
     // Blocks broken so far and when the last one broke: a level where nothing breaks is a stuck one.
     int blocksLeft_ = -1;
     double lastProgress_ = 0.0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "autoplay/PlanetBlocks.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
@@ -26,7 +27,7 @@ constexpr size_t kLongestCoverChain = 64;
 
 }  // namespace
 
-BotSight::BotSight(eng::Scene& scene) : scene_(scene) {}
+BotSight::BotSight(eng::Scene& scene, PlanetBlocks* known) : scene_(scene), known_(known) {}
 
 bool BotSight::unbroken(const Block& block) {
     return block.currentHealth() > 0.0f && !block.wasExploded();
@@ -150,10 +151,12 @@ std::optional<eng::Vec3> BotSight::groundInView() const {
 }
 
 std::vector<Block*> BotSight::planetBlocks() const {
-    std::vector<Block*> blocks;
     eng::Node* loaderNode = scene_.find("LevelLoader");
     LevelLoader* loader = loaderNode ? loaderNode->getComponent<LevelLoader>() : nullptr;
     PlanetCreator* planet = loader ? loader->currentPlanet() : nullptr;
+    if (known_)
+        return known_->of(planet);
+    std::vector<Block*> blocks;
     if (planet)
         planet->node().getComponentsInChildren(blocks);
     return blocks;

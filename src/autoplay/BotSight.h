@@ -14,6 +14,7 @@ class Scene;
 namespace game {
 
 class Block;
+class PlanetBlocks;
 
 class BotSight {
   public:
@@ -24,7 +25,8 @@ class BotSight {
         Block* block = nullptr;  // the block the ray meets
     };
 
-    explicit BotSight(eng::Scene& scene);
+    // `known`: the blocks gathered at an earlier look, kept up to date by this sight.
+    explicit BotSight(eng::Scene& scene, PlanetBlocks* known = nullptr);
 
     // Neither broken nor flying off.
     static bool unbroken(const Block& block);
@@ -67,6 +69,7 @@ class BotSight {
     std::optional<Hit> rayFromScreen(eng::Vec2 pixels, const char* layer) const;
 
     eng::Scene& scene_;
+    PlanetBlocks* known_;
 };
 
 }  // namespace game
