@@ -127,6 +127,7 @@ $dynCall
         -sUSE_SDL=0
         -sALLOW_MEMORY_GROWTH=1
         -sINITIAL_MEMORY=33554432
+        -sMALLOC=emmalloc
         -sINVOKE_RUN=0
         # main returning (a content error) or the game ending reaches Module.onExit with its code.
         -sEXIT_RUNTIME=1
