@@ -6,12 +6,25 @@
 
 namespace eng {
 
+namespace {
+
+void withSdlError(std::string* error, const std::string& what) {
+    if (error)
+        *error = what + ": " + SDL_GetError();
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* error) {
-    auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
-        if (error)
-            *error = what + ": " + SDL_GetError();
+    if (!startVideo(config, error))
         return nullptr;
-    };
+    std::unique_ptr<Window> window = create(config, error);
+    if (!window || !window->makeContext(config, error))
+        return nullptr;
+    return window;
+}
+
+bool Window::startVideo(const WindowConfig& config, std::string* error) {
     if (config.offscreen)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     // Our own ES 3 context through EGL everywhere, the way phones and browsers get theirs.
@@ -25,8 +38,13 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     // a phone held upright.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return fail("cannot start SDL video");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
+        return true;
+    withSdlError(error, "cannot start SDL video");
+    return false;
+}
+
+std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -43,14 +61,22 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     window->offscreen_ = config.offscreen;
     window->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        config.width, config.height, flags);
-    if (!window->window_)
-        return fail("cannot open a window");
-    window->context_ = SDL_GL_CreateContext(window->window_);
-    if (!window->context_)
-        return fail("cannot create an OpenGL ES 3.0 context");
-    SDL_GL_MakeCurrent(window->window_, window->context_);
-    SDL_GL_SetSwapInterval(config.vsync && !config.offscreen ? 1 : 0);
+    if (!window->window_) {
+        withSdlError(error, "cannot open a window");
+        return nullptr;
+    }
     return window;
+}
+
+bool Window::makeContext(const WindowConfig& config, std::string* error) {
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        withSdlError(error, "cannot create an OpenGL ES 3.0 context");
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    SDL_GL_SetSwapInterval(config.vsync && !config.offscreen ? 1 : 0);
+    return true;
 }
 
 Window::~Window() {

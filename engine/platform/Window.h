@@ -43,6 +43,11 @@ class Window {
   public:
     // Opens the window and makes its GL context current. Returns nullptr and fills `error` on failure.
     static std::unique_ptr<Window> open(const WindowConfig& config, std::string* error = nullptr);
+    // The same in three steps, for a host that hands the thread back between them (a browser's page, where
+    // each takes tens of milliseconds on a slow phone): SDL's video, the window, then its context.
+    static bool startVideo(const WindowConfig& config, std::string* error = nullptr);
+    static std::unique_ptr<Window> create(const WindowConfig& config, std::string* error = nullptr);
+    bool makeContext(const WindowConfig& config, std::string* error = nullptr);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

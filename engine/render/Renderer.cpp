@@ -450,35 +450,17 @@ void Renderer::Gpu::uploadInstances(const RenderFrame& frame) {
                     instances.data());
 }
 
-// The screen's quads (text, buttons, pictures) mostly stand still: of a frame with as many corners as
-// the last one, only the stretch from the first to the last corner that changed is sent.
+// The screen's quads (text, buttons, pictures) mostly stand still: the same corners as the last frame's
+// are not sent again. Changed ones go to new storage (not written over where the GPU may still read).
 void Renderer::Gpu::uploadQuads(const RenderFrame& frame) {
     ensureQuadIndices(frame.quadCount());
     const std::vector<QuadVertex>& quads = frame.quadVertices;
-    const size_t count = quads.size();
+    const size_t bytes = quads.size() * sizeof(QuadVertex);
+    if (quads.size() == uploadedQuads.size() && std::memcmp(quads.data(), uploadedQuads.data(), bytes) == 0)
+        return;
+    uploadedQuads = quads;
     glBindBuffer(GL_ARRAY_BUFFER, quadVertices);
-    if (count != uploadedQuads.size()) {
-        uploadedQuads = quads;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(QuadVertex)), quads.data(),
-                     GL_STREAM_DRAW);
-        return;
-    }
-    auto differs = [&](size_t i) {
-        return std::memcmp(&quads[i], &uploadedQuads[i], sizeof(QuadVertex)) != 0;
-    };
-    size_t first = 0;
-    while (first < count && !differs(first))
-        ++first;
-    if (first == count)
-        return;
-    size_t end = count;
-    while (end > first + 1 && !differs(end - 1))
-        --end;
-    std::copy(quads.begin() + static_cast<std::ptrdiff_t>(first),
-              quads.begin() + static_cast<std::ptrdiff_t>(end),
-              uploadedQuads.begin() + static_cast<std::ptrdiff_t>(first));
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(QuadVertex)),
-                    static_cast<GLsizeiptr>((end - first) * sizeof(QuadVertex)), &quads[first]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), quads.data(), GL_STREAM_DRAW);
 }
 
 void Renderer::Gpu::ensureQuadIndices(size_t quads) {
@@ -550,18 +532,12 @@ Renderer::Gpu::MergedBuffers& Renderer::Gpu::mergedBuffers(size_t index) {
     return merged[index];
 }
 
-// A batch whose parts moved (the miner walking) has new corners but most often the same indices and as
-// many corners: its buffers are written over in place, and the indices left as they are.
+// A batch whose parts moved (the miner walking) has new corners but most often the same indices: those
+// are left as they are.
 void Renderer::Gpu::uploadMerged(const MergedBatch& batch, MergedBuffers& buffers) {
-    const size_t vertexBytes = batch.vertices.size() * sizeof(MergedVertex);
     glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
-    if (vertexBytes == buffers.vertexBytes && vertexBytes > 0) {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), batch.vertices.data());
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), batch.vertices.data(),
-                     GL_STATIC_DRAW);
-        buffers.vertexBytes = vertexBytes;
-    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(MergedVertex)),
+                 batch.vertices.data(), GL_STATIC_DRAW);
     if (batch.indices == buffers.indexCopy)
         return;
     buffers.indexCopy = batch.indices;

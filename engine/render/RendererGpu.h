@@ -49,7 +49,6 @@ struct Renderer::Gpu {
     struct MergedBuffers {
         GLuint vao = 0, vertices = 0, indices = 0;
         uint64_t version = 0;
-        size_t vertexBytes = 0;
         std::vector<uint32_t> indexCopy;  // what `indices` holds
     };
     std::vector<MergedBuffers> merged;

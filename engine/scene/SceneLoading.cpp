@@ -46,16 +46,15 @@ bool SceneLoading::step() {
             continue;
         }
         if (expanded_.insert(name).second) {
-            size_t before = pending_.size();
             try {
                 nlohmann::json& file = read_[name] = content.readJson(Content::templateFile(name));
                 listTemplatesNamedIn(file);
             } catch (const ContentError&) {
                 read_.erase(name);
             }
-            // The ones it names go first, each in a step of its own.
-            if (pending_.size() != before)
-                return false;
+            // The ones it names go first, each in a step of its own; then it is built, in a step apart
+            // from its reading, as the largest take tens of milliseconds for each on a slow phone.
+            return false;
         }
         pending_.pop_back();
         loadAhead(name);

@@ -39,6 +39,15 @@ eng::Vec2 screenSize(const Options& options) {
     return options.headless ? eng::Vec2(1080.0f, 1920.0f) : eng::Vec2(450.0f, 800.0f);
 }
 
+eng::WindowConfig windowConfig(const Options& options) {
+    eng::WindowConfig config;
+    eng::Vec2 size = screenSize(options);
+    config.width = static_cast<int>(size.x);
+    config.height = static_cast<int>(size.y);
+    config.offscreen = options.headless;
+    return config;
+}
+
 eng::EngineConfig engineConfig(const Options& options) {
     eng::EngineConfig config;
     config.fixedDelta = options.dt;
@@ -106,7 +115,7 @@ int GameRunner::start() {
     if (int code = prepare(); code != 0)
         return code;
     loading_ = std::make_unique<eng::SceneLoading>(*engine_, options_.scene);
-    uploadingAhead_ = renderer_ && !options_.headless;
+    uploadingAhead_ = needsPictures() && !options_.headless;
     return 0;
 }
 
@@ -114,6 +123,8 @@ int GameRunner::start() {
 // at a time, then what its first frame draws a mesh or picture at a time. A content fault ends the run as
 // it would in the first frame.
 eng::LoopStep GameRunner::startUpStep() {
+    if (windowStep_ != WindowStep::Open)
+        return openWindowStep();
     try {
         if (warmUp_ && warmUp_->stepHereWithoutThread())
             return eng::LoopStep::Next;
@@ -281,8 +292,8 @@ int GameRunner::prepare() {
     applySwitches(options_, engine_->content());
     if (options_.autoplay)
         makeBot();
-    if (needsPictures() && !openWindow())
-        return 1;
+    if (needsPictures())
+        windowStep_ = WindowStep::Video;
     hookFrame();
     return 0;
 }
@@ -310,23 +321,45 @@ bool GameRunner::needsPictures() const {
     return !options_.headless || !options_.screenshot.empty();
 }
 
-bool GameRunner::openWindow() {
-    eng::WindowConfig config;
-    eng::Vec2 size = screenSize(options_);
-    config.width = static_cast<int>(size.x);
-    config.height = static_cast<int>(size.y);
-    config.offscreen = options_.headless;
+// SDL's video, the window, its GL context and the renderer, a start-up step each: on a slow phone each
+// is tens of milliseconds of one browser task.
+eng::LoopStep GameRunner::openWindowStep() {
     std::string error;
-    window_ = eng::Window::open(config, &error);
-    if (!window_) {
-        std::fprintf(stderr, "corebreaker: cannot open a window: %s\n", error.c_str());
-        return false;
+    bool ok = true;
+    switch (windowStep_) {
+        case WindowStep::Video:
+            ok = eng::Window::startVideo(windowConfig(options_), &error);
+            windowStep_ = WindowStep::Window;
+            break;
+        case WindowStep::Window:
+            window_ = eng::Window::create(windowConfig(options_), &error);
+            ok = window_ != nullptr;
+            windowStep_ = WindowStep::Context;
+            break;
+        case WindowStep::Context:
+            ok = window_->makeContext(windowConfig(options_), &error);
+            windowStep_ = WindowStep::Renderer;
+            break;
+        case WindowStep::Renderer:
+        case WindowStep::Open:
+            makeRenderer();
+            windowStep_ = WindowStep::Open;
+            break;
     }
+    if (ok)
+        return eng::LoopStep::Next;
+    std::fprintf(stderr, "corebreaker: cannot open a window: %s\n", error.c_str());
+    window_.reset();
+    failure_ = 1;
+    return eng::LoopStep::Stop;
+}
+
+void GameRunner::makeRenderer() {
     engine_->setScreenSize(window_->drawableSize());
     renderer_ = std::make_unique<eng::Renderer>(engine_->content().root(), options_.msaa);
     renderer_->collector().setCulling(!options_.drawAll);
     warmUp_ = std::make_unique<eng::RendererWarmUp>(*window_, *renderer_, window_->drawableSize());
-    return true;
+    hookRender();
 }
 
 void GameRunner::endWarmUp() {
@@ -349,17 +382,20 @@ void GameRunner::hookFrame() {
             logicStarted_ = eng::wallSeconds();
         }
     };
-    // Headless runs draw nothing on the way; a screenshot draws the last frame once, at the end.
-    if (renderer_ && !options_.headless) {
-        engine_->render = [this](eng::Scene& scene) {
-            double started = eng::wallSeconds();
-            renderer_->plan(scene, engine_->screenSize());
-            endWarmUp();
-            renderer_->draw();
-            window_->swap();
-            renderSeconds_ = eng::wallSeconds() - started;
-        };
-    }
+}
+
+// Headless runs draw nothing on the way; a screenshot draws the last frame once, at the end.
+void GameRunner::hookRender() {
+    if (options_.headless)
+        return;
+    engine_->render = [this](eng::Scene& scene) {
+        double started = eng::wallSeconds();
+        renderer_->plan(scene, engine_->screenSize());
+        endWarmUp();
+        renderer_->draw();
+        window_->swap();
+        renderSeconds_ = eng::wallSeconds() - started;
+    };
 }
 
 // Feeds the platform's events for the coming frame. A window in the background holds the game still.

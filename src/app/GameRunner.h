@@ -56,9 +56,11 @@ class GameRunner {
     bool contentFolderReady() const;
     void makeBot();
     bool needsPictures() const;
-    bool openWindow();
+    eng::LoopStep openWindowStep();
+    void makeRenderer();
     void hookFrame();
-    bool startingUp() const { return loading_ || uploadingAhead_; }
+    void hookRender();
+    bool startingUp() const { return windowStep_ != WindowStep::Open || loading_ || uploadingAhead_; }
     eng::LoopStep startUpSlice();
     eng::LoopStep startUpStep();
     eng::LoopStep advanceFirstStep();
@@ -81,6 +83,8 @@ class GameRunner {
     const Options options_;
     std::unique_ptr<eng::Engine> engine_;
     std::unique_ptr<eng::Window> window_;
+    // The window opens in start-up steps of its own, before the scene loads (it sizes the screen).
+    enum class WindowStep { Video, Window, Context, Renderer, Open } windowStep_ = WindowStep::Open;
     std::unique_ptr<eng::Renderer> renderer_;
     // Until the first frame is drawn: the driver's warm-up while the scene loads.
     std::unique_ptr<eng::RendererWarmUp> warmUp_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -83,6 +84,19 @@ TEST(FaultRunWindow, ASpoiledAssetIsFoundBeforeUse) {
                       std::string::npos);
         }
     }
+}
+
+// The window opens in the start-up's first steps: one that cannot open ends the run before the scene
+// loads, as a failure (exit 1) with its one line, and nothing is saved.
+TEST(FaultRun, AWindowThatCannotOpenEndsTheRunBeforeTheScene) {
+    std::string dir = eng::TestEngine::makeTempDir();
+    ASSERT_EQ(setenv("SDL_VIDEODRIVER", "no-such-driver", 1), 0);
+    RunResult run = runBinary({"--frames", "30", "--data-dir", dir + "/data"});
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find("corebreaker: cannot open a window: cannot start SDL video"), std::string::npos)
+        << run.errors;
+    EXPECT_FALSE(fs::exists(dir + "/data/dataInt1.dat"));
 }
 
 }  // namespace

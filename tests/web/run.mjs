@@ -616,6 +616,49 @@ test('a bad option or content error shows the game\'s message on the page', asyn
     check(faults.length === 0, faults.join('; '));
 });
 
+test('a browser without WebGL 2, or with it switched off, is told so and starts no game', async (t) => {
+    // The page makes no context of its own to find out: a missing interface it sees at once, a refused
+    // context only when the game's own context fails.
+    const cases = [
+        { what: 'no WebGL 2', hide: () => { delete window.WebGL2RenderingContext; }, exits: false },
+        {
+            what: 'WebGL 2 switched off',
+            hide: () => {
+                const getContext = HTMLCanvasElement.prototype.getContext;
+                HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+                    return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+                };
+            },
+            exits: true,
+        },
+    ];
+    const { browser } = await t.launch();
+    const faults = [];
+    for (const { what, hide, exits } of cases) {
+        const page = await phonePage(browser);
+        await page.evaluateOnNewDocument(hide);
+        await openGame(page, gameUrl(t.url));
+        if (exits)
+            await waitForExit(page, 20_000);
+        const shown = await page.evaluate(() => ({
+            visible: getComputedStyle(document.getElementById('failure')).display !== 'none',
+            title: document.getElementById('failure-title').textContent,
+            text: document.getElementById('failure-text').textContent,
+        }));
+        const state = await gameState(page);
+        if (!shown.visible || shown.title !== 'This browser cannot show the game')
+            faults.push(`${what}: the page says "${shown.title}: ${shown.text}"`);
+        else if (!shown.text.startsWith('The game draws with WebGL 2'))
+            faults.push(`${what}: the page says "${shown.text}"`);
+        if (state.times.firstFrame !== null)
+            faults.push(`${what}: the game showed its first frame behind the message`);
+        if (exits && state.exitCode !== 1)
+            faults.push(`${what}: exit code ${state.exitCode}, not 1`);
+        await page.close();
+    }
+    check(faults.length === 0, faults.join('; '));
+});
+
 // ---------------------------------------------------------------------------------------------------
 
 function copySite() {
