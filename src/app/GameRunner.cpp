@@ -187,6 +187,9 @@ eng::LoopStep GameRunner::frame() {
         return startUpSlice();
     if (runOver())
         return eng::LoopStep::Stop;
+    // The frame targets' check waits for the GPU process: a task of its own, after a frame was shown.
+    if (framesDone_ > 0 && renderer_ && renderer_->checkFrameTargets())
+        return eng::LoopStep::Busy;
     // A frame begun during the start-up has had its platform's events.
     Platform platform = stepBegun_ ? Platform::Run : pumpPlatform();
     if (platform == Platform::Quit)
