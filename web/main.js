@@ -458,19 +458,6 @@
         script.onerror = () => fail('The game could not be loaded',
             'corebreaker.js did not arrive. Check the connection and reload.');
         document.body.appendChild(script);
-        // Made while the files download, when the page idles, not in the game's start-up (a slowed
-        // phone takes 60-100 ms for it): SDL takes the sound output it finds in Module.SDL2.
-        setTimeout(openSoundOutput, 0);
-    }
-    function openSoundOutput() {
-        const Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context || Module.SDL2)
-            return;
-        const context = new Context();
-        Module.SDL2 = { audioContext: context };
-        // As SDL does for an output it makes: a page may sound only once the player has touched it.
-        for (const name of ['keydown', 'mousedown', 'touchstart', 'touchend'])
-            document.addEventListener(name, () => context.state === 'suspended' && context.resume());
     }
 
     // Once the notice's picture is painted: the browser's own word for it where it reports its largest
