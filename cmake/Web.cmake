@@ -109,24 +109,36 @@ function(corebreaker_web_executable target)
     file(WRITE "${library_funcs}" [=[$autoResumeAudioContext
 $dynCall
 ]=])
+    # The package is made from a mirror of content/ whose pictures brotli can pack better
+    # (scripts/web_content.py); the pixels are the same.
+    set(packed_content "${CMAKE_CURRENT_BINARY_DIR}/web-content")
+    file(GLOB_RECURSE content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
+    add_custom_command(OUTPUT "${packed_content}.stamp"
+        COMMAND python3 "${CMAKE_SOURCE_DIR}/scripts/web_content.py" "${CMAKE_SOURCE_DIR}/content" "${packed_content}"
+        COMMAND ${CMAKE_COMMAND} -E touch "${packed_content}.stamp"
+        DEPENDS ${content} "${CMAKE_SOURCE_DIR}/scripts/web_content.py"
+        COMMENT "Mirroring the content for the browser's package")
+    add_custom_target(${target}_content DEPENDS "${packed_content}.stamp")
+    add_dependencies(${target} ${target}_content)
     # What web/late-content.txt names is left out of the package: scripts/web puts it in a second one,
     # which the page fetches after the first frame.
     file(STRINGS "${CMAKE_SOURCE_DIR}/web/late-content.txt" late_lines)
     set(late_options)
     foreach(line ${late_lines})
         if(NOT line MATCHES "^#" AND NOT line STREQUAL "")
-            list(APPEND late_options "--exclude-file=${CMAKE_SOURCE_DIR}/content/${line}")
+            list(APPEND late_options "--exclude-file=${packed_content}/${line}")
         endif()
     endforeach()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/late-content.txt")
     set_target_properties(${target} PROPERTIES SUFFIX ".js")
     target_link_options(${target} PRIVATE
-        "--preload-file=${CMAKE_SOURCE_DIR}/content@/content"
+        "--preload-file=${packed_content}@/content"
         ${late_options}
         -sENVIRONMENT=web
         -sUSE_SDL=0
         -sALLOW_MEMORY_GROWTH=1
         -sINITIAL_MEMORY=33554432
+        -sMALLOC=emmalloc
         -sINVOKE_RUN=0
         # main returning (a content error) or the game ending reaches Module.onExit with its code.
         -sEXIT_RUNTIME=1
@@ -134,6 +146,5 @@ $dynCall
         "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','ccall']"
         -lidbfs.js)
     # Rebuild the package when content changes: the linker reads it, CMake does not know.
-    file(GLOB_RECURSE content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${content})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${packed_content}.stamp")
 endfunction()

@@ -289,9 +289,10 @@ std::atomic<uint64_t> RenderCollector::lastMergedVersion_{0};
 
 const RenderCollector::PlacedBatch& RenderCollector::placedFor(const MeshBatch& batch, const MeshData& mesh) {
     PlacedBatch& last = placedBatches_[{batch.meshId, batch.textureId}];
-    const bool same = last.mesh == &mesh && last.instances.size() == batch.instances.size() &&
-                      std::memcmp(last.instances.data(), batch.instances.data(),
-                                  batch.instances.size() * sizeof(InstanceData)) == 0;
+    const bool same =
+        last.mesh == &mesh && last.instances.size() == batch.instances.size() &&
+        (batch.instances.empty() || std::memcmp(last.instances.data(), batch.instances.data(),
+                                                batch.instances.size() * sizeof(InstanceData)) == 0);
     if (same)
         return last;
     ++last.placings;

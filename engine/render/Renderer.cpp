@@ -465,7 +465,8 @@ void Renderer::Gpu::uploadQuads(const RenderFrame& frame) {
     ensureQuadIndices(frame.quadCount());
     const std::vector<QuadVertex>& quads = frame.quadVertices;
     const size_t bytes = quads.size() * sizeof(QuadVertex);
-    if (quads.size() == uploadedQuads.size() && std::memcmp(quads.data(), uploadedQuads.data(), bytes) == 0)
+    if (quads.size() == uploadedQuads.size() &&
+        (bytes == 0 || std::memcmp(quads.data(), uploadedQuads.data(), bytes) == 0))
         return;
     uploadedQuads = quads;
     glBindBuffer(GL_ARRAY_BUFFER, quadVertices);
