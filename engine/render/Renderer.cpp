@@ -241,15 +241,24 @@ void Renderer::Gpu::resize(int w, int h, int samples) {
     glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        faults.push_back("renderer: the multisampled frame target is incomplete");
     glBindRenderbuffer(GL_RENDERBUFFER, frameColor);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor);
+    targetsUnchecked = true;
+    drewFrame = false;
+}
+
+void Renderer::Gpu::checkTargets() {
+    if (!targetsUnchecked)
+        return;
+    targetsUnchecked = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        faults.push_back("renderer: the multisampled frame target is incomplete");
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         faults.push_back("renderer: the frame target is incomplete");
-    drewFrame = false;
 }
 
 Renderer::Gpu::Mesh& Renderer::Gpu::meshFor(int id) {
@@ -617,7 +626,21 @@ void Renderer::draw() {
 #ifdef __EMSCRIPTEN__
     // Pictures first drawn once the game runs are decoded by the browser, off the main thread.
     gpu_->picturesInBackground = true;
+#else
+    gpu_->checkTargets();
 #endif
+    logFaults();
+}
+
+bool Renderer::checkFrameTargets() {
+    if (!gpu_ || !gpu_->targetsUnchecked)
+        return false;
+    gpu_->checkTargets();
+    logFaults();
+    return true;
+}
+
+void Renderer::logFaults() {
     for (const std::string& fault : gpu_->faults)
         Log::error(fault);
     gpu_->faults.clear();

@@ -58,6 +58,11 @@ class Renderer {
     // frame uploads whatever it needs that was not there yet, as always). Needs the GL context.
     bool uploadAhead(Scene& scene, Vec2 drawableSize);
 
+    // Whether the frame targets made since the last check are complete, logged as draw() logs faults.
+    // Natively draw() asks; in the browser the answer waits for the GPU process, so the host asks in a
+    // moment of its own (after the first frame, after a resize). True when it asked.
+    bool checkFrameTargets();
+
     // Writes the last rendered frame as a PNG (rows in picture order). False when nothing was drawn yet
     // or the file cannot be written.
     bool writeScreenshot(const std::string& pngPath);
@@ -67,6 +72,7 @@ class Renderer {
     Gpu& gpu();  // made on first use
     // The GL half of render(); `font` is the text atlas to upload when the frame has quads.
     void drawFrame(const RenderFrame& frame, const Font* font);
+    void logFaults();
 
     struct Upload {
         enum class Kind { Mesh, ScaledPicture, ScreenPicture } kind;

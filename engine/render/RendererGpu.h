@@ -81,7 +81,11 @@ struct Renderer::Gpu {
     void startPrograms();
     bool programsLinked() const;
     void createPrograms();
+    // resize() makes the targets; checkTargets() asks the driver whether they are complete, which waits
+    // for it (tens of milliseconds in a browser), so a host may leave it for a moment when nothing waits.
     void resize(int w, int h, int samples);
+    bool targetsUnchecked = false;
+    void checkTargets();
     Mesh& meshFor(int id);
     Mesh makeMesh(const MeshData& data);
     // Pictures on meshes and in the world are seen at any distance and need mipmaps; pictures on the

@@ -110,7 +110,8 @@ Renderer::WarmUpState Renderer::warmUpStep(Vec2 drawableSize, bool finish) {
             warming_ = Warming::Targets;
             return WarmUpState::Busy;
         case Warming::Targets: {
-            // Asking whether the targets are complete waits for the driver: a piece of its own.
+            // Whether they are complete is asked later (Renderer::checkFrameTargets): the answer waits
+            // for the driver.
             Vec2 size = glm::max(drawableSize, Vec2(1.0f));
             gpu().resize(static_cast<int>(size.x), static_cast<int>(size.y), samples_);
             warming_ = Warming::Frame;

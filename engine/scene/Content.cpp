@@ -4,6 +4,7 @@
 #include "engine/scene/Clone.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneBuild.h"
 
 namespace eng {
 
@@ -194,19 +195,12 @@ void Content::checkTemplateName(const std::string& name) {
 }
 
 void Content::buildScene(Scene& scene, std::string_view sceneName) {
-    std::string relative = sceneFile(sceneName);
-    json j = readJson(relative);
-    if (!j.is_object() || !j.contains("nodes") || !j["nodes"].is_array())
-        throw ContentError(relative + ": a scene file is {\"nodes\": [...]}");
-    std::vector<JsonFieldReader::PendingReference> references;
-    std::vector<std::shared_ptr<Node>> topLevel;
-    for (const json& entry : j["nodes"])
-        topLevel.push_back(buildNode(entry, relative, references));
-    for (auto& node : topLevel)
-        scene.attachTree(node);
-    resolve(scene.root(), references);
-    for (auto& node : topLevel)
-        scene.createComponents(*node);
+    SceneBuild build(*this, scene, std::string(sceneName));
+    while (!build.step()) {
+    }
+}
+
+void Content::sceneBuilt() {
     std::erase_if(overrides_, [](const FieldOverride& o) { return o.firstSceneOnly; });
 }
 

@@ -51,7 +51,10 @@ class Content {
     static std::string templateFile(std::string_view name);
     // Builds the nodes of the scene file `sceneName` into `scene` and creates their components in file
     // order: "Main" is scenes/Main.json. Throws ContentError.
+    // (SceneBuild does it in pieces.)
     void buildScene(Scene& scene, std::string_view sceneName);
+    // Called by a scene's build once it is done: overrides meant for the first scene end.
+    void sceneBuilt();
     // Reads and parses a JSON file below the content folder. Throws ContentError.
     nlohmann::json readJson(const std::string& relative) const;
     bool sceneExists(std::string_view sceneName) const;

@@ -6,6 +6,7 @@
 
 #include "engine/scene/Content.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/SceneBuild.h"
 
 namespace eng {
 
@@ -20,6 +21,8 @@ bool mayNameTemplate(const std::string& text) {
 
 SceneLoading::SceneLoading(Engine& engine, std::string sceneName)
     : engine_(engine), sceneName_(std::move(sceneName)) {}
+
+SceneLoading::~SceneLoading() = default;
 
 bool SceneLoading::step() {
     if (built_)
@@ -60,7 +63,12 @@ bool SceneLoading::step() {
         loadAhead(name);
         return false;
     }
-    engine_.loadSceneNow(sceneName_);
+    // The scene itself, a top-level node at a time, as Engine::loadSceneNow would build it at once.
+    if (!build_)
+        build_ = std::make_unique<SceneBuild>(content, engine_.resetScene(sceneName_), sceneName_);
+    if (!build_->step())
+        return false;
+    build_.reset();
     built_ = true;
     return true;
 }

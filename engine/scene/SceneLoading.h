@@ -1,8 +1,8 @@
 #pragma once
 // Loads a scene a piece at a time, so that a host with a frame to keep (a browser's page, a loading
 // screen) gets the thread back between the pieces: each step() reads one file or builds one of the
-// templates the scene names (the templates those name first), and the last builds the scene itself
-// from the templates now cached, as Engine::loadSceneNow would.
+// templates the scene names (the templates those name first), and the last ones build the scene
+// itself from the templates now cached (see SceneBuild), as Engine::loadSceneNow would.
 //
 //   eng::SceneLoading loading(engine, "Main");
 //   while (!loading.step()) { ... hand the frame back ... }
@@ -13,6 +13,7 @@
 // it where the scene uses it, as it would have without the head start.
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,10 +23,12 @@
 namespace eng {
 
 class Engine;
+class SceneBuild;
 
 class SceneLoading {
   public:
     SceneLoading(Engine& engine, std::string sceneName);
+    ~SceneLoading();
 
     // One piece of the work; true once the scene is built (later calls do nothing and say true).
     // Throws ContentError as Engine::loadSceneNow does.
@@ -47,6 +50,7 @@ class SceneLoading {
     std::set<std::string> templateFiles_;  // the names of the templates' files, listed once
     std::set<std::string> expanded_;
     std::map<std::string, nlohmann::json> read_;  // files of templates listed but not loaded yet
+    std::unique_ptr<SceneBuild> build_;
 };
 
 }  // namespace eng

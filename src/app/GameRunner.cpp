@@ -187,6 +187,11 @@ eng::LoopStep GameRunner::frame() {
         return startUpSlice();
     if (runOver())
         return eng::LoopStep::Stop;
+    // The frame targets' check waits for the GPU process, which is busy for a while after the first
+    // frames with its own first-time work: a task of its own, half a second in.
+    constexpr int kFramesBeforeTargetCheck = 30;
+    if (framesDone_ >= kFramesBeforeTargetCheck && renderer_ && renderer_->checkFrameTargets())
+        return eng::LoopStep::Busy;
     // A frame begun during the start-up has had its platform's events.
     Platform platform = stepBegun_ ? Platform::Run : pumpPlatform();
     if (platform == Platform::Quit)

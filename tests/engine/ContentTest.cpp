@@ -174,8 +174,8 @@ TEST_F(ContentFiles, FaultsAreReportedWithTheirPlace) {
         }
 }
 
-// Each template in a step of its own, the ones a template names before it, the scene last; a string that
-// only looks like a template's name (here a broken one's) is no fault of a scene that never uses it.
+// Each template in a step of its own, the ones a template names before it, the scene after them; a string
+// that only looks like a template's name (here a broken one's) is no fault of a scene that never uses it.
 // Templates in folders of their own are known by their path.
 TEST_F(ContentFiles, ASceneLoadedInStepsBuildsItsTemplatesFirstOneAtATime) {
     write("templates/parts/Inner.json", R"({"name": "Inner"})");
@@ -191,8 +191,10 @@ TEST_F(ContentFiles, ASceneLoadedInStepsBuildsItsTemplatesFirstOneAtATime) {
     while (!loading.step()) {
         ++steps;
         ASSERT_LT(steps, 20);
-        EXPECT_FALSE(e->scene().find("A")) << "the scene is built last";
         int now = content.hasTemplate("parts/Inner") + content.hasTemplate("Outer");
+        if (e->scene().find("A")) {
+            EXPECT_EQ(now, 2) << "the scene is built after its templates";
+        }
         EXPECT_LE(now - cached, 1) << "never two templates in one step";
         cached = now;
         if (content.hasTemplate("Outer")) {
