@@ -33,21 +33,23 @@ class MixerSoundClip : public SoundClip {
     std::vector<unsigned char> samples_;
 };
 
-struct OutputSpec {
+// The mixer's output: what every decoded sound is converted to.
+struct OutputFormat {
     int frequency = 0;
-    Uint16 format = 0;
+    Uint16 sampleFormat = 0;
     int channels = 0;
 };
 
-OutputSpec outputSpec() {
-    OutputSpec spec;
-    Mix_QuerySpec(&spec.frequency, &spec.format, &spec.channels);
-    return spec;
+OutputFormat outputFormat() {
+    OutputFormat output;
+    Mix_QuerySpec(&output.frequency, &output.sampleFormat, &output.channels);
+    return output;
 }
 
 float secondsOf(const Mix_Chunk& chunk) {
-    const OutputSpec spec = outputSpec();
-    double bytesPerSecond = double(spec.frequency) * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8);
+    const OutputFormat output = outputFormat();
+    double bytesPerSecond =
+        double(output.frequency) * output.channels * (SDL_AUDIO_BITSIZE(output.sampleFormat) / 8);
     return bytesPerSecond > 0 ? float(chunk.alen / bytesPerSecond) : 0.0f;
 }
 
@@ -137,7 +139,8 @@ std::shared_ptr<const SoundClip> MixerAudioDevice::decodeHere(const std::string&
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
     if (!chunk)
         throw std::runtime_error(Mix_GetError());
-    float peak = outputSpec().format == AUDIO_S16SYS ? peakOf16BitSamples(chunk->abuf, chunk->alen) : 1.0f;
+    float peak =
+        outputFormat().sampleFormat == AUDIO_S16SYS ? peakOf16BitSamples(chunk->abuf, chunk->alen) : 1.0f;
     return std::make_shared<MixerSoundClip>(file, secondsOf(*chunk), peak, chunk);
 }
 
@@ -145,8 +148,8 @@ std::shared_ptr<const SoundClip> MixerAudioDevice::decodeHere(const std::string&
 // cannot decode (a format it does not know) is decoded here after all.
 std::shared_ptr<const SoundClip> MixerAudioDevice::decodedByBrowser(const std::string& file) {
     if (!BrowserSoundDecoder::started(file)) {
-        const OutputSpec spec = outputSpec();
-        BrowserSoundDecoder::start(file, WaveCheck::readSound(file), spec.frequency, spec.channels);
+        const OutputFormat output = outputFormat();
+        BrowserSoundDecoder::start(file, WaveCheck::readSound(file), output.frequency, output.channels);
         return nullptr;
     }
     BrowserSoundDecoder::Outcome outcome = BrowserSoundDecoder::take(file);
@@ -165,7 +168,7 @@ std::shared_ptr<const SoundClip> MixerAudioDevice::decodedByBrowser(const std::s
 // browser's samples are 16-bit, so only an output of 16-bit samples takes them.
 bool MixerAudioDevice::decodesInBackground() const {
 #ifdef __EMSCRIPTEN__
-    return outputSpec().format == AUDIO_S16SYS;
+    return outputFormat().sampleFormat == AUDIO_S16SYS;
 #else
     return false;
 #endif
