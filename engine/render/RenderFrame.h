@@ -27,25 +27,37 @@ struct MeshBatch {
     std::vector<InstanceData> instances;
 };
 
-// A corner of a mesh already placed in the world, with its instance's colours.
+// A corner of a mesh in a merged batch, as the mesh has it, with the place of its part in the batch's
+// list counted from 1 (0 is what an instanced corner reads: no part).
 struct MergedVertex {
     Vec3 position;
     Vec3 normal;
     Vec2 uv;
-    Vec4 color;
-    Vec4 emission;
+    float part = 0.0f;
+};
+
+// Where a merged part stands and how it looks, as the vertex shader reads it: the rows of its model
+// matrix (whose fourth row is always 0 0 0 1), its colour, and its emission with w 1 when the part shows
+// the batch's picture.
+struct MergedPart {
+    Vec4 rows[3]{Vec4(0.0f), Vec4(0.0f), Vec4(0.0f)};
+    Vec4 color{1.0f};
+    Vec4 emission{0.0f};
 };
 
 // Opaque meshes drawn only once or twice in the frame (a miner's parts, a few props) would each cost a
-// draw of their own; their vertices are placed on the CPU and drawn together, one draw per texture.
+// draw of their own; they are drawn together, one draw for up to kMaxParts parts that show at most one
+// picture. Their corners stay as the meshes have them, so the GPU's copy is made again only when the
+// list of meshes changes; where each part stands goes up each frame as a small uniform array.
 struct MergedBatch {
+    static constexpr size_t kMaxParts = 40;  // 5 vectors each: well inside the 256 a GPU has at least
     int textureId = 0;
     int instanceCount = 0;
     std::vector<MergedVertex> vertices;
     std::vector<uint32_t> indices;
-    // Names what the batch holds: one planned with the version of a batch planned before, at the same
-    // place in its frame's list, holds the same corners and indices, so a GPU copy of it can stay.
-    // 0 names nothing.
+    std::vector<MergedPart> parts;  // this frame's, in the order the corners name them
+    // Names the corners and indices: one planned with the version of a batch planned before, at the
+    // same place in its frame's list, holds the same, so a GPU copy of them can stay. 0 names nothing.
     uint64_t version = 0;
 };
 

@@ -160,6 +160,7 @@ void Renderer::Gpu::createPrograms() {
     mesh.lightColor = glGetUniformLocation(mesh.id, "uLightColor");
     mesh.ambient = glGetUniformLocation(mesh.id, "uAmbient");
     mesh.eye = glGetUniformLocation(mesh.id, "uEye");
+    mesh.parts = glGetUniformLocation(mesh.id, "uParts");
     mesh.texture = glGetUniformLocation(mesh.id, "uTexture");
     mesh.textured = glGetUniformLocation(mesh.id, "uTextured");
     mesh.cutout = glGetUniformLocation(mesh.id, "uCutout");
@@ -525,7 +526,8 @@ void Renderer::Gpu::drawMeshes(const std::vector<MeshBatch*>& batches, size_t& o
     glBindVertexArray(0);
 }
 
-// Merged meshes feed the mesh program per vertex; their model matrix is the constant identity.
+// Merged meshes feed the mesh program their corners as the meshes have them, with each corner's part;
+// the parts' places come as a uniform.
 Renderer::Gpu::MergedBuffers& Renderer::Gpu::mergedBuffers(size_t index) {
     while (merged.size() <= index) {
         MergedBuffers buffers;
@@ -534,8 +536,7 @@ Renderer::Gpu::MergedBuffers& Renderer::Gpu::mergedBuffers(size_t index) {
         floatAttribute(0, 3, stride, offsetof(MergedVertex, position));
         floatAttribute(1, 3, stride, offsetof(MergedVertex, normal));
         floatAttribute(2, 2, stride, offsetof(MergedVertex, uv));
-        floatAttribute(7, 4, stride, offsetof(MergedVertex, color));
-        floatAttribute(8, 4, stride, offsetof(MergedVertex, emission));
+        floatAttribute(9, 1, stride, offsetof(MergedVertex, part));
         glBindVertexArray(0);
         merged.push_back(buffers);
     }
@@ -556,13 +557,6 @@ void Renderer::Gpu::uploadMerged(const MergedBatch& batch, MergedBuffers& buffer
 }
 
 void Renderer::Gpu::drawMerged(const RenderFrame& frame, const std::string& contentRoot) {
-    if (frame.merged.empty())
-        return;
-    for (GLuint column = 0; column < 4; ++column) {
-        Vec4 identity(0.0f);
-        identity[static_cast<int>(column)] = 1.0f;
-        glVertexAttrib4fv(3 + column, glm::value_ptr(identity));
-    }
     for (size_t index = 0; index < frame.merged.size(); ++index) {
         const MergedBatch* merged = frame.merged[index];
         MergedBuffers& buffers = mergedBuffers(index);
@@ -571,6 +565,9 @@ void Renderer::Gpu::drawMerged(const RenderFrame& frame, const std::string& cont
             uploadMerged(*merged, buffers);
             buffers.version = merged->version;
         }
+        static_assert(sizeof(MergedPart) == 5 * sizeof(Vec4));
+        glUniform4fv(mesh.parts, static_cast<GLsizei>(merged->parts.size() * 5),
+                     glm::value_ptr(merged->parts.front().rows[0]));
         bindTexture(0, textureFor(merged->textureId, contentRoot, TextureUse::Scaled));
         setTextured(merged->textureId != 0);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(merged->indices.size()), GL_UNSIGNED_INT, nullptr);
@@ -638,6 +635,10 @@ bool Renderer::checkFrameTargets() {
     gpu_->checkTargets();
     logFaults();
     return true;
+}
+
+bool Renderer::frameTargetsUnchecked() const {
+    return gpu_ && gpu_->targetsUnchecked;
 }
 
 void Renderer::logFaults() {

@@ -26,7 +26,7 @@ struct Renderer::Gpu {
     };
     struct MeshProgram {
         GLuint id = 0;
-        GLint viewProjection, lightDirection, lightColor, ambient, eye, texture, textured, cutout;
+        GLint viewProjection, lightDirection, lightColor, ambient, eye, texture, textured, cutout, parts;
     } mesh;
     struct QuadProgram {
         GLuint id = 0;

@@ -67,7 +67,12 @@ struct WarmUpFrame {
             batch.textureId = i == 0 ? 0 : kWarmUpId;
             batch.instanceCount = 1;
             for (Vec3 corner : cornerTriangle(size))
-                batch.vertices.push_back({corner, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f}, Vec4(1.0f), Vec4(0.0f)});
+                batch.vertices.push_back({corner, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f}, 1.0f});
+            MergedPart& part = batch.parts.emplace_back();
+            for (int row = 0; row < 3; ++row)
+                part.rows[row][row] = 1.0f;
+            part.color = Vec4(1.0f);
+            part.emission = Vec4(0.0f, 0.0f, 0.0f, i == 0 ? 0.0f : 1.0f);
             batch.indices.assign(std::begin(kBothWaysRound), std::end(kBothWaysRound));
             frame.merged.push_back(&batch);
         }

@@ -5,6 +5,8 @@
 
 namespace eng::shaders {
 
+// A corner is placed by its instance's matrix, or, in a merged batch, by its part's rows in uParts (see
+// MergedPart: 200 vectors hold MergedBatch::kMaxParts parts).
 inline constexpr const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -15,20 +17,39 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
+layout(location = 9) in float aPart;
 uniform mat4 uViewProjection;
+uniform vec4 uParts[200];
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmission;
+flat out float vTextured;
 void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    int part = int(aPart + 0.5) - 1;
+    mat4 model;
+    vec4 emission;
+    if (part < 0) {
+        model = mat4(iModel0, iModel1, iModel2, iModel3);
+        vColor = iColor;
+        emission = vec4(iEmission.rgb, 1.0);
+    } else {
+        int at = part * 5;
+        model = transpose(mat4(uParts[at], uParts[at + 1], uParts[at + 2], vec4(0.0, 0.0, 0.0, 1.0)));
+        vColor = uParts[at + 3];
+        emission = uParts[at + 4];
+    }
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vec3 normal = transpose(inverse(mat3(model))) * aNormal;
+    // A merged part's normals are turned to unit length before they are interpolated across it.
+    if (part >= 0 && dot(normal, normal) > 0.0)
+        normal = normalize(normal);
+    vNormal = normal;
     vUv = aUv;
-    vColor = iColor;
-    vEmission = iEmission.rgb;
+    vEmission = emission.rgb;
+    vTextured = emission.w;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -42,6 +63,7 @@ in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vEmission;
+flat in float vTextured;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -58,7 +80,7 @@ void main() {
     float key = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
     vec3 ambient = mix(uAmbient * 0.6, uAmbient * 1.1, n.y * 0.5 + 0.5);
     vec4 base = vColor;
-    if (uTextured > 0.5)
+    if (uTextured * vTextured > 0.5)
         base *= texture(uTexture, vUv);
     // Opaque surfaces treat a picture's transparent parts as holes.
     if (uCutout > 0.5) {

@@ -8,6 +8,7 @@ Engine::Engine(EngineConfig config, ComponentRegistry registry)
     : config_(std::move(config)),
       clock_(config_.fixedDelta),
       content_(config_.contentDir.empty() ? defaultContentFolder() : config_.contentDir, std::move(registry)),
+      clips_(content_),
       dataDirectory_(config_.dataDir),
       saveWriter_(dataDirectory_.path()),
       screenSize_(config_.screenSize),

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/anim/ClipLibrary.h"
 #include "engine/math/Math.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Input.h"
@@ -39,6 +40,8 @@ class Engine {
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
     Content& content() { return content_; }
+    // The clips, kept from scene to scene.
+    ClipLibrary& clips() { return clips_; }
     Input& input() { return input_; }
     DataDirectory& dataDirectory() { return dataDirectory_; }
     // Writes the data directory's save sets off the frame (see SaveWriter).
@@ -78,6 +81,7 @@ class Engine {
     EngineConfig config_;
     Clock clock_;
     Content content_;
+    ClipLibrary clips_;
     Input input_;
     DataDirectory dataDirectory_;
     SaveWriter saveWriter_;

@@ -188,10 +188,18 @@ eng::LoopStep GameRunner::frame() {
     if (runOver())
         return eng::LoopStep::Stop;
     // The frame targets' check waits for the GPU process, which is busy for a while after the first
-    // frames with its own first-time work: a task of its own, half a second in.
+    // frames with its own first-time work: half a second in, in a task of its own. A call that came with
+    // an animation frame hands over to the next task first (Busy), so that no display frame waits for it.
     constexpr int kFramesBeforeTargetCheck = 30;
-    if (framesDone_ >= kFramesBeforeTargetCheck && renderer_ && renderer_->checkFrameTargets())
-        return eng::LoopStep::Busy;
+    if (framesDone_ >= kFramesBeforeTargetCheck && renderer_ && renderer_->frameTargetsUnchecked()) {
+        if (!targetCheckDue_) {
+            targetCheckDue_ = true;
+            return eng::LoopStep::Busy;
+        }
+        targetCheckDue_ = false;
+        renderer_->checkFrameTargets();
+        return eng::LoopStep::Next;
+    }
     // A frame begun during the start-up has had its platform's events.
     Platform platform = stepBegun_ ? Platform::Run : pumpPlatform();
     if (platform == Platform::Quit)

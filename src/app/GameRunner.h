@@ -99,6 +99,8 @@ class GameRunner {
     std::optional<eng::InputScriptPlayer> script_;
     std::shared_ptr<AutoplayBot> bot_;
     int framesDone_ = 0;
+    bool targetCheckDue_ =
+        false;         // the frame targets' check comes with the next call, off the display's frames
     int failure_ = 0;  // the exit code of a run that a fault ended
     double renderSeconds_ = 0.0;
     double logicStarted_ = 0.0;  // when this frame's timed game logic began (after the bot)
