@@ -149,6 +149,7 @@ void Renderer::warmUpFrame(Vec2 drawableSize) {
     gpu.fontVersion = 0;  // the whole atlas goes up next time
 
     WarmUpFrame warm(size);
+    gpu.forgetState();  // the uploads above bound past it
     drawFrame(warm.frame, nullptr);
     glFinish();
 
@@ -161,6 +162,7 @@ void Renderer::warmUpFrame(Vec2 drawableSize) {
         glDeleteTextures(1, &gpu.textures[key]);
         gpu.textures.erase(key);
     }
+    gpu.forgetState();  // what was bound may be gone
     // What the warm-up drew is no frame of the game's.
     gpu.drewFrame = false;
 }

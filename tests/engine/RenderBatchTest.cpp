@@ -287,7 +287,7 @@ TEST_F(RenderBatchTest, ScreenImagesCoverTheScreenBehindOrOverTheScene) {
     EXPECT_NEAR(frame.quadVertices[0].uv.x, 0.5f - keep / 2, 1e-4f);
     EXPECT_NEAR(frame.quadVertices[2].uv.x, 0.5f + keep / 2, 1e-4f);
     EXPECT_NEAR(frame.quadVertices[2].uv.y, 1.0f, 1e-4f);
-    EXPECT_EQ(frame.quadVertices[2].position, Vec3(1080, 1920, 0));
+    EXPECT_EQ(frame.quadVertices[2].position, Vec3(1080, 1920, -1));  // at the far plane
 
     white.setColor({1, 1, 1, 0.5f});
     collect();
