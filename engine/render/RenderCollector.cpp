@@ -279,23 +279,23 @@ MergedBatch& RenderCollector::mergedAt(size_t index) {
 
 std::atomic<uint64_t> RenderCollector::lastMergedVersion_{0};
 
+// Quads without a picture fit any draw of their pass; a picture takes a free slot of the pass's last
+// draw, and only once all are taken by others starts a new one.
 void RenderCollector::beginDraw(QuadPass pass, int textureId) {
-    size_t first = frame_.quadCount();
-    if (!frame_.quadDraws.empty()) {
+    if (!frame_.quadDraws.empty() && frame_.quadDraws.back().pass == pass) {
         QuadDraw& last = frame_.quadDraws.back();
-        bool samePass = last.pass == pass;
-        // Quads without a picture fit any draw of their pass; a new picture starts a new draw.
-        if (samePass && (textureId == 0 || last.textureId == textureId || last.textureId == 0)) {
-            if (textureId != 0)
-                last.textureId = textureId;
+        if (textureId == 0 || last.slotOf(textureId) >= 0)
             return;
-        }
-        if (last.quadCount == 0 && samePass) {
-            last.textureId = textureId;
+        const int free = last.slotOf(0);
+        if (free >= 0) {
+            last.pictures[static_cast<size_t>(free)] = textureId;
             return;
         }
     }
-    frame_.quadDraws.push_back({pass, first, 0, textureId});
+    QuadDraw& draw = frame_.quadDraws.emplace_back();
+    draw.pass = pass;
+    draw.firstQuad = frame_.quadCount();
+    draw.pictures[0] = textureId;
 }
 
 void RenderCollector::addQuad(const Vec3 corners[4], const Vec2 uvs[4], const Vec4& color, const Vec4& params,
@@ -312,8 +312,11 @@ void RenderCollector::addScreenRect(Vec2 min, Vec2 max, const Vec4& color, float
     const float z = screenDepth();
     Vec3 corners[4] = {{min.x, min.y, z}, {max.x, min.y, z}, {max.x, max.y, z}, {min.x, max.y, z}};
     Vec2 uvs[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
-    Vec4 extras[4] = {
-        {-half.x, -half.y, 0, 0}, {half.x, -half.y, 0, 0}, {half.x, half.y, 0, 0}, {-half.x, half.y, 0, 0}};
+    const float slot = textureId != 0 ? static_cast<float>(frame_.quadDraws.back().slotOf(textureId)) : 0.0f;
+    Vec4 extras[4] = {{-half.x, -half.y, slot, 0},
+                      {half.x, -half.y, slot, 0},
+                      {half.x, half.y, slot, 0},
+                      {-half.x, half.y, slot, 0}};
     Vec4 colors[4] = {color, color, color, color};
     if (vertexColors)
         std::copy_n(vertexColors, 4, colors);

@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -165,14 +166,17 @@ void Renderer::Gpu::createPrograms() {
     mesh.textured = glGetUniformLocation(mesh.id, "uTextured");
     mesh.cutout = glGetUniformLocation(mesh.id, "uCutout");
     quad.matrix = glGetUniformLocation(quad.id, "uMatrix");
-    quad.image = glGetUniformLocation(quad.id, "uImage");
+    quad.pictures = glGetUniformLocation(quad.id, "uPictures");
     quad.font = glGetUniformLocation(quad.id, "uFont");
     // The samplers' units never change.
     glUseProgram(mesh.id);
     glUniform1i(mesh.texture, 0);
     glUseProgram(quad.id);
-    glUniform1i(quad.image, 0);
-    glUniform1i(quad.font, 1);
+    GLint pictureUnits[QuadDraw::kPictures];
+    for (int slot = 0; slot < QuadDraw::kPictures; ++slot)
+        pictureUnits[slot] = kFirstPictureUnit + slot;
+    glUniform1iv(quad.pictures, QuadDraw::kPictures, pictureUnits);
+    glUniform1i(quad.font, kFontUnit);
 
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
     const uint8_t clearPixel[4] = {0, 0, 0, 0};
@@ -684,11 +688,17 @@ void Renderer::Gpu::drawQuads(const RenderFrame& frame, QuadPass pass, const std
                 setCulling(false);
             any = true;
         }
+        // Each picture stays on its slot's unit from frame to frame while the screen shows it. One
+        // uploaded on first use is bound where the active unit was, the font's perhaps: all are bound
+        // after.
         TextureUse use = pass == QuadPass::World ? TextureUse::Scaled : TextureUse::Screen;
-        // A picture uploaded on first use is bound where the active unit was, the font's perhaps.
-        GLuint texture = textureFor(draw.textureId, contentRoot, use);
-        bindTexture(1, fontTexture);
-        bindTexture(0, texture);
+        std::array<GLuint, QuadDraw::kPictures> textures{};
+        for (size_t slot = 0; slot < textures.size(); ++slot)
+            textures[slot] = draw.pictures[slot] != 0 ? textureFor(draw.pictures[slot], contentRoot, use) : 0;
+        bindTexture(kFontUnit, fontTexture);
+        for (size_t slot = 0; slot < textures.size(); ++slot)
+            if (textures[slot] != 0)
+                bindTexture(kFirstPictureUnit + static_cast<int>(slot), textures[slot]);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.quadCount * 6), GL_UNSIGNED_INT,
                        offsetOf(draw.firstQuad * 6 * sizeof(uint32_t)));
     }
@@ -799,8 +809,9 @@ void Renderer::listUploads(const RenderFrame& frame) {
     for (const MergedBatch* merged : frame.merged)
         add(Upload::Kind::ScaledPicture, merged->textureId);
     for (const QuadDraw& draw : frame.quadDraws)
-        add(draw.pass == QuadPass::World ? Upload::Kind::ScaledPicture : Upload::Kind::ScreenPicture,
-            draw.textureId);
+        for (int picture : draw.pictures)
+            add(draw.pass == QuadPass::World ? Upload::Kind::ScaledPicture : Upload::Kind::ScreenPicture,
+                picture);
 }
 
 Renderer::Gpu& Renderer::gpu() {

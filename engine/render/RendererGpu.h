@@ -39,7 +39,7 @@ struct Renderer::Gpu {
     } mesh;
     struct QuadProgram {
         GLuint id = 0;
-        GLint matrix, image, font;
+        GLint matrix, pictures, font;
         glm::mat4 heldMatrix{kUnset};
     } quad;
     // Sets `held` to `value`; true when that changed it (a GL call is due).
@@ -89,7 +89,10 @@ struct Renderer::Gpu {
     // nothing is not made: each call from WebAssembly crosses into the browser's script. Whatever binds
     // past these (making a mesh or a picture, the warm-up) forgets it all with forgetState().
     static constexpr GLuint kUnknown = ~0u;
-    GLuint boundTextures[2] = {kUnknown, kUnknown};
+    // Units: 0 a mesh's picture, 1 the text atlas, then one per slot of a quad draw's pictures.
+    static constexpr int kFontUnit = 1;
+    static constexpr int kFirstPictureUnit = 2;
+    GLuint boundTextures[kFirstPictureUnit + QuadDraw::kPictures] = {};
     GLenum activeUnit = 0;
     GLuint boundProgram = kUnknown, boundVertexArray = kUnknown, boundArrayBuffer = kUnknown;
     int culling = -1, depthWrites = -1;  // -1: unknown
