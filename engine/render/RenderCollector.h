@@ -73,6 +73,7 @@ class RenderCollector {
     void addScreenRect(Vec2 min, Vec2 max, const Vec4& color, float radius, int textureId, Vec2 uvMin,
                        Vec2 uvMax, const Vec4* vertexColors = nullptr);
     void addScreenText(const OverlayItem& item);
+    float screenDepth() const;
     Vec2 imageSize(int textureId);
 
     std::string contentRoot_;

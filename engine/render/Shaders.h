@@ -123,14 +123,31 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vParams;
 in vec4 vExtra;
-uniform sampler2D uImage;
+uniform sampler2D uPictures[6];
 uniform sampler2D uFont;
 out vec4 fragColor;
+// A sampler array takes only constant indices. The slopes are taken where every pixel takes them,
+// outside the branches on a quad's mode and slot.
+vec4 picture(int slot, vec2 uv, vec2 dx, vec2 dy) {
+    if (slot == 0)
+        return textureGrad(uPictures[0], uv, dx, dy);
+    if (slot == 1)
+        return textureGrad(uPictures[1], uv, dx, dy);
+    if (slot == 2)
+        return textureGrad(uPictures[2], uv, dx, dy);
+    if (slot == 3)
+        return textureGrad(uPictures[3], uv, dx, dy);
+    if (slot == 4)
+        return textureGrad(uPictures[4], uv, dx, dy);
+    return textureGrad(uPictures[5], uv, dx, dy);
+}
 float roundedBox(vec2 p, vec2 halfSize, float r) {
     vec2 q = abs(p) - halfSize + r;
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
+    vec2 dx = dFdx(vUv);
+    vec2 dy = dFdy(vUv);
     int mode = int(vParams.w + 0.5);
     vec4 c = vColor;
     float additive = 0.0;
@@ -158,7 +175,7 @@ void main() {
         additive = vParams.x;
     } else {
         if (mode == 1)
-            c *= texture(uImage, vUv);
+            c *= picture(int(vExtra.z + 0.5), vUv, dx, dy);
         if (vParams.z > 0.0) {
             float d = roundedBox(vExtra.xy, vParams.xy, vParams.z);
             c.a *= clamp(0.5 - d, 0.0, 1.0);
