@@ -123,7 +123,7 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vParams;
 in vec4 vExtra;
-uniform sampler2D uPictures[6];
+uniform sampler2D uPictures[14];
 uniform sampler2D uFont;
 out vec4 fragColor;
 // A sampler array takes only constant indices. The slopes are taken where every pixel takes them,
@@ -139,7 +139,23 @@ vec4 picture(int slot, vec2 uv, vec2 dx, vec2 dy) {
         return textureGrad(uPictures[3], uv, dx, dy);
     if (slot == 4)
         return textureGrad(uPictures[4], uv, dx, dy);
-    return textureGrad(uPictures[5], uv, dx, dy);
+    if (slot == 5)
+        return textureGrad(uPictures[5], uv, dx, dy);
+    if (slot == 6)
+        return textureGrad(uPictures[6], uv, dx, dy);
+    if (slot == 7)
+        return textureGrad(uPictures[7], uv, dx, dy);
+    if (slot == 8)
+        return textureGrad(uPictures[8], uv, dx, dy);
+    if (slot == 9)
+        return textureGrad(uPictures[9], uv, dx, dy);
+    if (slot == 10)
+        return textureGrad(uPictures[10], uv, dx, dy);
+    if (slot == 11)
+        return textureGrad(uPictures[11], uv, dx, dy);
+    if (slot == 12)
+        return textureGrad(uPictures[12], uv, dx, dy);
+    return textureGrad(uPictures[13], uv, dx, dy);
 }
 float roundedBox(vec2 p, vec2 halfSize, float r) {
     vec2 q = abs(p) - halfSize + r;
