@@ -111,6 +111,11 @@ void PlanetCreator::BeginPlanet() {
 }
 
 bool PlanetCreator::BuildStep() {
+    // A shell whose node went while it was being laid is left as it is.
+    const bool layingShell =
+        build_.stage != Stage::Layout && build_.stage != Stage::Culling && build_.stage != Stage::Done;
+    if (layingShell && !shellNode(build_.shell))
+        nextShell();
     switch (build_.stage) {
         case Stage::Layout:
             layoutStep();
