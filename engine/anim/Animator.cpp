@@ -90,7 +90,7 @@ std::shared_ptr<const AnimationClip> Animator::clipFor(std::string_view state) {
     if (failedStates_.contains(state))
         return nullptr;
     try {
-        auto clip = scene().service<ClipLibrary>().load(entry->clip);
+        auto clip = engine().clips().load(entry->clip);
         clips_.emplace(entry->name, clip);
         return clip;
     } catch (const ContentError& e) {

@@ -733,6 +733,10 @@ bool Renderer::checkFrameTargets() {
     return true;
 }
 
+bool Renderer::frameTargetsUnchecked() const {
+    return gpu_ && gpu_->targetsUnchecked;
+}
+
 void Renderer::logFaults() {
     for (const std::string& fault : gpu_->faults)
         Log::error(fault);

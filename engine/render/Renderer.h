@@ -62,6 +62,8 @@ class Renderer {
     // Natively draw() asks; in the browser the answer waits for the GPU process, so the host asks in a
     // moment of its own (after the first frame, after a resize). True when it asked.
     bool checkFrameTargets();
+    // Whether checkFrameTargets() has something to ask.
+    bool frameTargetsUnchecked() const;
 
     // Writes the last rendered frame as a PNG (rows in picture order). False when nothing was drawn yet
     // or the file cannot be written.

@@ -1,9 +1,11 @@
 #include "engine/scene/SceneLoading.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "engine/anim/ClipLibrary.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneBuild.h"
@@ -63,6 +65,11 @@ bool SceneLoading::step() {
         loadAhead(name);
         return false;
     }
+    if (!clips_.empty()) {
+        loadClipAhead(clips_.back());
+        clips_.pop_back();
+        return false;
+    }
     // The scene itself, a top-level node at a time, as Engine::loadSceneNow would build it at once.
     if (!build_)
         build_ = std::make_unique<SceneBuild>(content, engine_.resetScene(sceneName_), sceneName_);
@@ -86,6 +93,9 @@ void SceneLoading::listTemplatesNamedIn(const nlohmann::json& file) {
         if (!value->is_string())
             continue;
         const std::string& text = value->get_ref<const std::string&>();
+        if (ClipLibrary::mayNameClip(text) && !engine_.clips().has(text) &&
+            std::find(clips_.begin(), clips_.end(), text) == clips_.end())
+            clips_.push_back(text);
         if (!namesTemplate(text) || engine_.content().hasTemplate(text))
             continue;
         // Listed again when a template names one listed before: it must come before that template.
@@ -122,6 +132,15 @@ void SceneLoading::loadAhead(const std::string& name) {
     }
     if (read != read_.end())
         read_.erase(read);
+}
+
+// Its animators would read it the first time they play it, in a frame of play.
+void SceneLoading::loadClipAhead(const std::string& path) {
+    try {
+        engine_.clips().load(path);
+    } catch (const ContentError&) {
+        // Reported by the animator that plays it, as it would have been without the head start.
+    }
 }
 
 }  // namespace eng

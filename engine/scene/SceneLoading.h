@@ -8,7 +8,8 @@
 //   while (!loading.step()) { ... hand the frame back ... }
 //
 // A template is known by name wherever a string in a scene or template file names one of the files in
-// the templates' folder.
+// the templates' folder; a clip's file likewise (a string "clips/....json"), read after the templates,
+// one a step.
 // Loading one ahead is only a head start: one that fails is left for the scene's build, which reports
 // it where the scene uses it, as it would have without the head start.
 
@@ -39,6 +40,7 @@ class SceneLoading {
     bool namesTemplate(const std::string& text) const;
     void listTemplateFiles();
     void loadAhead(const std::string& name);
+    void loadClipAhead(const std::string& path);
 
     Engine& engine_;
     std::string sceneName_;
@@ -49,6 +51,7 @@ class SceneLoading {
     std::vector<std::string> pending_;
     std::set<std::string> templateFiles_;  // the names of the templates' files, listed once
     std::set<std::string> expanded_;
+    std::vector<std::string> clips_;              // clips named in the files read, still to read
     std::map<std::string, nlohmann::json> read_;  // files of templates listed but not loaded yet
     std::unique_ptr<SceneBuild> build_;
 };

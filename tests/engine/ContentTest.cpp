@@ -6,6 +6,7 @@
 #include <span>
 
 #include "TestEngine.h"
+#include "engine/anim/ClipLibrary.h"
 #include "engine/scene/SceneLoading.h"
 
 namespace eng {
@@ -29,6 +30,7 @@ class Holder : public ComponentOf<Holder> {
     std::vector<int> numbers;
     Shape shape = Shape::Round;
     std::vector<Shape> shapes;
+    std::string note;
     void describe(Fields& f) override {
         f.field("target", target);
         f.field("other", other);
@@ -37,6 +39,7 @@ class Holder : public ComponentOf<Holder> {
         f.field("numbers", numbers);
         f.field("shape", shape);
         f.field("shapes", shapes);
+        f.field("note", note);
     }
 };
 
@@ -207,6 +210,43 @@ TEST_F(ContentFiles, ASceneLoadedInStepsBuildsItsTemplatesFirstOneAtATime) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->children().size(), 1u);
     EXPECT_TRUE(loading.step()) << "done stays done";
+}
+
+// Its animators would read each clip the first time they play it, in a frame of play: the clips its files
+// name are read during the loading, one a step, after the templates; a broken one is left for the
+// animator to report. The next scene reads none of them again.
+TEST_F(ContentFiles, ASceneLoadedInStepsReadsTheClipsItNamesAhead) {
+    write("clips/a/Wave.json", R"({"length": 1})");
+    write("clips/Hop.json", R"({"length": 2})");
+    write("clips/Bad.json", R"({"length": )");
+    write("templates/Mover.json", R"({"name": "Mover", "components": [{"type": "Holder",
+        "note": "clips/a/Wave.json"}], "children": [{"name": "Leg", "components": [{"type": "Holder", "note": "clips/Hop.json"}]}]})");
+    write("scenes/S.json", R"({"nodes": [{"name": "A", "template": "Mover"},
+        {"name": "B", "components": [{"type": "Holder", "note": "clips/Bad.json"}]},
+        {"name": "C", "components": [{"type": "Holder", "note": "clips/none.json"}]}]})");
+    auto e = engine();
+    ClipLibrary& clips = e->clips();
+    SceneLoading loading(*e, "S");
+    int cached = 0;
+    for (int steps = 0; !loading.step(); ++steps) {
+        ASSERT_LT(steps, 20);
+        int now = clips.has("clips/a/Wave.json") + clips.has("clips/Hop.json");
+        EXPECT_LE(now - cached, 1) << "never two clips in one step";
+        if (now > 0) {
+            EXPECT_TRUE(e->content().hasTemplate("Mover")) << "the templates come first";
+        }
+        cached = now;
+    }
+    EXPECT_EQ(cached, 2);
+    EXPECT_FALSE(clips.has("clips/Bad.json"));
+    ASSERT_NE(e->scene().find("B"), nullptr);
+    EXPECT_THROW(clips.load("clips/Bad.json"), ContentError);
+
+    const AnimationClip* wave = clips.load("clips/a/Wave.json").get();
+    write("clips/a/Wave.json", R"({"length": 5})");
+    e->loadSceneNow("S");
+    EXPECT_EQ(clips.load("clips/a/Wave.json").get(), wave);
+    EXPECT_FLOAT_EQ(wave->length, 1.0f);
 }
 
 TEST_F(ContentFiles, TemplateThatContainsItselfIsRefused) {
