@@ -618,8 +618,7 @@ Renderer::Gpu::MergedBuffers& Renderer::Gpu::mergedBuffers(size_t index) {
     return merged[index];
 }
 
-// A batch whose parts moved (the miner walking) has new corners but most often the same indices: those
-// are left as they are.
+// Sent when the batch's list of meshes changed (a part shown or hidden); its indices often stay the same.
 void Renderer::Gpu::uploadMerged(const MergedBatch& batch, MergedBuffers& buffers) {
     bindArrayBuffer(buffers.vertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(MergedVertex)),
@@ -640,13 +639,14 @@ void Renderer::Gpu::drawMerged(const RenderFrame& frame, const std::string& cont
             uploadMerged(*merged, buffers);
             buffers.version = merged->version;
         }
-        static_assert(sizeof(MergedPart) == 5 * sizeof(Vec4));
         setParts(merged->parts);
         showPicture(merged->textureId, contentRoot);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(merged->indices.size()), GL_UNSIGNED_INT, nullptr);
     }
 }
 
+// The uniform holds one batch's parts at a time: with one merged batch, parts standing still are not
+// sent again.
 void Renderer::Gpu::setParts(const std::vector<MergedPart>& parts) {
     static_assert(sizeof(MergedPart) == 5 * sizeof(Vec4));
     std::vector<MergedPart>& held = mesh.held.parts;
