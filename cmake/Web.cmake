@@ -100,6 +100,12 @@ set_source_files_properties(${COREBREAKER_WEB_SIZE_SOURCES} PROPERTIES COMPILE_O
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 
+# libc++ without its own uses of type information: each std::function's target() and target_type() and
+# each shared_ptr's deleter lookup by type are left out (nothing calls them; 4.5 kB of the download).
+# The language's dynamic_cast and typeid stay. std::any then tells its types apart without typeid, so
+# it cannot name the type it holds.
+add_compile_definitions(_LIBCPP_NO_RTTI)
+
 # The game binary as corebreaker.js + .wasm + .data, started by our own page (web/main.js): it mounts
 # the save folder and reads it back from IndexedDB before it calls main with the URL's arguments.
 function(corebreaker_web_executable target)
@@ -144,6 +150,8 @@ $dynCall
         -sEXIT_RUNTIME=1
         "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs}"
         "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','ccall']"
+        # Binaryen's optimisations run again until the module stops shrinking: 3 kB, at the same level.
+        -sBINARYEN_EXTRA_PASSES=--converge
         -lidbfs.js)
     # Rebuild the package when content changes: the linker reads it, CMake does not know.
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${packed_content}.stamp")

@@ -7,9 +7,12 @@ A PNG that brotli packs smaller with its image data stored in deflate's uncompre
 so (its pixels, filters and other chunks the same): the site sends the package with brotli, which packs
 the raw rows of the game's drawn pictures a sixth smaller than deflate did inside each (about 8 kB less
 before the first frame). Pictures deflate packs far better (a smooth gradient) stay as they are, so the
-package in memory grows by about 1 MB. Everything else is copied as it is.
+package in memory grows by about 1 MB. A JSON file (scenes, templates, clips) is written without the
+spaces and line breaks that lay it out for people, its values the same (3 kB less before the first
+frame). Everything else is copied as it is.
 """
 
+import json
 import os
 import struct
 import subprocess
@@ -62,6 +65,32 @@ def packed_png(data):
     return stored if stored is not None and brotli_size(stored) < brotli_size(data) else data
 
 
+def no_constant(name):
+    raise ValueError(f"{name} is not JSON")
+
+
+def reject_duplicates(pairs):
+    keys = [key for key, _ in pairs]
+    if len(set(keys)) != len(keys):
+        raise ValueError("a key given twice")
+    return dict(pairs)
+
+
+def json_values(data):
+    return json.loads(data.decode("utf-8"), parse_constant=no_constant, object_pairs_hook=reject_duplicates)
+
+
+def packed_json(data):
+    """The same document without layout; as it was when it is not plain JSON (the game's check then
+    names what is wrong with it) or when its values would not read back the same."""
+    try:
+        values = json_values(data)
+    except (ValueError, RecursionError):
+        return data
+    packed = json.dumps(values, ensure_ascii=False, separators=(",", ":"), allow_nan=False).encode("utf-8")
+    return packed if json_values(packed) == values and len(packed) < len(data) else data
+
+
 def write_if_changed(path, data):
     if os.path.isfile(path):
         with open(path, "rb") as old:
@@ -84,6 +113,8 @@ def mirror(content, out):
                 data = file.read()
             if name.lower().endswith(".png"):
                 data = packed_png(data)
+            elif name.lower().endswith(".json"):
+                data = packed_json(data)
             write_if_changed(target, data)
     for folder, _, names in os.walk(out, topdown=False):
         for name in names:

@@ -193,136 +193,125 @@ void RenderCollector::collectMeshes(Scene& scene) {
 }
 
 namespace {
-// Hot for every merged corner: written out so that it compiles to straight arithmetic.
-void appendPlaced(MergedBatch& merged, const MeshData& mesh, const InstanceData& instance) {
-    uint32_t first = static_cast<uint32_t>(merged.vertices.size());
+MergedPart mergedPart(const InstanceData& instance, bool textured) {
     const glm::mat4& m = instance.model;
-    glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
-    merged.vertices.resize(first + mesh.vertices.size());
-    MergedVertex* out = merged.vertices.data() + first;
-    for (const MeshVertex& v : mesh.vertices) {
-        const Vec3& p = v.position;
-        const Vec3& d = v.normal;
-        out->position = {m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0],
-                         m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1],
-                         m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z + m[3][2]};
-        Vec3 normal{n[0][0] * d.x + n[1][0] * d.y + n[2][0] * d.z,
-                    n[0][1] * d.x + n[1][1] * d.y + n[2][1] * d.z,
-                    n[0][2] * d.x + n[1][2] * d.y + n[2][2] * d.z};
-        float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
-        out->normal = length > 0.0f ? normal / length : normal;
-        out->uv = v.uv;
-        out->color = instance.color;
-        out->emission = instance.emission;
-        ++out;
-    }
-    size_t firstIndex = merged.indices.size();
-    merged.indices.resize(firstIndex + mesh.indices.size());
-    uint32_t* index = merged.indices.data() + firstIndex;
-    for (uint32_t i : mesh.indices)
-        *index++ = first + i;
-    merged.instanceCount++;
+    MergedPart part;
+    for (int row = 0; row < 3; ++row)
+        part.rows[row] = Vec4(m[0][row], m[1][row], m[2][row], m[3][row]);
+    part.color = instance.color;
+    part.emission = Vec4(rgb(instance.emission), textured ? 1.0f : 0.0f);
+    return part;
 }
 }  // namespace
 
-size_t RenderCollector::mergedFor(int textureId) {
-    for (size_t index = 0; index < making_.size(); ++index)
-        if (making_[index].textureId == textureId)
+// Parts without a picture fit any merged batch with room; a part with one goes where that picture or
+// none is shown.
+size_t RenderCollector::mergedFor(int textureId, size_t parts) {
+    for (size_t index = 0; index < makingUsed_; ++index) {
+        const MergedMaking& making = making_[index];
+        if (making.parts.size() + parts <= MergedBatch::kMaxParts &&
+            (textureId == 0 || making.textureId == 0 || making.textureId == textureId))
             return index;
-    making_.push_back({textureId, {}, 0});
-    return making_.size() - 1;
+    }
+    if (making_.size() == makingUsed_)
+        making_.emplace_back();
+    MergedMaking& making = making_[makingUsed_];
+    making.textureId = 0;
+    making.meshes.clear();
+    making.parts.clear();
+    return makingUsed_++;
 }
 
 void RenderCollector::mergeSmallBatches() {
     RenderLibrary& library = RenderLibrary::shared();
-    // making_ lists the merged batches in the order mergedFor() makes them.
-    making_.clear();
+    makingUsed_ = 0;
     std::erase_if(frame_.opaque, [&](MeshBatch* batch) {
         const MeshData& mesh = library.mesh(batch->meshId);
-        if (batch->instances.size() >= kMergeInstances ||
+        if (!merging_ || batch->instances.size() >= kMergeInstances ||
             batch->instances.size() * mesh.vertices.size() > kMergeVertices)
             return false;
-        const PlacedBatch& part = placedFor(*batch, mesh);
-        making_[mergedFor(batch->textureId)].parts.emplace_back(&part, part.placings);
+        MergedMaking& making = making_[mergedFor(batch->textureId, batch->instances.size())];
+        if (batch->textureId != 0)
+            making.textureId = batch->textureId;
+        for (const InstanceData& instance : batch->instances) {
+            making.meshes.push_back(batch->meshId);
+            making.parts.push_back(mergedPart(instance, batch->textureId != 0));
+        }
         batch->instances.clear();
         return true;
     });
-    for (size_t index = 0; index < making_.size(); ++index)
+    for (size_t index = 0; index < makingUsed_; ++index)
         frame_.merged.push_back(&mergedAt(index));
 }
 
-// The merged batch at `index` of this frame's list. Most frames it is made of the same parts, placed the
-// same, as the last frame's at its place: that one's corners (still in the pool) and version stay, and
-// copying them anew, the larger part of planning a frame, is left out.
+// The merged batch at `index` of this frame's list. Its corners depend only on the meshes of its parts,
+// which most frames are those of the last frame's batch at its place: those corners (still in the pool)
+// and their version stay, and only where the parts stand is new.
 MergedBatch& RenderCollector::mergedAt(size_t index) {
     if (mergedPool_.size() <= index)
         mergedPool_.push_back(std::make_unique<MergedBatch>());
     MergedBatch& merged = *mergedPool_[index];
-    if (lastMerged_.size() <= index)
-        lastMerged_.resize(index + 1);
-    MergedMaking& last = lastMerged_[index];
+    if (lastMeshes_.size() <= index)
+        lastMeshes_.resize(index + 1);
     const MergedMaking& made = making_[index];
-    if (last.version != 0 && last.textureId == made.textureId && last.parts == made.parts &&
-        merged.version == last.version)
-        return merged;
-    last.textureId = made.textureId;
-    last.parts = made.parts;
-    last.version = ++lastMergedVersion_;
     merged.textureId = made.textureId;
-    merged.version = last.version;
-    merged.instanceCount = 0;
+    merged.parts.assign(made.parts.begin(), made.parts.end());
+    merged.instanceCount = static_cast<int>(made.parts.size());
+    std::vector<int>& last = lastMeshes_[index];
+    if (merged.version != 0 && last == made.meshes)
+        return merged;
+    last = made.meshes;
+    merged.version = ++lastMergedVersion_;
     merged.vertices.clear();
     merged.indices.clear();
-    for (const auto& [part, placings] : made.parts) {
-        const MergedBatch& placed = part->placed;
+    RenderLibrary& library = RenderLibrary::shared();
+    for (size_t part = 0; part < made.meshes.size(); ++part) {
+        const MeshData& mesh = library.mesh(made.meshes[part]);
         const uint32_t first = static_cast<uint32_t>(merged.vertices.size());
-        merged.vertices.insert(merged.vertices.end(), placed.vertices.begin(), placed.vertices.end());
-        merged.indices.reserve(merged.indices.size() + placed.indices.size());
-        for (uint32_t i : placed.indices)
+        const float number = static_cast<float>(part + 1);
+        for (const MeshVertex& v : mesh.vertices)
+            merged.vertices.push_back({v.position, v.normal, v.uv, number});
+        for (uint32_t i : mesh.indices)
             merged.indices.push_back(first + i);
-        merged.instanceCount += placed.instanceCount;
     }
     return merged;
 }
 
 std::atomic<uint64_t> RenderCollector::lastMergedVersion_{0};
 
-const RenderCollector::PlacedBatch& RenderCollector::placedFor(const MeshBatch& batch, const MeshData& mesh) {
-    PlacedBatch& last = placedBatches_[{batch.meshId, batch.textureId}];
-    const bool same =
-        last.mesh == &mesh && last.instances.size() == batch.instances.size() &&
-        (batch.instances.empty() || std::memcmp(last.instances.data(), batch.instances.data(),
-                                                batch.instances.size() * sizeof(InstanceData)) == 0);
-    if (same)
-        return last;
-    ++last.placings;
-    last.mesh = &mesh;
-    last.instances = batch.instances;
-    last.placed.vertices.clear();
-    last.placed.indices.clear();
-    last.placed.instanceCount = 0;
-    for (const InstanceData& instance : batch.instances)
-        appendPlaced(last.placed, mesh, instance);
-    return last;
-}
-
+// Quads without a picture fit any draw of their pass. A picture keeps its slot from draw to draw and
+// frame to frame, so that its texture stays bound; where another holds that slot in the pass's last
+// draw it takes a free one (its slot from then on), and only once all are taken starts a new draw.
 void RenderCollector::beginDraw(QuadPass pass, int textureId) {
-    size_t first = frame_.quadCount();
-    if (!frame_.quadDraws.empty()) {
-        QuadDraw& last = frame_.quadDraws.back();
-        bool samePass = last.pass == pass;
-        // Quads without a picture fit any draw of their pass; a new picture starts a new draw.
-        if (samePass && (textureId == 0 || last.textureId == textureId || last.textureId == 0)) {
-            if (textureId != 0)
-                last.textureId = textureId;
+    QuadDraw* last = !frame_.quadDraws.empty() && frame_.quadDraws.back().pass == pass
+                         ? &frame_.quadDraws.back()
+                         : nullptr;
+    if (textureId == 0) {
+        if (!last)
+            frame_.quadDraws.push_back({pass, frame_.quadCount(), 0, {}});
+        return;
+    }
+    auto [known, added] = pictureSlots_.try_emplace(textureId, nextPictureSlot_);
+    if (added)
+        nextPictureSlot_ = (nextPictureSlot_ + 1) % QuadDraw::kPictures;
+    int& slot = known->second;
+    if (last) {
+        int& held = last->pictures[static_cast<size_t>(slot)];
+        if (held == 0 || held == textureId) {
+            held = textureId;
             return;
         }
-        if (last.quadCount == 0 && samePass) {
-            last.textureId = textureId;
+        const int free = last->slotOf(0);
+        if (free >= 0) {
+            slot = free;
+            last->pictures[static_cast<size_t>(free)] = textureId;
             return;
         }
     }
-    frame_.quadDraws.push_back({pass, first, 0, textureId});
+    QuadDraw& draw = frame_.quadDraws.emplace_back();
+    draw.pass = pass;
+    draw.firstQuad = frame_.quadCount();
+    draw.pictures[static_cast<size_t>(slot)] = textureId;
 }
 
 void RenderCollector::addQuad(const Vec3 corners[4], const Vec2 uvs[4], const Vec4& color, const Vec4& params,
@@ -336,17 +325,35 @@ void RenderCollector::addScreenRect(Vec2 min, Vec2 max, const Vec4& color, float
                                     Vec2 uvMin, Vec2 uvMax, const Vec4* vertexColors) {
     Vec2 half = 0.5f * (max - min);
     radius = std::clamp(radius, 0.0f, std::min(half.x, half.y));
-    Vec3 corners[4] = {
-        {min.x, min.y, 0.0f}, {max.x, min.y, 0.0f}, {max.x, max.y, 0.0f}, {min.x, max.y, 0.0f}};
+    const float z = screenDepth();
+    Vec3 corners[4] = {{min.x, min.y, z}, {max.x, min.y, z}, {max.x, max.y, z}, {min.x, max.y, z}};
     Vec2 uvs[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
-    Vec4 extras[4] = {
-        {-half.x, -half.y, 0, 0}, {half.x, -half.y, 0, 0}, {half.x, half.y, 0, 0}, {-half.x, half.y, 0, 0}};
+    const float slot = textureId != 0 ? static_cast<float>(frame_.quadDraws.back().slotOf(textureId)) : 0.0f;
+    Vec4 extras[4] = {{-half.x, -half.y, slot, 0},
+                      {half.x, -half.y, slot, 0},
+                      {half.x, half.y, slot, 0},
+                      {-half.x, half.y, slot, 0}};
+    Vec4 colors[4] = {color, color, color, color};
+    if (vertexColors)
+        std::copy_n(vertexColors, 4, colors);
+    if (frame_.quadDraws.back().pass == QuadPass::Background) {
+        // The other way round (the same two triangles), clockwise on screen as the meshes' faces are,
+        // so that the sky is drawn with faces culled.
+        std::swap(corners[1], corners[3]);
+        std::swap(uvs[1], uvs[3]);
+        std::swap(extras[1], extras[3]);
+        std::swap(colors[1], colors[3]);
+    }
     Vec4 params(half.x, half.y, radius, textureId != 0 ? kImageMode : kRectMode);
-    if (!vertexColors)
-        return addQuad(corners, uvs, color, params, extras);
     for (int i = 0; i < 4; ++i)
-        frame_.quadVertices.push_back({corners[i], uvs[i], vertexColors[i], params, extras[i]});
+        frame_.quadVertices.push_back({corners[i], uvs[i], colors[i], params, extras[i]});
     frame_.quadDraws.back().quadCount++;
+}
+
+// Screen quads lie at the near plane, where the depth test passes them over anything, and the
+// background's at the far plane, behind everything.
+float RenderCollector::screenDepth() const {
+    return frame_.quadDraws.back().pass == QuadPass::Background ? -1.0f : 1.0f;
 }
 
 Vec2 RenderCollector::imageSize(int textureId) {
@@ -496,7 +503,8 @@ void RenderCollector::addScreenText(const OverlayItem& item) {
     for (const GlyphQuad& q : glyphScratch_) {
         Vec2 lo = q.min * scale + Vec2(x, baseline);
         Vec2 hi = q.max * scale + Vec2(x, baseline);
-        Vec3 corners[4] = {{lo.x, lo.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}, {lo.x, hi.y, 0}};
+        const float z = screenDepth();
+        Vec3 corners[4] = {{lo.x, lo.y, z}, {hi.x, lo.y, z}, {hi.x, hi.y, z}, {lo.x, hi.y, z}};
         Vec2 uvs[4] = {
             {q.uvMin.x, q.uvMin.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMin.x, q.uvMax.y}};
         addQuad(corners, uvs, item.color, params, outlineColor);

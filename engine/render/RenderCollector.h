@@ -37,6 +37,8 @@ class RenderCollector {
     // rates with what culling leaves out). On by default.
     void setCulling(bool on) { culling_ = on; }
     bool culling() const { return culling_; }
+    // Off: no mesh is merged (see MergedBatch), each batch is drawn instanced, to compare pictures.
+    void setMerging(bool on) { merging_ = on; }
 
     Font& font();
     const std::string& contentRoot() const { return contentRoot_; }
@@ -61,8 +63,9 @@ class RenderCollector {
 
     MeshBatch& batchFor(int meshId, int textureId, bool transparent);
     void mergeSmallBatches();
-    // The place in making_ of the merged batch for `textureId`, listed if this frame has none yet.
-    size_t mergedFor(int textureId);
+    // The place in making_ of a merged batch with room for `parts` more parts showing `textureId`,
+    // listed if this frame has none yet.
+    size_t mergedFor(int textureId, size_t parts);
     MergedBatch& mergedAt(size_t index);
     void beginDraw(QuadPass pass, int textureId);
     void addQuad(const Vec3 corners[4], const Vec2 uvs[4], const Vec4& color, const Vec4& params,
@@ -70,6 +73,7 @@ class RenderCollector {
     void addScreenRect(Vec2 min, Vec2 max, const Vec4& color, float radius, int textureId, Vec2 uvMin,
                        Vec2 uvMax, const Vec4* vertexColors = nullptr);
     void addScreenText(const OverlayItem& item);
+    float screenDepth() const;
     Vec2 imageSize(int textureId);
 
     std::string contentRoot_;
@@ -77,6 +81,7 @@ class RenderCollector {
     RenderFrame frame_;
     CullView view_{};
     bool culling_ = true;
+    bool merging_ = true;
     static std::atomic<uint64_t> lastViewFrame_;
     Quat cameraRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 cameraRight_{1.0f, 0.0f, 0.0f};
@@ -84,26 +89,21 @@ class RenderCollector {
     std::vector<std::unique_ptr<MeshBatch>> batchPool_;
     size_t batchesUsed_ = 0;
     std::vector<std::unique_ptr<MergedBatch>> mergedPool_;  // by place in the frame's list
-    // What each merged batch (by mesh and picture) became the last time it was placed: most frames its
-    // instances stand where they stood, and copying its corners costs a fraction of placing them anew.
-    struct PlacedBatch {
-        const MeshData* mesh = nullptr;
-        std::vector<InstanceData> instances;
-        MergedBatch placed;  // its indices count from its own first corner
-        uint64_t placings = 0;
-    };
-    // What each merged batch of the last frame was made of, by its place in the list, and its version.
+    // What each merged batch of the frame is made of: its picture, the mesh of each part (what its
+    // corners depend on) and where the parts stand. Kept to reuse their room; the first makingUsed_
+    // are this frame's.
     struct MergedMaking {
         int textureId = 0;
-        std::vector<std::pair<const PlacedBatch*, uint64_t>> parts;  // and their placings
-        uint64_t version = 0;
+        std::vector<int> meshes;
+        std::vector<MergedPart> parts;
     };
-    std::vector<MergedMaking> lastMerged_;
-    std::vector<MergedMaking> making_;  // this frame's, kept to reuse its room
+    std::vector<MergedMaking> making_;
+    size_t makingUsed_ = 0;
+    std::vector<std::vector<int>> lastMeshes_;  // what the corners at each place of the pool were made of
     static std::atomic<uint64_t> lastMergedVersion_;
-    std::map<std::pair<int, int>, PlacedBatch> placedBatches_;
-    const PlacedBatch& placedFor(const MeshBatch& batch, const MeshData& mesh);
     std::map<int, Vec2> imageSizes_;
+    std::map<int, int> pictureSlots_;  // each screen picture's slot in a quad draw, once it had one
+    int nextPictureSlot_ = 0;
     std::vector<GlyphQuad> glyphScratch_;
 };
 

@@ -3,6 +3,7 @@
 // quads (background, world text and particles, screen images, the overlay) in one vertex list with the
 // draws that use it. The GL side uploads and draws exactly this, so the counts hold headless as well.
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -27,32 +28,44 @@ struct MeshBatch {
     std::vector<InstanceData> instances;
 };
 
-// A corner of a mesh already placed in the world, with its instance's colours.
+// A corner of a mesh in a merged batch, as the mesh has it, with the place of its part in the batch's
+// list counted from 1 (0 is what an instanced corner reads: no part).
 struct MergedVertex {
     Vec3 position;
     Vec3 normal;
     Vec2 uv;
-    Vec4 color;
-    Vec4 emission;
+    float part = 0.0f;
+};
+
+// Where a merged part stands and how it looks, as the vertex shader reads it: the rows of its model
+// matrix (whose fourth row is always 0 0 0 1), its colour, and its emission with w 1 when the part shows
+// the batch's picture.
+struct MergedPart {
+    Vec4 rows[3]{Vec4(0.0f), Vec4(0.0f), Vec4(0.0f)};
+    Vec4 color{1.0f};
+    Vec4 emission{0.0f};
 };
 
 // Opaque meshes drawn only once or twice in the frame (a miner's parts, a few props) would each cost a
-// draw of their own; their vertices are placed on the CPU and drawn together, one draw per texture.
+// draw of their own; they are drawn together, one draw for up to kMaxParts parts that show at most one
+// picture. Their corners stay as the meshes have them, so the GPU's copy is made again only when the
+// list of meshes changes; where each part stands goes up each frame as a small uniform array.
 struct MergedBatch {
+    static constexpr size_t kMaxParts = 40;  // 5 vectors each: well inside the 256 a GPU has at least
     int textureId = 0;
     int instanceCount = 0;
     std::vector<MergedVertex> vertices;
     std::vector<uint32_t> indices;
-    // Names what the batch holds: one planned with the version of a batch planned before, at the same
-    // place in its frame's list, holds the same corners and indices, so a GPU copy of it can stay.
-    // 0 names nothing.
+    std::vector<MergedPart> parts;  // this frame's, in the order the corners name them
+    // Names the corners and indices: one planned with the version of a batch planned before, at the
+    // same place in its frame's list, holds the same, so a GPU copy of them can stay. 0 names nothing.
     uint64_t version = 0;
 };
 
 // Quad corner. `params.w` selects what the quad shader draws:
 //   0 rounded rectangle: params (half width, half height, corner radius), extra.xy the corner's offset
 //     from the rectangle's centre;
-//   1 picture: as 0, uv the texture coordinates;
+//   1 picture: as 0, uv the texture coordinates, extra.z the slot of the draw's picture it shows;
 //   2 distance-field text: params (outline width in atlas pixels, atlas pixels per unit of the texel
 //     value), extra the outline colour, uv the atlas coordinates;
 //   3 particle: params.x 1 for additive light, uv in [-1, 1] across the sprite.
@@ -66,11 +79,22 @@ struct QuadVertex {
 
 enum class QuadPass { Background, World, OverScene, Overlay };
 
+// A draw of quads in a row. Each picture its quads show has a slot (a texture unit of its own), so that
+// the pictures of a screen's buttons and icons are drawn together.
 struct QuadDraw {
+    static constexpr int kPictures = 14;  // with the text atlas, the 16 units a fragment shader has at least
     QuadPass pass = QuadPass::Overlay;
     size_t firstQuad = 0;
     size_t quadCount = 0;
-    int textureId = 0;  // the picture bound for mode 1 quads; 0: none
+    std::array<int, kPictures> pictures{};  // by slot; 0: none
+
+    // The slot showing `textureId`; -1 when none does.
+    int slotOf(int textureId) const {
+        for (int slot = 0; slot < kPictures; ++slot)
+            if (pictures[static_cast<size_t>(slot)] == textureId)
+                return slot;
+        return -1;
+    }
 };
 
 struct RenderFrame {

@@ -67,7 +67,12 @@ struct WarmUpFrame {
             batch.textureId = i == 0 ? 0 : kWarmUpId;
             batch.instanceCount = 1;
             for (Vec3 corner : cornerTriangle(size))
-                batch.vertices.push_back({corner, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f}, Vec4(1.0f), Vec4(0.0f)});
+                batch.vertices.push_back({corner, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f}, 1.0f});
+            MergedPart& part = batch.parts.emplace_back();
+            for (int row = 0; row < 3; ++row)
+                part.rows[row][row] = 1.0f;
+            part.color = Vec4(1.0f);
+            part.emission = Vec4(0.0f, 0.0f, 0.0f, i == 0 ? 0.0f : 1.0f);
             batch.indices.assign(std::begin(kBothWaysRound), std::end(kBothWaysRound));
             frame.merged.push_back(&batch);
         }
@@ -80,7 +85,11 @@ struct WarmUpFrame {
     }
 
     void addQuad(QuadPass pass, int textureId, Vec2 from, Vec2 to) {
-        frame.quadDraws.push_back({pass, frame.quadCount(), 1, textureId});
+        QuadDraw& draw = frame.quadDraws.emplace_back();
+        draw.pass = pass;
+        draw.firstQuad = frame.quadCount();
+        draw.quadCount = 1;
+        draw.pictures[0] = textureId;
         const Vec4 picture(0.0f, 0.0f, 0.0f, 1.0f);
         for (Vec2 corner : {from, Vec2(to.x, from.y), to, Vec2(from.x, to.y)})
             frame.quadVertices.push_back({Vec3(corner, 0.5f), {0.0f, 0.0f}, Vec4(1.0f), picture, Vec4(0.0f)});
@@ -144,6 +153,7 @@ void Renderer::warmUpFrame(Vec2 drawableSize) {
     gpu.fontVersion = 0;  // the whole atlas goes up next time
 
     WarmUpFrame warm(size);
+    gpu.forgetState();  // the uploads above bound past it
     drawFrame(warm.frame, nullptr);
     glFinish();
 
@@ -156,6 +166,7 @@ void Renderer::warmUpFrame(Vec2 drawableSize) {
         glDeleteTextures(1, &gpu.textures[key]);
         gpu.textures.erase(key);
     }
+    gpu.forgetState();  // what was bound may be gone
     // What the warm-up drew is no frame of the game's.
     gpu.drewFrame = false;
 }

@@ -5,6 +5,8 @@
 
 namespace eng::shaders {
 
+// A corner is placed by its instance's matrix, or, in a merged batch, by its part's rows in uParts (see
+// MergedPart: 200 vectors hold MergedBatch::kMaxParts parts).
 inline constexpr const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -15,20 +17,39 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
+layout(location = 9) in float aPart;
 uniform mat4 uViewProjection;
+uniform vec4 uParts[200];
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmission;
+flat out float vTextured;
 void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    int part = int(aPart + 0.5) - 1;
+    mat4 model;
+    vec4 emission;
+    if (part < 0) {
+        model = mat4(iModel0, iModel1, iModel2, iModel3);
+        vColor = iColor;
+        emission = vec4(iEmission.rgb, 1.0);
+    } else {
+        int at = part * 5;
+        model = transpose(mat4(uParts[at], uParts[at + 1], uParts[at + 2], vec4(0.0, 0.0, 0.0, 1.0)));
+        vColor = uParts[at + 3];
+        emission = uParts[at + 4];
+    }
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vec3 normal = transpose(inverse(mat3(model))) * aNormal;
+    // A merged part's normals are turned to unit length before they are interpolated across it.
+    if (part >= 0 && dot(normal, normal) > 0.0)
+        normal = normalize(normal);
+    vNormal = normal;
     vUv = aUv;
-    vColor = iColor;
-    vEmission = iEmission.rgb;
+    vEmission = emission.rgb;
+    vTextured = emission.w;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -42,6 +63,7 @@ in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vEmission;
+flat in float vTextured;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -58,7 +80,7 @@ void main() {
     float key = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
     vec3 ambient = mix(uAmbient * 0.6, uAmbient * 1.1, n.y * 0.5 + 0.5);
     vec4 base = vColor;
-    if (uTextured > 0.5)
+    if (uTextured * vTextured > 0.5)
         base *= texture(uTexture, vUv);
     // Opaque surfaces treat a picture's transparent parts as holes.
     if (uCutout > 0.5) {
@@ -101,14 +123,47 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vParams;
 in vec4 vExtra;
-uniform sampler2D uImage;
+uniform sampler2D uPictures[14];
 uniform sampler2D uFont;
 out vec4 fragColor;
+// A sampler array takes only constant indices. The slopes are taken where every pixel takes them,
+// outside the branches on a quad's mode and slot.
+vec4 picture(int slot, vec2 uv, vec2 dx, vec2 dy) {
+    if (slot == 0)
+        return textureGrad(uPictures[0], uv, dx, dy);
+    if (slot == 1)
+        return textureGrad(uPictures[1], uv, dx, dy);
+    if (slot == 2)
+        return textureGrad(uPictures[2], uv, dx, dy);
+    if (slot == 3)
+        return textureGrad(uPictures[3], uv, dx, dy);
+    if (slot == 4)
+        return textureGrad(uPictures[4], uv, dx, dy);
+    if (slot == 5)
+        return textureGrad(uPictures[5], uv, dx, dy);
+    if (slot == 6)
+        return textureGrad(uPictures[6], uv, dx, dy);
+    if (slot == 7)
+        return textureGrad(uPictures[7], uv, dx, dy);
+    if (slot == 8)
+        return textureGrad(uPictures[8], uv, dx, dy);
+    if (slot == 9)
+        return textureGrad(uPictures[9], uv, dx, dy);
+    if (slot == 10)
+        return textureGrad(uPictures[10], uv, dx, dy);
+    if (slot == 11)
+        return textureGrad(uPictures[11], uv, dx, dy);
+    if (slot == 12)
+        return textureGrad(uPictures[12], uv, dx, dy);
+    return textureGrad(uPictures[13], uv, dx, dy);
+}
 float roundedBox(vec2 p, vec2 halfSize, float r) {
     vec2 q = abs(p) - halfSize + r;
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
+    vec2 dx = dFdx(vUv);
+    vec2 dy = dFdy(vUv);
     int mode = int(vParams.w + 0.5);
     vec4 c = vColor;
     float additive = 0.0;
@@ -136,7 +191,7 @@ void main() {
         additive = vParams.x;
     } else {
         if (mode == 1)
-            c *= texture(uImage, vUv);
+            c *= picture(int(vExtra.z + 0.5), vUv, dx, dy);
         if (vParams.z > 0.0) {
             float d = roundedBox(vExtra.xy, vParams.xy, vParams.z);
             c.a *= clamp(0.5 - d, 0.0, 1.0);

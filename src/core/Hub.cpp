@@ -36,7 +36,12 @@ void Hub::refuseChangeWhileEmitting(HubEvent e, const Listeners& listeners) {
 }
 
 void Hub::refusePayload(HubEvent e, const std::type_info& expected, const std::any& given) {
+#ifdef _LIBCPP_NO_RTTI
+    // The browser build's std::any keeps no type information to name.
+    std::string givenType = given.has_value() ? "another type" : "none";
+#else
     std::string givenType = given.has_value() ? eng::readableTypeName(given.type()) : "none";
+#endif
     throw HubPayloadError(std::string("Hub: ") + hubEventName(e) + " expects a payload of type " +
                           eng::readableTypeName(expected) + ", but was given " + givenType);
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 
@@ -183,8 +184,10 @@ std::string utcTimestamp() {
     std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm parts{};
     gmtime_r(&now, &parts);
+    // Spelt out rather than strftime'd: the browser build's strftime is 7 kB of script for this one call.
     char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
     return text;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "TestEngine.h"
 #include "engine/render/Camera.h"
@@ -77,7 +79,7 @@ TEST_F(RenderBatchTest, MeshTextureAndBlendingSplitBatches) {
     EXPECT_EQ(stats.instances, 40);
 }
 
-TEST_F(RenderBatchTest, RareOpaqueMeshesShareOneDrawPerTexture) {
+TEST_F(RenderBatchTest, RareOpaqueMeshesShareOneDraw) {
     addField(100);
     const char* kinds[] = {"box", "sphere", "cone", "pentaPrism"};
     for (int i = 0; i < 4; ++i) {
@@ -89,27 +91,72 @@ TEST_F(RenderBatchTest, RareOpaqueMeshesShareOneDrawPerTexture) {
     addPrism({-2, 0, 10}).material.opacity = 0.5f;  // transparent ones stay instanced, sorted
     const FrameStats& stats = collect();
     const RenderFrame& frame = collector.frame();
-    ASSERT_EQ(frame.merged.size(), 2u);  // plain and crate
-    EXPECT_EQ(frame.merged[0]->instanceCount, 4);
-    EXPECT_EQ(frame.merged[1]->instanceCount, 1);
-    EXPECT_EQ(stats.drawCalls, 1 + 2 + 1);
+    ASSERT_EQ(frame.merged.size(), 1u);  // the crate's picture shown by its part alone
+    const MergedBatch& merged = *frame.merged[0];
+    EXPECT_EQ(merged.instanceCount, 5);
+    EXPECT_EQ(merged.textureId, RenderLibrary::shared().textureId("textures/crate.png"));
+    EXPECT_EQ(stats.drawCalls, 1 + 1 + 1);
     EXPECT_EQ(stats.instances, 106);
+    ASSERT_EQ(merged.parts.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(merged.parts[i].emission.w, i == 4 ? 1.0f : 0.0f) << "part " << i;
 
-    // Merged corners are placed in the world: the box (first) sits around x = 0, z = 10.
+    // The corners are the meshes' own, each naming its part; the part's rows place it: the box (first)
+    // at x = 0, z = 10.
     RenderLibrary& library = RenderLibrary::shared();
     MeshDesc box;
     box.kind = "box";
     const MeshData& boxMesh = library.mesh(library.meshId(box));
-    ASSERT_GE(frame.merged[0]->vertices.size(), boxMesh.vertices.size());
+    ASSERT_GE(merged.vertices.size(), boxMesh.vertices.size());
     for (size_t i = 0; i < boxMesh.vertices.size(); ++i) {
-        EXPECT_FLOAT_EQ(frame.merged[0]->vertices[i].position.z, boxMesh.vertices[i].position.z + 10.0f);
-        EXPECT_EQ(frame.merged[0]->vertices[i].normal, boxMesh.vertices[i].normal);
+        EXPECT_EQ(merged.vertices[i].position, boxMesh.vertices[i].position);
+        EXPECT_EQ(merged.vertices[i].part, 1.0f);
     }
+    EXPECT_EQ(merged.vertices.back().part, 5.0f);
+    EXPECT_EQ(merged.parts[0].rows[0].w, 0.0f);
+    EXPECT_EQ(merged.parts[0].rows[2].w, 10.0f);
+    EXPECT_FLOAT_EQ(merged.parts[1].rows[0].w, 0.5f);
 }
 
-// Planned again after one of them moved and another changed colour, the merged corners are what a
-// collector planning the scene for the first time makes of it.
-TEST_F(RenderBatchTest, MergedMeshesThatMoveOrChangeColourArePlacedAnew) {
+// More parts than a draw's uniform holds, and two pictures: each batch keeps within kMaxParts, shows one
+// picture at most, and its corners name only its own parts.
+TEST_F(RenderBatchTest, MergedBatchesSplitByRoomAndPicture) {
+    for (int mesh = 0; mesh < 15; ++mesh)
+        for (int copy = 0; copy < 3; ++copy) {
+            MeshRenderer& part =
+                addPrism({0.3f * static_cast<float>(copy), 0.2f * static_cast<float>(mesh), 10});
+            part.mesh.bevel = 0.01f * static_cast<float>(mesh + 1);
+            if (mesh == 3)
+                part.material.texture = "textures/crate.png";
+            if (mesh == 9)
+                part.material.texture = "textures/coin.png";
+        }
+    collect();
+    const RenderFrame& frame = collector.frame();
+    EXPECT_TRUE(frame.opaque.empty());
+    ASSERT_EQ(frame.merged.size(), 2u);
+    int parts = 0;
+    for (const MergedBatch* merged : frame.merged) {
+        EXPECT_LE(merged->parts.size(), MergedBatch::kMaxParts);
+        EXPECT_NE(merged->textureId, 0);
+        int pictured = 0;
+        for (const MergedPart& part : merged->parts)
+            pictured += part.emission.w > 0.0f ? 1 : 0;
+        EXPECT_EQ(pictured, 3);
+        for (const MergedVertex& v : merged->vertices) {
+            EXPECT_GE(v.part, 1.0f);
+            EXPECT_LE(v.part, static_cast<float>(merged->parts.size()));
+        }
+        parts += merged->instanceCount;
+    }
+    EXPECT_NE(frame.merged[0]->textureId, frame.merged[1]->textureId);
+    EXPECT_EQ(parts, 45);
+}
+
+// Moved and recoloured, merged meshes keep their corners (the batch's version stays, so the GPU's copy
+// does) and only their places change, to what a collector planning the scene afresh makes of them; a
+// part that leaves the batch changes its corners.
+TEST_F(RenderBatchTest, MergedMeshesThatMoveKeepTheirCorners) {
     MeshRenderer& box = addPrism({0, 0, 10});
     box.mesh.kind = "box";
     MeshRenderer& cone = addPrism({2, 0, 10});
@@ -117,20 +164,9 @@ TEST_F(RenderBatchTest, MergedMeshesThatMoveOrChangeColourArePlacedAnew) {
     MeshRenderer& sphere = addPrism({-2, 0, 10});
     sphere.mesh.kind = "sphere";
     collect();
-    // Standing still, the batch keeps its version: the GPU's copy of it can stay.
     const uint64_t still = collector.frame().merged[0]->version;
-    collect();
     EXPECT_NE(still, 0u);
-    EXPECT_EQ(collector.frame().merged[0]->version, still);
-    box.node().setLocalPosition({0, 1, 12});
-    cone.material.color = Vec4(0.2f, 0.4f, 0.6f, 1.0f);
-    uint64_t moved = 0;
-    for (int frame = 0; frame < 2; ++frame) {
-        collect();
-        if (frame == 0)
-            moved = collector.frame().merged[0]->version;
-        EXPECT_NE(collector.frame().merged[0]->version, still);
-        EXPECT_EQ(collector.frame().merged[0]->version, moved);
+    auto expectAsPlannedAfresh = [&] {
         RenderCollector fresh{COREBREAKER_CONTENT_DIR};
         const RenderFrame& expected = fresh.collect(test.scene(), {1080, 1920});
         const RenderFrame& planned = collector.frame();
@@ -143,7 +179,19 @@ TEST_F(RenderBatchTest, MergedMeshesThatMoveOrChangeColourArePlacedAnew) {
         ASSERT_EQ(a.vertices.size(), b.vertices.size());
         EXPECT_EQ(std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(MergedVertex)),
                   0);
-    }
+        ASSERT_EQ(a.parts.size(), b.parts.size());
+        EXPECT_EQ(std::memcmp(a.parts.data(), b.parts.data(), a.parts.size() * sizeof(MergedPart)), 0);
+    };
+    box.node().setLocalPosition({0, 1, 12});
+    cone.material.color = Vec4(0.2f, 0.4f, 0.6f, 1.0f);
+    collect();
+    EXPECT_EQ(collector.frame().merged[0]->version, still);
+    expectAsPlannedAfresh();
+
+    cone.node().setActive(false);
+    collect();
+    EXPECT_NE(collector.frame().merged[0]->version, still);
+    expectAsPlannedAfresh();
 }
 
 TEST_F(RenderBatchTest, OnlyWhatTheCameraSeesIsCounted) {
@@ -193,15 +241,63 @@ TEST_F(RenderBatchTest, BackgroundTextParticlesAndOverlayEachCostOneDraw) {
     int glyphs = 7 + 2;  // "Hi there" without its space, "GO"
     EXPECT_EQ(stats.triangles, 3 * prismTriangles() + 2 * (1 + glyphs + 12 + 1));
 
-    // A picture in the overlay between plain rectangles needs its own texture: one more draw.
-    OverlayItem coin = button;
-    coin.image = "textures/coin.png";
-    overlay.add(coin);
-    overlay.add(button);
-    OverlayItem other = coin;
-    other.image = "textures/crate.png";
-    overlay.add(other);
+    // Pictures in the overlay, between plain rectangles, each take a slot of its draw; the picture that
+    // finds every slot taken starts another.
+    const char* pictures[] = {"textures/coin.png",
+                              "textures/crate.png",
+                              "textures/cracks.png",
+                              "textures/ui/hand.png",
+                              "textures/ui/pause.png",
+                              "textures/ui/stick.png",
+                              "textures/ui/sound_on.png",
+                              "textures/ui/sound_off.png",
+                              "textures/ui/button_blue.png",
+                              "textures/ui/coin.png",
+                              "textures/ui/button_green.png",
+                              "textures/ui/button_orange.png",
+                              "textures/ui/joystick_knob.png",
+                              "textures/ui/joystick_ring.png",
+                              "textures/shop/dynamite.png"};
+    static_assert(std::size(pictures) == QuadDraw::kPictures + 1);
+    for (const char* picture : pictures) {
+        OverlayItem pictured = button;
+        pictured.image = picture;
+        overlay.add(pictured);
+        overlay.add(button);
+        pictured.image = "textures/coin.png";  // shown again: its slot again
+        overlay.add(pictured);
+    }
     EXPECT_EQ(collect().drawCalls, 5);
+    const RenderFrame& frame = collector.frame();
+    const QuadDraw& first = frame.quadDraws[frame.quadDraws.size() - 2];
+    const QuadDraw& second = frame.quadDraws.back();
+    RenderLibrary& library = RenderLibrary::shared();
+    for (int slot = 0; slot < QuadDraw::kPictures; ++slot)
+        EXPECT_EQ(first.pictures[static_cast<size_t>(slot)], library.textureId(pictures[slot]));
+    EXPECT_GE(second.slotOf(library.textureId(pictures[QuadDraw::kPictures])), 0);
+    EXPECT_GE(second.slotOf(library.textureId(pictures[0])), 0);
+    // Each pictured quad names the slot of its picture: read through the slots, the overlay's pictures
+    // in their order.
+    std::vector<int> shown, added;
+    for (const char* picture : pictures)
+        added.insert(added.end(), {library.textureId(picture), library.textureId("textures/coin.png")});
+    for (const QuadDraw* draw : {&first, &second})
+        for (size_t quad = draw->firstQuad; quad < draw->firstQuad + draw->quadCount; ++quad) {
+            const QuadVertex& corner = frame.quadVertices[quad * 4];
+            if (corner.params.w == 1.0f) {
+                shown.push_back(draw->pictures[static_cast<size_t>(corner.extra.z)]);
+            }
+        }
+    EXPECT_EQ(shown, added);
+
+    // Planned again (a picture that had to move on has its new slot from the first plan on), every
+    // picture keeps its slot from frame to frame: the textures bound stay.
+    collect();
+    const std::vector<QuadDraw> before = frame.quadDraws;
+    collect();
+    ASSERT_EQ(frame.quadDraws.size(), before.size());
+    for (size_t draw = 0; draw < before.size(); ++draw)
+        EXPECT_EQ(frame.quadDraws[draw].pictures, before[draw].pictures) << "draw " << draw;
 }
 
 TEST_F(RenderBatchTest, WorldTextLiesInItsNodePlaneOrFacesTheCamera) {
@@ -241,7 +337,7 @@ TEST_F(RenderBatchTest, ScreenImagesCoverTheScreenBehindOrOverTheScene) {
     EXPECT_NEAR(frame.quadVertices[0].uv.x, 0.5f - keep / 2, 1e-4f);
     EXPECT_NEAR(frame.quadVertices[2].uv.x, 0.5f + keep / 2, 1e-4f);
     EXPECT_NEAR(frame.quadVertices[2].uv.y, 1.0f, 1e-4f);
-    EXPECT_EQ(frame.quadVertices[2].position, Vec3(1080, 1920, 0));
+    EXPECT_EQ(frame.quadVertices[2].position, Vec3(1080, 1920, -1));  // at the far plane
 
     white.setColor({1, 1, 1, 0.5f});
     collect();

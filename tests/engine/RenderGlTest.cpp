@@ -3,6 +3,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -199,10 +200,77 @@ TEST(RenderGlTest, EveryKindOfDrawRunsWithoutGlErrors) {
         EXPECT_EQ(gl.stats().triangles, planned.triangles);
         window->swap();
     }
-    // Gradient and picture, prisms, merged sphere, merged crate, transparent capsule, text and sparks,
-    // and the overlay (plain quads ride along with the coin's picture).
-    EXPECT_EQ(gl.stats().drawCalls, 7);
+    // Gradient and picture, prisms, the sphere and the crate merged, transparent capsule, text and
+    // sparks, and the overlay (plain quads ride along with the coin's picture).
+    EXPECT_EQ(gl.stats().drawCalls, 6);
     EXPECT_EQ(gl.stats().instances, 23);
+}
+
+// Merged parts are placed by the vertex shader from their rows: turned, stretched and pictured, they
+// look as they do drawn instanced, one batch each, to the rounding of a channel.
+TEST(RenderGlTest, MergedPartsLookAsTheyDoDrawnOneByOne) {
+    EveryKindOfDrawScene every;
+    if (!every.window)
+        GTEST_SKIP() << "no off-screen GL here";
+    TestEngine& test = every.test;
+    Window* window = every.window.get();
+    auto tilted = test.scene().createNode("Tilted");
+    tilted->setLocalPosition({-0.5f, -1.0f, 4.0f});
+    tilted->setLocalRotation(euler(25, 40, 10));
+    tilted->setLocalScale({0.6f, 1.4f, 0.3f});
+    auto& cone = tilted->addComponent<MeshRenderer>();
+    cone.mesh.kind = "cone";
+    cone.material.color = {0.2f, 0.8f, 0.4f, 1.0f};
+    cone.material.emission = {0.1f, 0.0f, 0.2f, 0.0f};
+    test.step();
+    auto shot = [&](bool merging, const std::string& name) {
+        Renderer gl(test.engine().content().root(), 0);
+        gl.collector().setMerging(merging);
+        gl.render(test.scene(), window->drawableSize());
+        EXPECT_EQ(gl.collector().frame().merged.empty(), !merging);
+        std::string path = test.dataDir() + "/" + name + ".png";
+        EXPECT_TRUE(gl.writeScreenshot(path));
+        return Image::load(path);
+    };
+    Image merged = shot(true, "merged");
+    Image apart = shot(false, "apart");
+    ASSERT_FALSE(merged.empty());
+    ASSERT_EQ(merged.rgba.size(), apart.rgba.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < merged.rgba.size(); ++i)
+        if (std::abs(merged.rgba[i] - apart.rgba[i]) > 2)
+            ++differing;
+    EXPECT_EQ(differing, 0u);
+    window->swap();
+}
+
+// The renderer keeps what it bound and set from frame to frame: a frame drawn after others (one without
+// a camera among them, one that moved it) is the picture a fresh renderer draws of it.
+TEST(RenderGlTest, AFrameDrawnAfterOthersLooksAsWhenDrawnFirst) {
+    EveryKindOfDrawScene every;
+    if (!every.window)
+        GTEST_SKIP() << "no off-screen GL here";
+    TestEngine& test = every.test;
+    Window* window = every.window.get();
+    Scene& scene = test.scene();
+    Node* camera = scene.find("Camera");
+    ASSERT_NE(camera, nullptr);
+    Renderer gl(test.engine().content().root(), 0);
+    for (int frame = 0; frame < 4; ++frame) {
+        test.step();
+        camera->setActive(frame != 1);
+        camera->setLocalPosition({0.1f * static_cast<float>(frame), 0, 0});
+        gl.render(scene, window->drawableSize());
+    }
+    ASSERT_TRUE(gl.writeScreenshot(test.dataDir() + "/later.png"));
+    Renderer fresh(test.engine().content().root(), 0);
+    fresh.render(scene, window->drawableSize());
+    ASSERT_TRUE(fresh.writeScreenshot(test.dataDir() + "/first.png"));
+    Image later = Image::load(test.dataDir() + "/later.png");
+    Image first = Image::load(test.dataDir() + "/first.png");
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(later.rgba == first.rgba);
+    window->swap();
 }
 
 // The warm-up runs on a thread of its own with the window's context: afterwards the game's thread draws

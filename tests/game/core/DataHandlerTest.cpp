@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -377,6 +378,11 @@ void expectCopiedAside(const CoreGame& game, const SaveSet& before) {
         }
         ASSERT_EQ(copies.size(), 1u) << file;
         EXPECT_EQ(eng::DataDirectory::readAllText(copies[0].string()), text) << file;
+        // The suffix carries the time it was set aside, in UTC: .corrupt-YYYYMMDD-HHMMSS.
+        EXPECT_TRUE(std::regex_match(
+            copies[0].filename().string(),
+            std::regex(std::string(file + 1) + R"(\.corrupt-20\d\d[01]\d[0-3]\d-[0-2]\d[0-5]\d[0-6]\d)")))
+            << copies[0];
     }
 }
 
