@@ -302,6 +302,7 @@
 
     // The save folder lives in IndexedDB; it is read back before main runs, and the game writes it
     // back (FS.syncfs) after each save.
+    let savesMounted = null;
     function mountSaves() {
         const FS = Module.FS;
         return new Promise((resolve) => {
@@ -412,9 +413,14 @@
         postMainLoop() {
             corebreaker.frames += 1;
         },
+        // The saves are read back from IndexedDB while the runtime unpacks the content and starts up: the
+        // browser reads the database meanwhile, instead of after it.
+        preRun: [() => {
+            savesMounted = mountSaves();
+        }],
         onRuntimeInitialized() {
             corebreaker.times.runtime = performance.now();
-            Promise.all([mountSaves(), prepareLateContent()]).then(([persistent]) => startGame(persistent));
+            Promise.all([savesMounted || mountSaves(), prepareLateContent()]).then(([persistent]) => startGame(persistent));
         },
     };
 

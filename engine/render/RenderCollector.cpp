@@ -179,7 +179,8 @@ void RenderCollector::collectMeshes(Scene& scene) {
         last = batch;
         Vec4 color = material.color;
         color.a *= material.opacity;
-        batch->instances.push_back({model, color, material.emission});
+        batch->instances.push_back(
+            {model, color, Vec4(rgb(material.emission), textureId != 0 ? 1.0f : 0.0f)});
     }
     // Transparent instances far to near, so that nearer ones blend over farther ones.
     Vec3 eye = frame_.cameraPosition;
@@ -193,13 +194,13 @@ void RenderCollector::collectMeshes(Scene& scene) {
 }
 
 namespace {
-MergedPart mergedPart(const InstanceData& instance, bool textured) {
+MergedPart mergedPart(const InstanceData& instance) {
     const glm::mat4& m = instance.model;
     MergedPart part;
     for (int row = 0; row < 3; ++row)
         part.rows[row] = Vec4(m[0][row], m[1][row], m[2][row], m[3][row]);
     part.color = instance.color;
-    part.emission = Vec4(rgb(instance.emission), textured ? 1.0f : 0.0f);
+    part.emission = instance.emission;
     return part;
 }
 }  // namespace
@@ -235,7 +236,7 @@ void RenderCollector::mergeSmallBatches() {
             making.textureId = batch->textureId;
         for (const InstanceData& instance : batch->instances) {
             making.meshes.push_back(batch->meshId);
-            making.parts.push_back(mergedPart(instance, batch->textureId != 0));
+            making.parts.push_back(mergedPart(instance));
         }
         batch->instances.clear();
         return true;

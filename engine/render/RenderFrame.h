@@ -17,7 +17,7 @@ namespace eng {
 struct InstanceData {
     glm::mat4 model;
     Vec4 color;
-    Vec4 emission;
+    Vec4 emission;  // w: 1 when the batch's picture is shown, so that no uniform need say so per draw
 };
 
 // Renderers that share mesh, texture and blending: one instanced draw.

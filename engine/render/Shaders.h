@@ -33,7 +33,7 @@ void main() {
     if (part < 0) {
         model = mat4(iModel0, iModel1, iModel2, iModel3);
         vColor = iColor;
-        emission = vec4(iEmission.rgb, 1.0);
+        emission = iEmission;
     } else {
         int at = part * 5;
         model = transpose(mat4(uParts[at], uParts[at + 1], uParts[at + 2], vec4(0.0, 0.0, 0.0, 1.0)));
@@ -69,7 +69,6 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform sampler2D uTexture;
-uniform float uTextured;
 uniform float uCutout;
 out vec4 fragColor;
 void main() {
@@ -80,7 +79,7 @@ void main() {
     float key = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
     vec3 ambient = mix(uAmbient * 0.6, uAmbient * 1.1, n.y * 0.5 + 0.5);
     vec4 base = vColor;
-    if (uTextured * vTextured > 0.5)
+    if (vTextured > 0.5)
         base *= texture(uTexture, vUv);
     // Opaque surfaces treat a picture's transparent parts as holes.
     if (uCutout > 0.5) {

@@ -381,12 +381,18 @@ bool Scene::startPhaseFor(double budgetSeconds) {
         nextStart_ = 0;
         phaseOpen_ = true;
     }
-    // The clock is read only when the phase may stop early.
+    // The clock is read only when the phase may stop early, and then after every few pieces: a planet's
+    // thousands of blocks each start, and a read of the page's clock costs about a microsecond.
+    constexpr int kPiecesPerClockRead = 4;
     const bool timed = budgetSeconds < std::numeric_limits<double>::infinity();
     const double until = timed ? wallSeconds() + budgetSeconds : 0.0;
+    int sinceRead = 0;
     while (startOneMore()) {
         const bool more = startSteps_ || nextStart_ < starting_.size();
-        if (more && timed && wallSeconds() >= until)
+        if (!more || !timed || (budgetSeconds > 0.0 && ++sinceRead < kPiecesPerClockRead))
+            continue;
+        sinceRead = 0;
+        if (wallSeconds() >= until)
             return false;
     }
     starting_.clear();

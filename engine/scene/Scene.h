@@ -91,8 +91,8 @@ class Scene {
     void startPhase();
     // The same phase in pieces, for a host that must hand the thread back now and then (a browser's page):
     // starts and start steps until `budgetSeconds` of wall time have gone (at least one of them each
-    // call); true once the phase is over. Nothing else may run between two calls, so the phase ends as
-    // startPhase() would have left it.
+    // call, exactly one with a budget of 0); true once the phase is over. Nothing else may run between two
+    // calls, so the phase ends as startPhase() would have left it.
     bool startPhaseFor(double budgetSeconds);
     void updatePhase();
     void resumeRoutines();

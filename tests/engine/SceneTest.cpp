@@ -125,7 +125,12 @@ TEST(Scene, AStartInStepsFinishesBeforeTheNextStartInOneFrameOrInPieces) {
     using Events = std::vector<std::string>;
     const Events expected{"s:start", "s:step1",  "s:step2",  "s:step3", "a:start",
                           "c:start", "s:update", "a:update", "c:update"};
-    for (bool inPieces : {false, true}) {
+    // step() at once; stepFor() in the smallest pieces; stepFor() with time to spare, in one call.
+    const struct {
+        double budget;
+        int pieces;
+    } ways[] = {{-1.0, 1}, {0.0, 6}, {10.0, 1}};
+    for (const auto& way : ways) {
         Recorder r;
         TestEngine t;
         Stepper& stepper = stepperNode(t.scene(), r);
@@ -136,8 +141,8 @@ TEST(Scene, AStartInStepsFinishesBeforeTheNextStartInOneFrameOrInPieces) {
         probeNode(t.scene(), r, "a");
         r.events.clear();
         int pieces = 1;
-        if (inPieces) {
-            while (!t.engine().stepFor(0.0)) {
+        if (way.budget >= 0.0) {
+            while (!t.engine().stepFor(way.budget)) {
                 ++pieces;
                 EXPECT_TRUE(t.engine().frameBegun());
                 EXPECT_EQ(std::count(r.events.begin(), r.events.end(), "s:update"), 0) << pieces;
@@ -146,10 +151,10 @@ TEST(Scene, AStartInStepsFinishesBeforeTheNextStartInOneFrameOrInPieces) {
             t.step();
         }
         std::erase(r.events, "c:created");
-        EXPECT_EQ(r.events, expected) << (inPieces ? "in pieces" : "at once");
+        EXPECT_EQ(r.events, expected) << "budget " << way.budget;
         EXPECT_FALSE(t.engine().frameBegun());
         EXPECT_DOUBLE_EQ(t.engine().clock().time(), 1.0 / 60.0);
-        EXPECT_EQ(pieces, inPieces ? 6 : 1);
+        EXPECT_EQ(pieces, way.pieces) << "budget " << way.budget;
     }
 }
 
