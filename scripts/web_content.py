@@ -8,7 +8,7 @@ so (its pixels, filters and other chunks the same): the site sends the package w
 the raw rows of the game's drawn pictures a sixth smaller than deflate did inside each (about 8 kB less
 before the first frame). Pictures deflate packs far better (a smooth gradient) stay as they are, so the
 package in memory grows by about 1 MB. A JSON file (scenes, templates, clips) is written without the
-spaces and line breaks that lay it out for people, its values the same (3 kB less before the first
+spaces and line breaks that lay it out for people, its values the same (2.5 kB less before the first
 frame). Everything else is copied as it is.
 """
 

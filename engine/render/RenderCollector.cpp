@@ -179,7 +179,8 @@ void RenderCollector::collectMeshes(Scene& scene) {
         last = batch;
         Vec4 color = material.color;
         color.a *= material.opacity;
-        batch->instances.push_back({model, color, material.emission});
+        batch->instances.push_back(
+            {model, color, Vec4(rgb(material.emission), textureId != 0 ? 1.0f : 0.0f)});
     }
     // Transparent instances far to near, so that nearer ones blend over farther ones.
     Vec3 eye = frame_.cameraPosition;
@@ -193,13 +194,13 @@ void RenderCollector::collectMeshes(Scene& scene) {
 }
 
 namespace {
-MergedPart mergedPart(const InstanceData& instance, bool textured) {
+MergedPart mergedPart(const InstanceData& instance) {
     const glm::mat4& m = instance.model;
     MergedPart part;
     for (int row = 0; row < 3; ++row)
         part.rows[row] = Vec4(m[0][row], m[1][row], m[2][row], m[3][row]);
     part.color = instance.color;
-    part.emission = Vec4(rgb(instance.emission), textured ? 1.0f : 0.0f);
+    part.emission = instance.emission;
     return part;
 }
 }  // namespace
@@ -235,7 +236,7 @@ void RenderCollector::mergeSmallBatches() {
             making.textureId = batch->textureId;
         for (const InstanceData& instance : batch->instances) {
             making.meshes.push_back(batch->meshId);
-            making.parts.push_back(mergedPart(instance, batch->textureId != 0));
+            making.parts.push_back(mergedPart(instance));
         }
         batch->instances.clear();
         return true;
@@ -279,23 +280,39 @@ MergedBatch& RenderCollector::mergedAt(size_t index) {
 
 std::atomic<uint64_t> RenderCollector::lastMergedVersion_{0};
 
-// Quads without a picture fit any draw of their pass; a picture takes a free slot of the pass's last
-// draw, and only once all are taken by others starts a new one.
+// Quads without a picture fit any draw of their pass. A picture keeps its slot from draw to draw and
+// frame to frame, so that its texture stays bound; where another holds that slot in the pass's last
+// draw it takes a free one (its slot from then on), and only once all are taken starts a new draw.
 void RenderCollector::beginDraw(QuadPass pass, int textureId) {
-    if (!frame_.quadDraws.empty() && frame_.quadDraws.back().pass == pass) {
-        QuadDraw& last = frame_.quadDraws.back();
-        if (textureId == 0 || last.slotOf(textureId) >= 0)
+    QuadDraw* last = !frame_.quadDraws.empty() && frame_.quadDraws.back().pass == pass
+                         ? &frame_.quadDraws.back()
+                         : nullptr;
+    if (textureId == 0) {
+        if (!last)
+            frame_.quadDraws.push_back({pass, frame_.quadCount(), 0, {}});
+        return;
+    }
+    auto [known, added] = pictureSlots_.try_emplace(textureId, nextPictureSlot_);
+    if (added)
+        nextPictureSlot_ = (nextPictureSlot_ + 1) % QuadDraw::kPictures;
+    int& slot = known->second;
+    if (last) {
+        int& held = last->pictures[static_cast<size_t>(slot)];
+        if (held == 0 || held == textureId) {
+            held = textureId;
             return;
-        const int free = last.slotOf(0);
+        }
+        const int free = last->slotOf(0);
         if (free >= 0) {
-            last.pictures[static_cast<size_t>(free)] = textureId;
+            slot = free;
+            last->pictures[static_cast<size_t>(free)] = textureId;
             return;
         }
     }
     QuadDraw& draw = frame_.quadDraws.emplace_back();
     draw.pass = pass;
     draw.firstQuad = frame_.quadCount();
-    draw.pictures[0] = textureId;
+    draw.pictures[static_cast<size_t>(slot)] = textureId;
 }
 
 void RenderCollector::addQuad(const Vec3 corners[4], const Vec2 uvs[4], const Vec4& color, const Vec4& params,

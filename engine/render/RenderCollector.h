@@ -102,6 +102,8 @@ class RenderCollector {
     std::vector<std::vector<int>> lastMeshes_;  // what the corners at each place of the pool were made of
     static std::atomic<uint64_t> lastMergedVersion_;
     std::map<int, Vec2> imageSizes_;
+    std::map<int, int> pictureSlots_;  // each screen picture's slot in a quad draw, once it had one
+    int nextPictureSlot_ = 0;
     std::vector<GlyphQuad> glyphScratch_;
 };
 

@@ -17,7 +17,7 @@ namespace eng {
 struct InstanceData {
     glm::mat4 model;
     Vec4 color;
-    Vec4 emission;
+    Vec4 emission;  // w: 1 when the batch's picture is shown, so that no uniform need say so per draw
 };
 
 // Renderers that share mesh, texture and blending: one instanced draw.
@@ -82,7 +82,7 @@ enum class QuadPass { Background, World, OverScene, Overlay };
 // A draw of quads in a row. Each picture its quads show has a slot (a texture unit of its own), so that
 // the pictures of a screen's buttons and icons are drawn together.
 struct QuadDraw {
-    static constexpr int kPictures = 6;
+    static constexpr int kPictures = 14;  // with the text atlas, the 16 units a fragment shader has at least
     QuadPass pass = QuadPass::Overlay;
     size_t firstQuad = 0;
     size_t quadCount = 0;

@@ -163,7 +163,6 @@ void Renderer::Gpu::createPrograms() {
     mesh.eye = glGetUniformLocation(mesh.id, "uEye");
     mesh.parts = glGetUniformLocation(mesh.id, "uParts");
     mesh.texture = glGetUniformLocation(mesh.id, "uTexture");
-    mesh.textured = glGetUniformLocation(mesh.id, "uTextured");
     mesh.cutout = glGetUniformLocation(mesh.id, "uCutout");
     quad.matrix = glGetUniformLocation(quad.id, "uMatrix");
     quad.pictures = glGetUniformLocation(quad.id, "uPictures");
@@ -452,13 +451,6 @@ void Renderer::Gpu::setDepthWrites(bool on) {
     depthWrites = on;
 }
 
-// Read by the mesh program only: the caller has it in use.
-void Renderer::Gpu::setTextured(bool textured) {
-    const float value = textured ? 1.0f : 0.0f;
-    if (changes(mesh.held.textured, value))
-        glUniform1f(mesh.textured, value);
-}
-
 void Renderer::Gpu::setCutout(bool cutout) {
     const float value = cutout ? 1.0f : 0.0f;
     if (changes(mesh.held.cutout, value))
@@ -602,11 +594,11 @@ void Renderer::Gpu::drawMeshes(const std::vector<MeshBatch*>& batches, size_t& o
     }
 }
 
-// A mesh without a picture never samples one: whatever unit 0 holds may stay.
+// A mesh without a picture never samples one (its instances or parts say so): whatever unit 0 holds
+// may stay.
 void Renderer::Gpu::showPicture(int textureId, const std::string& contentRoot) {
     if (textureId != 0)
         bindTexture(0, textureFor(textureId, contentRoot, TextureUse::Scaled));
-    setTextured(textureId != 0);
 }
 
 // Merged meshes feed the mesh program their corners as the meshes have them, with each corner's part;
@@ -626,8 +618,7 @@ Renderer::Gpu::MergedBuffers& Renderer::Gpu::mergedBuffers(size_t index) {
     return merged[index];
 }
 
-// A batch whose parts moved (the miner walking) has new corners but most often the same indices: those
-// are left as they are.
+// Sent when the batch's list of meshes changed (a part shown or hidden); its indices often stay the same.
 void Renderer::Gpu::uploadMerged(const MergedBatch& batch, MergedBuffers& buffers) {
     bindArrayBuffer(buffers.vertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(MergedVertex)),
@@ -648,13 +639,14 @@ void Renderer::Gpu::drawMerged(const RenderFrame& frame, const std::string& cont
             uploadMerged(*merged, buffers);
             buffers.version = merged->version;
         }
-        static_assert(sizeof(MergedPart) == 5 * sizeof(Vec4));
         setParts(merged->parts);
         showPicture(merged->textureId, contentRoot);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(merged->indices.size()), GL_UNSIGNED_INT, nullptr);
     }
 }
 
+// The uniform holds one batch's parts at a time: with one merged batch, parts standing still are not
+// sent again.
 void Renderer::Gpu::setParts(const std::vector<MergedPart>& parts) {
     static_assert(sizeof(MergedPart) == 5 * sizeof(Vec4));
     std::vector<MergedPart>& held = mesh.held.parts;
@@ -686,6 +678,10 @@ void Renderer::Gpu::drawQuads(const RenderFrame& frame, QuadPass pass, const std
             // others are seen from both sides.
             if (pass != QuadPass::Background)
                 setCulling(false);
+            // World quads (text, particles) blend over each other whatever their depths; the screen's
+            // lie at the near plane, where what they write is never read.
+            if (pass == QuadPass::World)
+                setDepthWrites(false);
             any = true;
         }
         // Each picture stays on its slot's unit from frame to frame while the screen shows it. One
@@ -866,8 +862,8 @@ void Renderer::drawFrame(const RenderFrame& frame, const Font* font) {
         // left uncovered (the planet covers most of the screen), and the picture is the same. Where it
         // is drawn the depth is already the far plane's.
         gpu.drawQuads(frame, QuadPass::Background, collector_.contentRoot());
-        gpu.setDepthWrites(false);
         if (!frame.transparent.empty()) {
+            gpu.setDepthWrites(false);
             gpu.useProgram(gpu.mesh.id);
             gpu.setCulling(true);
             gpu.setCutout(false);

@@ -29,11 +29,11 @@ struct Renderer::Gpu {
     static constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
     struct MeshProgram {
         GLuint id = 0;
-        GLint viewProjection, lightDirection, lightColor, ambient, eye, texture, textured, cutout, parts;
+        GLint viewProjection, lightDirection, lightColor, ambient, eye, texture, cutout, parts;
         struct Held {
             glm::mat4 viewProjection{kUnset};
             Vec3 lightDirection{kUnset}, lightColor{kUnset}, ambient{kUnset}, eye{kUnset};
-            float textured = kUnset, cutout = kUnset;
+            float cutout = kUnset;
             std::vector<MergedPart> parts;
         } held;
     } mesh;
@@ -104,7 +104,6 @@ struct Renderer::Gpu {
     void setCulling(bool on);
     void setDepthWrites(bool on);
     // The mesh program's uniforms; it is in use.
-    void setTextured(bool textured);
     void setCutout(bool cutout);
     void setMeshFrame(const RenderFrame& frame);
     void setParts(const std::vector<MergedPart>& parts);

@@ -59,7 +59,8 @@ struct WarmUpFrame {
             batch.meshId = kWarmUpId;
             batch.textureId = i % 2 == 0 ? 0 : kWarmUpId;
             batch.transparent = i >= 2;
-            batch.instances.push_back({glm::mat4(1.0f), Vec4(1.0f), Vec4(0.0f)});
+            batch.instances.push_back(
+                {glm::mat4(1.0f), Vec4(1.0f), Vec4(0.0f, 0.0f, 0.0f, batch.textureId != 0 ? 1.0f : 0.0f)});
             (batch.transparent ? frame.transparent : frame.opaque).push_back(&batch);
         }
         for (int i = 0; i < 2; ++i) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "TestEngine.h"
 #include "engine/render/Camera.h"
@@ -241,9 +243,22 @@ TEST_F(RenderBatchTest, BackgroundTextParticlesAndOverlayEachCostOneDraw) {
 
     // Pictures in the overlay, between plain rectangles, each take a slot of its draw; the picture that
     // finds every slot taken starts another.
-    const char* pictures[] = {"textures/coin.png",        "textures/crate.png",    "textures/ui/hand.png",
-                              "textures/ui/pause.png",    "textures/ui/stick.png", "textures/ui/sound_on.png",
-                              "textures/ui/sound_off.png"};
+    const char* pictures[] = {"textures/coin.png",
+                              "textures/crate.png",
+                              "textures/cracks.png",
+                              "textures/ui/hand.png",
+                              "textures/ui/pause.png",
+                              "textures/ui/stick.png",
+                              "textures/ui/sound_on.png",
+                              "textures/ui/sound_off.png",
+                              "textures/ui/button_blue.png",
+                              "textures/ui/coin.png",
+                              "textures/ui/button_green.png",
+                              "textures/ui/button_orange.png",
+                              "textures/ui/joystick_knob.png",
+                              "textures/ui/joystick_ring.png",
+                              "textures/shop/dynamite.png"};
+    static_assert(std::size(pictures) == QuadDraw::kPictures + 1);
     for (const char* picture : pictures) {
         OverlayItem pictured = button;
         pictured.image = picture;
@@ -259,8 +274,8 @@ TEST_F(RenderBatchTest, BackgroundTextParticlesAndOverlayEachCostOneDraw) {
     RenderLibrary& library = RenderLibrary::shared();
     for (int slot = 0; slot < QuadDraw::kPictures; ++slot)
         EXPECT_EQ(first.pictures[static_cast<size_t>(slot)], library.textureId(pictures[slot]));
-    EXPECT_EQ(second.pictures[0], library.textureId(pictures[6]));
-    EXPECT_EQ(second.pictures[1], library.textureId(pictures[0]));
+    EXPECT_GE(second.slotOf(library.textureId(pictures[QuadDraw::kPictures])), 0);
+    EXPECT_GE(second.slotOf(library.textureId(pictures[0])), 0);
     // Each pictured quad names the slot of its picture: read through the slots, the overlay's pictures
     // in their order.
     std::vector<int> shown, added;
@@ -274,6 +289,15 @@ TEST_F(RenderBatchTest, BackgroundTextParticlesAndOverlayEachCostOneDraw) {
             }
         }
     EXPECT_EQ(shown, added);
+
+    // Planned again (a picture that had to move on has its new slot from the first plan on), every
+    // picture keeps its slot from frame to frame: the textures bound stay.
+    collect();
+    const std::vector<QuadDraw> before = frame.quadDraws;
+    collect();
+    ASSERT_EQ(frame.quadDraws.size(), before.size());
+    for (size_t draw = 0; draw < before.size(); ++draw)
+        EXPECT_EQ(frame.quadDraws[draw].pictures, before[draw].pictures) << "draw " << draw;
 }
 
 TEST_F(RenderBatchTest, WorldTextLiesInItsNodePlaneOrFacesTheCamera) {
