@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/Clone.h"
 #include "engine/scene/Engine.h"
+#include "engine/time/WallClock.h"
 #include "planet/LevelLoader.h"
 #include "planet/ResourceCreator.h"
 
@@ -86,6 +88,29 @@ void BM_BuildPlanet(benchmark::State& state, size_t level) {
         state.ResumeTiming();
     }
     state.counters["blocks"] = static_cast<double>(blocks);
+}
+
+// The same frame with its starts in the smallest pieces a host can ask for (a browser's page hands the
+// thread back between them): the whole frame's time, how many pieces, and the longest piece, which is
+// what a slow phone's longest task grows from (about 8 times this there).
+void BM_BuildPlanetInPieces(benchmark::State& state, size_t level) {
+    Bench& b = bench();
+    double longest = 0.0;
+    int pieces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        eng::Scene& scene = b.freshScene();
+        state.ResumeTiming();
+        scene.instantiate(b.levels[level].planet);
+        pieces = 0;
+        for (bool done = false; !done; ++pieces) {
+            const double started = eng::wallSeconds();
+            done = b.engine->stepFor(0.0);
+            longest = std::max(longest, eng::wallSeconds() - started);
+        }
+    }
+    state.counters["pieces"] = pieces;
+    state.counters["longest_ms"] = longest * 1000.0;
 }
 
 // Leaving the level: the scene that holds the built planet goes away, as at every reload.
@@ -255,6 +280,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < levels.size(); ++i) {
         const std::string name = levels[i].planet.name();
         add("BM_BuildPlanet/" + name, game::BM_BuildPlanet, i);
+        add("BM_BuildPlanetInPieces/" + name, game::BM_BuildPlanetInPieces, i);
         add("BM_PlaceResources/" + name, game::BM_PlaceResources, i);
         add("BM_TearDownPlanet/" + name, game::BM_TearDownPlanet, i);
     }

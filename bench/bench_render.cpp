@@ -7,10 +7,12 @@
 #include <filesystem>
 
 #include "engine/platform/Log.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Overlay.h"
 #include "engine/render/RenderCollector.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Node.h"
 
 namespace eng {
 namespace {
@@ -82,8 +84,8 @@ void BM_ShowroomCollectWhileTheFieldMoves(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowroomCollectWhileTheFieldMoves)->Unit(benchmark::kMicrosecond);
 
-// The same while the row of single meshes (drawn merged, their corners placed on the CPU) turns each
-// frame, as the miner's parts do while he walks.
+// The same while the row of single meshes (drawn merged) turns each frame, as the miner's parts do while
+// he walks.
 void BM_ShowroomCollectWhileTheMergedMeshesMove(benchmark::State& state) {
     auto engine = showroom();
     RenderCollector collector(engine->content().root());
@@ -98,6 +100,39 @@ void BM_ShowroomCollectWhileTheMergedMeshesMove(benchmark::State& state) {
     state.counters["merged"] = static_cast<double>(collector.frame().merged.size());
 }
 BENCHMARK(BM_ShowroomCollectWhileTheMergedMeshesMove)->Unit(benchmark::kMicrosecond);
+
+// A rig of 60 single meshes of some 16,000 corners in all, as many as the miner and the shop stand of
+// the first level, turning each frame: its parts are merged.
+void BM_ShowroomCollectWhileARigOfSixtyPartsMoves(benchmark::State& state) {
+    auto engine = showroom();
+    Scene& scene = engine->scene();
+    auto rig = scene.createNode("Rig");
+    rig->setLocalPosition({0, 2, 4});
+    const char* kinds[] = {"sphere", "capsule", "cylinder", "cone", "box", "hexPrism"};
+    for (int i = 0; i < 60; ++i) {
+        auto part = scene.createNode("Part", rig.get());
+        part->setLocalPosition(
+            {0.1f * static_cast<float>(i % 10) - 0.5f, 0.1f * static_cast<float>(i / 10), 0});
+        part->setLocalScale(Vec3(0.1f));
+        auto& renderer = part->addComponent<MeshRenderer>();
+        renderer.mesh.kind = kinds[i % 6];
+        renderer.mesh.radius = 0.3f + 0.01f * static_cast<float>(i);  // a mesh of its own
+    }
+    RenderCollector collector(engine->content().root());
+    float angle = 0.0f;
+    for (auto _ : state) {
+        angle += 0.5f;
+        rig->setLocalRotation(euler(0, angle, 0));
+        const RenderFrame& frame = collector.collect(scene, {1080, 1920});
+        benchmark::DoNotOptimize(frame.stats.triangles);
+    }
+    size_t corners = 0;
+    for (const MergedBatch* merged : collector.frame().merged)
+        corners += merged->vertices.size();
+    state.counters["merged"] = static_cast<double>(collector.frame().merged.size());
+    state.counters["corners"] = static_cast<double>(corners);
+}
+BENCHMARK(BM_ShowroomCollectWhileARigOfSixtyPartsMoves)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace eng

@@ -302,6 +302,7 @@
 
     // The save folder lives in IndexedDB; it is read back before main runs, and the game writes it
     // back (FS.syncfs) after each save.
+    let savesMounted = null;
     function mountSaves() {
         const FS = Module.FS;
         return new Promise((resolve) => {
@@ -412,9 +413,14 @@
         postMainLoop() {
             corebreaker.frames += 1;
         },
+        // The saves are read back from IndexedDB while the runtime unpacks the content and starts up: the
+        // browser reads the database meanwhile, instead of after it.
+        preRun: [() => {
+            savesMounted = mountSaves();
+        }],
         onRuntimeInitialized() {
             corebreaker.times.runtime = performance.now();
-            Promise.all([mountSaves(), prepareLateContent()]).then(([persistent]) => startGame(persistent));
+            Promise.all([savesMounted || mountSaves(), prepareLateContent()]).then(([persistent]) => startGame(persistent));
         },
     };
 
@@ -438,6 +444,51 @@
             return false;
         }
     }
+    // While the files download the page idles, so what the game's start would wait for and needs no wasm
+    // is asked for then.
+    //
+    // The canvas's WebGL 2 context, made with exactly the attributes the game's request carries (SDL's,
+    // from engine/platform/Window.cpp: no alpha, a depth buffer, no stencil, no antialiasing): a canvas
+    // hands its existing context to every later request for one, so the game takes this one instead of
+    // waiting on the GPU process for its own. A request with other attributes would get this one all the
+    // same, so one is reported as a fault.
+    const GAME_CONTEXT = { alpha: false, depth: true, stencil: false, antialias: false };
+    function prepareContext() {
+        // A game already started has made its own (and sized the canvas).
+        if (corebreaker.state !== 'loading')
+            return;
+        const own = canvas.getContext;
+        canvas.getContext = function getContext(type, attributes) {
+            if (type === 'webgl2') {
+                const differ = Object.keys(GAME_CONTEXT).filter((key) => attributes && key in attributes &&
+                    !!attributes[key] !== GAME_CONTEXT[key]);
+                if (differ.length > 0)
+                    console.error(`corebreaker page: the game asks for a WebGL context unlike the page's (${differ.join(', ')})`);
+            }
+            return own.call(this, type, attributes);
+        };
+        try {
+            // At 1x1 pixels: SDL sets the canvas to that size first (to see whether the page's style sizes
+            // it), then to its drawing size. Each change of size costs a live context about as much as
+            // making one, so the first one is left nothing to change.
+            canvas.width = 1;
+            canvas.height = 1;
+            canvas.getContext('webgl2', GAME_CONTEXT);
+        } catch (error) {
+            // The game asks again, and says why it cannot start.
+        }
+    }
+    // The browser's first sound output waits on its audio service coming up: tens of milliseconds of a
+    // frozen page when the game opens its output. Asking for the list of devices (no permission, no
+    // prompt) brings the service up without holding the page.
+    function wakeAudio() {
+        try {
+            navigator.mediaDevices?.enumerateDevices?.().catch(() => {});
+        } catch (error) {
+            // no devices to ask about; the game plays silently or opens its output later
+        }
+    }
+
     // The game's files are asked for only once the loading notice is on the screen. Downloads that
     // start before the page's largest paint count against it (a phone's browser shares the connection
     // with them, and Lighthouse waits for every one of them), so the notice's picture comes first.
@@ -455,9 +506,16 @@
         const script = document.createElement('script');
         script.src = located('corebreaker.js');
         script.async = true;
+        script.onload = () => {
+            // Late enough that the GPU process is done with its own start (a context asked for in the
+            // page's first half second waits on it three times as long).
+            setTimeout(prepareContext, 0);
+        };
         script.onerror = () => fail('The game could not be loaded',
             'corebreaker.js did not arrive. Check the connection and reload.');
         document.body.appendChild(script);
+        // After the requests are out, in a task of its own.
+        setTimeout(wakeAudio, 0);
     }
 
     // Once the notice's picture is painted: the browser's own word for it where it reports its largest

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/BrowserSoundDecoder.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/platform/LateContent.h"
 #include "engine/scene/Engine.h"
@@ -19,6 +20,7 @@ void AudioService::advance() {
     device.advance(scene_.engine().clock().deltaTime());
     device.advanceMix(scene_.engine().clock().deltaTime());
     SoundSource::stopVoicesNotTakenUp();
+    BrowserSoundDecoder::copyFinished();
     prepareOne();
     if (waiting_.empty() || readiness() == readinessSeen_)
         return;

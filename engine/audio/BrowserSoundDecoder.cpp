@@ -14,37 +14,43 @@ EM_JS(void, browserDecodeSound, (int id, const unsigned char* data, int size, in
         Module.soundDecodesDone++;
     }
     var bytes = HEAPU8.slice(data, data + size);
-    // One context serves every decoding: making one costs a millisecond or more on a phone.
-    var key = frequency + "/" + channels;
-    if (!Module.soundDecodeContext || Module.soundDecodeContextKey != key) {
-        try {
-            Module.soundDecodeContext = new OfflineAudioContext(channels, 1, frequency);
-            Module.soundDecodeContextKey = key;
-        } catch (error) {
-            fail(error);
-            return;
-        }
-    }
-    Module.soundDecodeContext.decodeAudioData(bytes.buffer)
-        .then(
-            function(buffer) {
-                var frames = buffer.length;
-                var out = new Int16Array(frames * channels);
-                var peak = 0;
-                for (var c = 0; c < channels; ++c) {
-                    var source = buffer.getChannelData(Math.min(c, buffer.numberOfChannels - 1));
-                    for (var i = 0, o = c; i < frames; ++i, o += channels) {
-                        var s = source[i];
-                        s = s < -1 ? -1 : s > 1 ? 1 : s;
-                        var sample = s < 0 ? Math.round(s * 32768) : Math.round(s * 32767);
-                        out[o] = sample;
-                        peak = Math.max(peak, sample < 0 ? -sample : sample);
-                    }
+    // Handing the bytes to the decoder takes the main thread up to several milliseconds of a slow
+    // phone's time (and making the context more): in a task of its own, not in the frame that asked.
+    setTimeout(
+        function() {
+            // One context serves every decoding: making one costs a millisecond or more on a phone.
+            var key = frequency + "/" + channels;
+            if (!Module.soundDecodeContext || Module.soundDecodeContextKey != key) {
+                try {
+                    Module.soundDecodeContext = new OfflineAudioContext(channels, 1, frequency);
+                    Module.soundDecodeContextKey = key;
+                } catch (error) {
+                    fail(error);
+                    return;
                 }
-                decodes.set(id, {state : 2, samples : out, peak : peak});
-                Module.soundDecodesDone++;
-            },
-            fail);
+            }
+            Module.soundDecodeContext.decodeAudioData(bytes.buffer)
+                .then(
+                    function(buffer) {
+                        var frames = buffer.length;
+                        var out = new Int16Array(frames * channels);
+                        var peak = 0;
+                        for (var c = 0; c < channels; ++c) {
+                            var source = buffer.getChannelData(Math.min(c, buffer.numberOfChannels - 1));
+                            for (var i = 0, o = c; i < frames; ++i, o += channels) {
+                                var s = source[i];
+                                s = s < -1 ? -1 : s > 1 ? 1 : s;
+                                var sample = s < 0 ? Math.round(s * 32768) : Math.round(s * 32767);
+                                out[o] = sample;
+                                peak = Math.max(peak, sample < 0 ? -sample : sample);
+                            }
+                        }
+                        decodes.set(id, {state : 2, samples : out, peak : peak});
+                        Module.soundDecodesDone++;
+                    },
+                    fail);
+        },
+        0);
 });
 
 // The decoding's state; for a ready one, the size of its samples in bytes and its largest sample.
@@ -79,6 +85,10 @@ namespace eng {
 
 std::map<std::string, int> BrowserSoundDecoder::ids_;
 int BrowserSoundDecoder::lastId_ = 0;
+std::set<int> BrowserSoundDecoder::copying_;
+std::map<int, BrowserSoundDecoder::Outcome> BrowserSoundDecoder::copied_;
+uint64_t BrowserSoundDecoder::copies_ = 0;
+uint64_t BrowserSoundDecoder::decodedSeen_ = 0;
 
 bool BrowserSoundDecoder::started(const std::string& file) {
     return ids_.contains(file);
@@ -110,18 +120,25 @@ BrowserSoundDecoder::Outcome BrowserSoundDecoder::take(const std::string& file) 
     }
 #ifdef __EMSCRIPTEN__
     const int id = it->second;
-    int bytes = 0;
-    int peak = 0;
-    const int state = browserSoundState(id, &bytes, &peak);
-    if (state == 1)
-        return outcome;
-    char reason[256] = {};
-    if (state == 2)
-        outcome.samples.resize(static_cast<size_t>(bytes));
-    browserTakeSound(id, outcome.samples.data(), reason, sizeof reason);
-    outcome.state = state == 2 ? State::Ready : State::Failed;
-    outcome.peak = static_cast<float>(peak) / 32768.0f;
-    outcome.reason = reason;
+    if (auto copied = copied_.find(id); copied != copied_.end()) {
+        outcome = std::move(copied->second);
+        copied_.erase(copied);
+    } else {
+        int bytes = 0;
+        int peak = 0;
+        const int state = browserSoundState(id, &bytes, &peak);
+        if (state == 1)
+            return outcome;
+        if (state == 2) {
+            // A second's samples are a few hundred kilobytes, the music's megabytes: they are copied in
+            // a task of their own, and the frame after it takes them.
+            if (copying_.insert(id).second)
+                emscripten_async_call(copyInTaskOfItsOwn, reinterpret_cast<void*>(static_cast<intptr_t>(id)),
+                                      0);
+            return outcome;
+        }
+        outcome = copyOut(id, state, bytes, peak);
+    }
 #else
     outcome.state = State::Failed;
     outcome.reason = "the browser's decoder is not there";
@@ -131,9 +148,51 @@ BrowserSoundDecoder::Outcome BrowserSoundDecoder::take(const std::string& file) 
     return outcome;
 }
 
+void BrowserSoundDecoder::copyFinished() {
+#ifdef __EMSCRIPTEN__
+    const uint64_t decoded = static_cast<uint64_t>(browserSoundsDecoded());
+    if (decoded == decodedSeen_)
+        return;
+    decodedSeen_ = decoded;
+    for (const auto& [file, id] : ids_) {
+        if (copied_.contains(id) || copying_.contains(id))
+            continue;
+        int bytes = 0;
+        int peak = 0;
+        if (browserSoundState(id, &bytes, &peak) == 2 && copying_.insert(id).second)
+            emscripten_async_call(copyInTaskOfItsOwn, reinterpret_cast<void*>(static_cast<intptr_t>(id)), 0);
+    }
+#endif
+}
+
+#ifdef __EMSCRIPTEN__
+BrowserSoundDecoder::Outcome BrowserSoundDecoder::copyOut(int id, int state, int bytes, int peak) {
+    Outcome outcome;
+    char reason[256] = {};
+    if (state == 2)
+        outcome.samples.resize(static_cast<size_t>(bytes));
+    browserTakeSound(id, outcome.samples.data(), reason, sizeof reason);
+    outcome.state = state == 2 ? State::Ready : State::Failed;
+    outcome.peak = static_cast<float>(peak) / 32768.0f;
+    outcome.reason = reason;
+    return outcome;
+}
+
+void BrowserSoundDecoder::copyInTaskOfItsOwn(void* arg) {
+    const int id = static_cast<int>(reinterpret_cast<intptr_t>(arg));
+    if (copying_.erase(id) == 0)
+        return;
+    int bytes = 0;
+    int peak = 0;
+    const int state = browserSoundState(id, &bytes, &peak);
+    copied_[id] = copyOut(id, state, bytes, peak);
+    ++copies_;
+}
+#endif
+
 uint64_t BrowserSoundDecoder::finished() {
 #ifdef __EMSCRIPTEN__
-    return static_cast<uint64_t>(browserSoundsDecoded());
+    return static_cast<uint64_t>(browserSoundsDecoded()) + copies_;
 #else
     return 0;
 #endif

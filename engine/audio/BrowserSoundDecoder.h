@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,20 @@ class BrowserSoundDecoder {
     static Outcome take(const std::string& file);
     // Grows with each decoding that finishes, so that sounds waiting for one know to look again.
     static uint64_t finished();
+    // Once a frame: the samples of decodings that finished since are copied over in tasks of their own,
+    // so that a sound is ready before it is first played (a one-shot not ready is not heard).
+    static void copyFinished();
 
   private:
+    static Outcome copyOut(int id, int state, int bytes, int peak);
+    static void copyInTaskOfItsOwn(void* id);
+
     static std::map<std::string, int> ids_;  // the decodings started and not yet taken
     static int lastId_;
+    static std::set<int> copying_;          // decoded, their samples to be copied in a task of their own
+    static std::map<int, Outcome> copied_;  // copied, waiting to be taken
+    static uint64_t copies_;
+    static uint64_t decodedSeen_;  // the browser's count of finished decodings at the last look
 };
 
 }  // namespace eng

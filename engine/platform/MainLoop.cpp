@@ -16,7 +16,6 @@ namespace {
 struct Loop {
     std::function<LoopStep()> frame;
     std::function<int()> finish;
-    bool busy = false;  // the browser's loop runs off posted messages rather than animation frames
 };
 
 #ifdef __EMSCRIPTEN__
@@ -35,23 +34,23 @@ void finishInBrowser(void* arg) {
 
 // Work that draws nothing need not wait for the display: a message posted to the page runs after what
 // the page has queued (input, its own painting), so it keeps the page alive without leaving most of each
-// display frame idle.
-void runNextCallBy(Loop& loop, LoopStep step) {
-    const bool busy = step == LoopStep::Busy;
-    if (busy == loop.busy)
+// display frame idle. The browser's own timing is asked each time rather than remembered: SDL sets it
+// too (its swap interval, when the GL context is made), behind the loop's back.
+void runNextCallBy(LoopStep step) {
+    const int wanted = step == LoopStep::Busy ? EM_TIMING_SETIMMEDIATE : EM_TIMING_RAF;
+    int mode = 0;
+    int value = 0;
+    emscripten_get_main_loop_timing(&mode, &value);
+    if (mode == wanted && (wanted != EM_TIMING_RAF || value == 1))
         return;
-    loop.busy = busy;
-    if (busy)
-        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
-    else
-        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    emscripten_set_main_loop_timing(wanted, wanted == EM_TIMING_RAF ? 1 : 0);
 }
 
 void browserFrame(void* arg) {
     auto* loop = static_cast<Loop*>(arg);
     LoopStep step = loop->frame();
     if (step != LoopStep::Stop) {
-        runNextCallBy(*loop, step);
+        runNextCallBy(step);
         return;
     }
     emscripten_cancel_main_loop();

@@ -179,7 +179,8 @@ void RenderCollector::collectMeshes(Scene& scene) {
         last = batch;
         Vec4 color = material.color;
         color.a *= material.opacity;
-        batch->instances.push_back({model, color, material.emission});
+        batch->instances.push_back(
+            {model, color, Vec4(rgb(material.emission), textureId != 0 ? 1.0f : 0.0f)});
     }
     // Transparent instances far to near, so that nearer ones blend over farther ones.
     Vec3 eye = frame_.cameraPosition;
@@ -193,13 +194,13 @@ void RenderCollector::collectMeshes(Scene& scene) {
 }
 
 namespace {
-MergedPart mergedPart(const InstanceData& instance, bool textured) {
+MergedPart mergedPart(const InstanceData& instance) {
     const glm::mat4& m = instance.model;
     MergedPart part;
     for (int row = 0; row < 3; ++row)
         part.rows[row] = Vec4(m[0][row], m[1][row], m[2][row], m[3][row]);
     part.color = instance.color;
-    part.emission = Vec4(rgb(instance.emission), textured ? 1.0f : 0.0f);
+    part.emission = instance.emission;
     return part;
 }
 }  // namespace
@@ -235,7 +236,7 @@ void RenderCollector::mergeSmallBatches() {
             making.textureId = batch->textureId;
         for (const InstanceData& instance : batch->instances) {
             making.meshes.push_back(batch->meshId);
-            making.parts.push_back(mergedPart(instance, batch->textureId != 0));
+            making.parts.push_back(mergedPart(instance));
         }
         batch->instances.clear();
         return true;
@@ -279,23 +280,39 @@ MergedBatch& RenderCollector::mergedAt(size_t index) {
 
 std::atomic<uint64_t> RenderCollector::lastMergedVersion_{0};
 
+// Quads without a picture fit any draw of their pass. A picture keeps its slot from draw to draw and
+// frame to frame, so that its texture stays bound; where another holds that slot in the pass's last
+// draw it takes a free one (its slot from then on), and only once all are taken starts a new draw.
 void RenderCollector::beginDraw(QuadPass pass, int textureId) {
-    size_t first = frame_.quadCount();
-    if (!frame_.quadDraws.empty()) {
-        QuadDraw& last = frame_.quadDraws.back();
-        bool samePass = last.pass == pass;
-        // Quads without a picture fit any draw of their pass; a new picture starts a new draw.
-        if (samePass && (textureId == 0 || last.textureId == textureId || last.textureId == 0)) {
-            if (textureId != 0)
-                last.textureId = textureId;
+    QuadDraw* last = !frame_.quadDraws.empty() && frame_.quadDraws.back().pass == pass
+                         ? &frame_.quadDraws.back()
+                         : nullptr;
+    if (textureId == 0) {
+        if (!last)
+            frame_.quadDraws.push_back({pass, frame_.quadCount(), 0, {}});
+        return;
+    }
+    auto [known, added] = pictureSlots_.try_emplace(textureId, nextPictureSlot_);
+    if (added)
+        nextPictureSlot_ = (nextPictureSlot_ + 1) % QuadDraw::kPictures;
+    int& slot = known->second;
+    if (last) {
+        int& held = last->pictures[static_cast<size_t>(slot)];
+        if (held == 0 || held == textureId) {
+            held = textureId;
             return;
         }
-        if (last.quadCount == 0 && samePass) {
-            last.textureId = textureId;
+        const int free = last->slotOf(0);
+        if (free >= 0) {
+            slot = free;
+            last->pictures[static_cast<size_t>(free)] = textureId;
             return;
         }
     }
-    frame_.quadDraws.push_back({pass, first, 0, textureId});
+    QuadDraw& draw = frame_.quadDraws.emplace_back();
+    draw.pass = pass;
+    draw.firstQuad = frame_.quadCount();
+    draw.pictures[static_cast<size_t>(slot)] = textureId;
 }
 
 void RenderCollector::addQuad(const Vec3 corners[4], const Vec2 uvs[4], const Vec4& color, const Vec4& params,
@@ -309,17 +326,35 @@ void RenderCollector::addScreenRect(Vec2 min, Vec2 max, const Vec4& color, float
                                     Vec2 uvMin, Vec2 uvMax, const Vec4* vertexColors) {
     Vec2 half = 0.5f * (max - min);
     radius = std::clamp(radius, 0.0f, std::min(half.x, half.y));
-    Vec3 corners[4] = {
-        {min.x, min.y, 0.0f}, {max.x, min.y, 0.0f}, {max.x, max.y, 0.0f}, {min.x, max.y, 0.0f}};
+    const float z = screenDepth();
+    Vec3 corners[4] = {{min.x, min.y, z}, {max.x, min.y, z}, {max.x, max.y, z}, {min.x, max.y, z}};
     Vec2 uvs[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
-    Vec4 extras[4] = {
-        {-half.x, -half.y, 0, 0}, {half.x, -half.y, 0, 0}, {half.x, half.y, 0, 0}, {-half.x, half.y, 0, 0}};
+    const float slot = textureId != 0 ? static_cast<float>(frame_.quadDraws.back().slotOf(textureId)) : 0.0f;
+    Vec4 extras[4] = {{-half.x, -half.y, slot, 0},
+                      {half.x, -half.y, slot, 0},
+                      {half.x, half.y, slot, 0},
+                      {-half.x, half.y, slot, 0}};
+    Vec4 colors[4] = {color, color, color, color};
+    if (vertexColors)
+        std::copy_n(vertexColors, 4, colors);
+    if (frame_.quadDraws.back().pass == QuadPass::Background) {
+        // The other way round (the same two triangles), clockwise on screen as the meshes' faces are,
+        // so that the sky is drawn with faces culled.
+        std::swap(corners[1], corners[3]);
+        std::swap(uvs[1], uvs[3]);
+        std::swap(extras[1], extras[3]);
+        std::swap(colors[1], colors[3]);
+    }
     Vec4 params(half.x, half.y, radius, textureId != 0 ? kImageMode : kRectMode);
-    if (!vertexColors)
-        return addQuad(corners, uvs, color, params, extras);
     for (int i = 0; i < 4; ++i)
-        frame_.quadVertices.push_back({corners[i], uvs[i], vertexColors[i], params, extras[i]});
+        frame_.quadVertices.push_back({corners[i], uvs[i], colors[i], params, extras[i]});
     frame_.quadDraws.back().quadCount++;
+}
+
+// Screen quads lie at the near plane, where the depth test passes them over anything, and the
+// background's at the far plane, behind everything.
+float RenderCollector::screenDepth() const {
+    return frame_.quadDraws.back().pass == QuadPass::Background ? -1.0f : 1.0f;
 }
 
 Vec2 RenderCollector::imageSize(int textureId) {
@@ -469,7 +504,8 @@ void RenderCollector::addScreenText(const OverlayItem& item) {
     for (const GlyphQuad& q : glyphScratch_) {
         Vec2 lo = q.min * scale + Vec2(x, baseline);
         Vec2 hi = q.max * scale + Vec2(x, baseline);
-        Vec3 corners[4] = {{lo.x, lo.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}, {lo.x, hi.y, 0}};
+        const float z = screenDepth();
+        Vec3 corners[4] = {{lo.x, lo.y, z}, {hi.x, lo.y, z}, {hi.x, hi.y, z}, {lo.x, hi.y, z}};
         Vec2 uvs[4] = {
             {q.uvMin.x, q.uvMin.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMin.x, q.uvMax.y}};
         addQuad(corners, uvs, item.color, params, outlineColor);

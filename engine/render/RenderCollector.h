@@ -73,6 +73,7 @@ class RenderCollector {
     void addScreenRect(Vec2 min, Vec2 max, const Vec4& color, float radius, int textureId, Vec2 uvMin,
                        Vec2 uvMax, const Vec4* vertexColors = nullptr);
     void addScreenText(const OverlayItem& item);
+    float screenDepth() const;
     Vec2 imageSize(int textureId);
 
     std::string contentRoot_;
@@ -101,6 +102,8 @@ class RenderCollector {
     std::vector<std::vector<int>> lastMeshes_;  // what the corners at each place of the pool were made of
     static std::atomic<uint64_t> lastMergedVersion_;
     std::map<int, Vec2> imageSizes_;
+    std::map<int, int> pictureSlots_;  // each screen picture's slot in a quad draw, once it had one
+    int nextPictureSlot_ = 0;
     std::vector<GlyphQuad> glyphScratch_;
 };
 

@@ -3,6 +3,7 @@
 // quads (background, world text and particles, screen images, the overlay) in one vertex list with the
 // draws that use it. The GL side uploads and draws exactly this, so the counts hold headless as well.
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace eng {
 struct InstanceData {
     glm::mat4 model;
     Vec4 color;
-    Vec4 emission;
+    Vec4 emission;  // w: 1 when the batch's picture is shown, so that no uniform need say so per draw
 };
 
 // Renderers that share mesh, texture and blending: one instanced draw.
@@ -64,7 +65,7 @@ struct MergedBatch {
 // Quad corner. `params.w` selects what the quad shader draws:
 //   0 rounded rectangle: params (half width, half height, corner radius), extra.xy the corner's offset
 //     from the rectangle's centre;
-//   1 picture: as 0, uv the texture coordinates;
+//   1 picture: as 0, uv the texture coordinates, extra.z the slot of the draw's picture it shows;
 //   2 distance-field text: params (outline width in atlas pixels, atlas pixels per unit of the texel
 //     value), extra the outline colour, uv the atlas coordinates;
 //   3 particle: params.x 1 for additive light, uv in [-1, 1] across the sprite.
@@ -78,11 +79,22 @@ struct QuadVertex {
 
 enum class QuadPass { Background, World, OverScene, Overlay };
 
+// A draw of quads in a row. Each picture its quads show has a slot (a texture unit of its own), so that
+// the pictures of a screen's buttons and icons are drawn together.
 struct QuadDraw {
+    static constexpr int kPictures = 14;  // with the text atlas, the 16 units a fragment shader has at least
     QuadPass pass = QuadPass::Overlay;
     size_t firstQuad = 0;
     size_t quadCount = 0;
-    int textureId = 0;  // the picture bound for mode 1 quads; 0: none
+    std::array<int, kPictures> pictures{};  // by slot; 0: none
+
+    // The slot showing `textureId`; -1 when none does.
+    int slotOf(int textureId) const {
+        for (int slot = 0; slot < kPictures; ++slot)
+            if (pictures[static_cast<size_t>(slot)] == textureId)
+                return slot;
+        return -1;
+    }
 };
 
 struct RenderFrame {

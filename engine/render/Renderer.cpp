@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -116,7 +117,7 @@ Renderer::Gpu::~Gpu() {
     }
     glDeleteFramebuffers(1, &msFramebuffer);
     glDeleteFramebuffers(1, &frameFramebuffer);
-    GLuint buffers[] = {msColor, msDepth, frameColor};
+    GLuint buffers[] = {msColor, depth, frameColor};
     glDeleteRenderbuffers(3, buffers);
     glDeleteProgram(mesh.id);
     glDeleteProgram(quad.id);
@@ -162,18 +163,19 @@ void Renderer::Gpu::createPrograms() {
     mesh.eye = glGetUniformLocation(mesh.id, "uEye");
     mesh.parts = glGetUniformLocation(mesh.id, "uParts");
     mesh.texture = glGetUniformLocation(mesh.id, "uTexture");
-    mesh.textured = glGetUniformLocation(mesh.id, "uTextured");
     mesh.cutout = glGetUniformLocation(mesh.id, "uCutout");
     quad.matrix = glGetUniformLocation(quad.id, "uMatrix");
-    quad.image = glGetUniformLocation(quad.id, "uImage");
+    quad.pictures = glGetUniformLocation(quad.id, "uPictures");
     quad.font = glGetUniformLocation(quad.id, "uFont");
     // The samplers' units never change.
     glUseProgram(mesh.id);
     glUniform1i(mesh.texture, 0);
     glUseProgram(quad.id);
-    glUniform1i(quad.image, 0);
-    glUniform1i(quad.font, 1);
-    glUseProgram(0);
+    GLint pictureUnits[QuadDraw::kPictures];
+    for (int slot = 0; slot < QuadDraw::kPictures; ++slot)
+        pictureUnits[slot] = kFirstPictureUnit + slot;
+    glUniform1iv(quad.pictures, QuadDraw::kPictures, pictureUnits);
+    glUniform1i(quad.font, kFontUnit);
 
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
     const uint8_t clearPixel[4] = {0, 0, 0, 0};
@@ -193,7 +195,6 @@ void Renderer::Gpu::createPrograms() {
     floatAttribute(2, 4, stride, offsetof(QuadVertex, color));
     floatAttribute(3, 4, stride, offsetof(QuadVertex, params));
     floatAttribute(4, 4, stride, offsetof(QuadVertex, extra));
-    glBindVertexArray(0);
 
     glGenTextures(1, &fontTexture);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
@@ -201,6 +202,17 @@ void Renderer::Gpu::createPrograms() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    // What every frame draws in: the states that never change are set here once.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Triangles turn clockwise seen from outside in the left-handed world; the z flip into GL's clip
+    // space keeps that order on screen.
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    forgetState();
 }
 
 namespace {
@@ -219,44 +231,53 @@ bool isSoftwareRenderer() {
 }  // namespace
 
 void Renderer::Gpu::resize(int w, int h, int samples) {
-    if (w == width && h == height && msFramebuffer)
+    if (w == width && h == height && frameFramebuffer)
         return;
     width = w;
     height = h;
-    if (!msFramebuffer) {
-        glGenFramebuffers(1, &msFramebuffer);
+    if (!frameFramebuffer) {
+        if (samples < 0)
+            samples = isSoftwareRenderer() ? 0 : 4;
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        multisampled = std::clamp(samples, 0, static_cast<int>(maxSamples)) > 0;
+        sampleCount = multisampled ? std::clamp(samples, 0, static_cast<int>(maxSamples)) : 0;
         glGenFramebuffers(1, &frameFramebuffer);
-        glGenRenderbuffers(1, &msColor);
-        glGenRenderbuffers(1, &msDepth);
         glGenRenderbuffers(1, &frameColor);
+        glGenRenderbuffers(1, &depth);
+        if (multisampled) {
+            glGenFramebuffers(1, &msFramebuffer);
+            glGenRenderbuffers(1, &msColor);
+        }
     }
-    if (samples < 0)
-        samples = isSoftwareRenderer() ? 0 : 4;
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples = std::clamp(samples, 0, static_cast<int>(maxSamples));
-    glBindRenderbuffer(GL_RENDERBUFFER, msColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    // Without samples the frame is drawn straight into the target kept for screenshots.
     glBindRenderbuffer(GL_RENDERBUFFER, frameColor);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor);
+    if (multisampled) {
+        glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount, GL_RGBA8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     targetsUnchecked = true;
     drewFrame = false;
+    viewportSize = {-1, -1};
 }
 
 void Renderer::Gpu::checkTargets() {
     if (!targetsUnchecked)
         return;
     targetsUnchecked = false;
-    glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        faults.push_back("renderer: the multisampled frame target is incomplete");
+    if (multisampled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            faults.push_back("renderer: the multisampled frame target is incomplete");
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         faults.push_back("renderer: the frame target is incomplete");
@@ -285,7 +306,7 @@ Renderer::Gpu::Mesh Renderer::Gpu::makeMesh(const MeshData& data) {
         glEnableVertexAttribArray(location);
         glVertexAttribDivisor(location, 1);
     }
-    glBindVertexArray(0);
+    forgetState();
     return m;
 }
 
@@ -377,9 +398,10 @@ GLuint Renderer::Gpu::uploadDecodedPicture(const std::string& file, TextureUse u
 }
 
 void Renderer::Gpu::forgetState() {
-    boundTextures[0] = boundTextures[1] = kUnknown;
+    std::fill(std::begin(boundTextures), std::end(boundTextures), kUnknown);
     activeUnit = 0;
-    texturedSet = -1.0f;
+    boundProgram = boundVertexArray = boundArrayBuffer = kUnknown;
+    culling = depthWrites = -1;
 }
 
 void Renderer::Gpu::bindTexture(int unit, GLuint texture) {
@@ -394,13 +416,59 @@ void Renderer::Gpu::bindTexture(int unit, GLuint texture) {
     boundTextures[unit] = texture;
 }
 
-// Read by the mesh program only: the caller has it in use.
-void Renderer::Gpu::setTextured(bool textured) {
-    const float value = textured ? 1.0f : 0.0f;
-    if (texturedSet == value)
+void Renderer::Gpu::useProgram(GLuint program) {
+    if (boundProgram != program)
+        glUseProgram(program);
+    boundProgram = program;
+}
+
+void Renderer::Gpu::bindVertexArray(GLuint vertexArray) {
+    if (boundVertexArray != vertexArray)
+        glBindVertexArray(vertexArray);
+    boundVertexArray = vertexArray;
+}
+
+void Renderer::Gpu::bindArrayBuffer(GLuint buffer) {
+    if (boundArrayBuffer != buffer)
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    boundArrayBuffer = buffer;
+}
+
+void Renderer::Gpu::setCulling(bool on) {
+    if (culling == static_cast<int>(on))
         return;
-    glUniform1f(mesh.textured, value);
-    texturedSet = value;
+    if (on)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    culling = on;
+}
+
+void Renderer::Gpu::setDepthWrites(bool on) {
+    if (depthWrites == static_cast<int>(on))
+        return;
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+    depthWrites = on;
+}
+
+void Renderer::Gpu::setCutout(bool cutout) {
+    const float value = cutout ? 1.0f : 0.0f;
+    if (changes(mesh.held.cutout, value))
+        glUniform1f(mesh.cutout, value);
+}
+
+void Renderer::Gpu::setMeshFrame(const RenderFrame& frame) {
+    MeshProgram::Held& held = mesh.held;
+    if (changes(held.viewProjection, frame.viewProjection))
+        glUniformMatrix4fv(mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(frame.viewProjection));
+    if (changes(held.lightDirection, frame.lightDirection))
+        glUniform3fv(mesh.lightDirection, 1, glm::value_ptr(frame.lightDirection));
+    if (changes(held.lightColor, frame.lightColor))
+        glUniform3fv(mesh.lightColor, 1, glm::value_ptr(frame.lightColor));
+    if (changes(held.ambient, frame.ambientColor))
+        glUniform3fv(mesh.ambient, 1, glm::value_ptr(frame.ambientColor));
+    if (changes(held.eye, frame.cameraPosition))
+        glUniform3fv(mesh.eye, 1, glm::value_ptr(frame.cameraPosition));
 }
 
 GLuint Renderer::Gpu::uploadPicture(Image picture, TextureUse use) {
@@ -448,16 +516,19 @@ void Renderer::Gpu::uploadInstances(const RenderFrame& frame) {
     for (const auto* list : {&frame.opaque, &frame.transparent})
         for (const MeshBatch* batch : *list)
             instances.insert(instances.end(), batch->instances.begin(), batch->instances.end());
-    if (instances.empty())
+    // Most frames the blocks stand where they stood: what the buffer holds is still right.
+    const size_t bytes = instances.size() * sizeof(InstanceData);
+    if (instances.empty() || (instances.size() <= uploadedInstances.size() &&
+                              std::memcmp(instances.data(), uploadedInstances.data(), bytes) == 0))
         return;
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    uploadedInstances = instances;
+    bindArrayBuffer(instanceBuffer);
     if (instances.size() > instanceCapacity) {
         instanceCapacity = std::max(instances.size(), instanceCapacity * 2);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(InstanceData)),
                      nullptr, GL_STREAM_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)),
-                    instances.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 }
 
 // The screen's quads (text, buttons, pictures) mostly stand still: the same corners as the last frame's
@@ -470,7 +541,7 @@ void Renderer::Gpu::uploadQuads(const RenderFrame& frame) {
         (bytes == 0 || std::memcmp(quads.data(), uploadedQuads.data(), bytes) == 0))
         return;
     uploadedQuads = quads;
-    glBindBuffer(GL_ARRAY_BUFFER, quadVertices);
+    bindArrayBuffer(quadVertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), quads.data(), GL_STREAM_DRAW);
 }
 
@@ -486,11 +557,10 @@ void Renderer::Gpu::ensureQuadIndices(size_t quads) {
         uint32_t b = q * 4;
         indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
     }
-    glBindVertexArray(quadVao);
+    bindVertexArray(quadVao);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
-    glBindVertexArray(0);
     quadIndexCapacity = capacity;
 }
 
@@ -502,10 +572,10 @@ void Renderer::Gpu::drawMeshes(const std::vector<MeshBatch*>& batches, size_t& o
         if (batch->instances.empty())
             continue;
         Mesh& m = meshFor(batch->meshId);
-        glBindVertexArray(m.vao);
+        bindVertexArray(m.vao);
         if (m.instanceOffset != offset) {
-            // The pointers read the buffer bound when they are set; building a mesh binds its own.
-            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+            // The pointers read the buffer bound when they are set.
+            bindArrayBuffer(instanceBuffer);
             const GLsizei stride = sizeof(InstanceData);
             for (GLuint column = 0; column < 4; ++column)
                 glVertexAttribPointer(
@@ -517,13 +587,18 @@ void Renderer::Gpu::drawMeshes(const std::vector<MeshBatch*>& batches, size_t& o
                                   offsetOf(offset + offsetof(InstanceData, emission)));
             m.instanceOffset = offset;
         }
-        bindTexture(0, textureFor(batch->textureId, contentRoot, TextureUse::Scaled));
-        setTextured(batch->textureId != 0);
+        showPicture(batch->textureId, contentRoot);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(batch->instances.size()));
         offset += batch->instances.size() * sizeof(InstanceData);
     }
-    glBindVertexArray(0);
+}
+
+// A mesh without a picture never samples one (its instances or parts say so): whatever unit 0 holds
+// may stay.
+void Renderer::Gpu::showPicture(int textureId, const std::string& contentRoot) {
+    if (textureId != 0)
+        bindTexture(0, textureFor(textureId, contentRoot, TextureUse::Scaled));
 }
 
 // Merged meshes feed the mesh program their corners as the meshes have them, with each corner's part;
@@ -537,16 +612,15 @@ Renderer::Gpu::MergedBuffers& Renderer::Gpu::mergedBuffers(size_t index) {
         floatAttribute(1, 3, stride, offsetof(MergedVertex, normal));
         floatAttribute(2, 2, stride, offsetof(MergedVertex, uv));
         floatAttribute(9, 1, stride, offsetof(MergedVertex, part));
-        glBindVertexArray(0);
+        forgetState();
         merged.push_back(buffers);
     }
     return merged[index];
 }
 
-// A batch whose parts moved (the miner walking) has new corners but most often the same indices: those
-// are left as they are.
+// Sent when the batch's list of meshes changed (a part shown or hidden); its indices often stay the same.
 void Renderer::Gpu::uploadMerged(const MergedBatch& batch, MergedBuffers& buffers) {
-    glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
+    bindArrayBuffer(buffers.vertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(MergedVertex)),
                  batch.vertices.data(), GL_STATIC_DRAW);
     if (batch.indices == buffers.indexCopy)
@@ -560,48 +634,70 @@ void Renderer::Gpu::drawMerged(const RenderFrame& frame, const std::string& cont
     for (size_t index = 0; index < frame.merged.size(); ++index) {
         const MergedBatch* merged = frame.merged[index];
         MergedBuffers& buffers = mergedBuffers(index);
-        glBindVertexArray(buffers.vao);
+        bindVertexArray(buffers.vao);
         if (merged->version == 0 || merged->version != buffers.version) {
             uploadMerged(*merged, buffers);
             buffers.version = merged->version;
         }
-        static_assert(sizeof(MergedPart) == 5 * sizeof(Vec4));
-        glUniform4fv(mesh.parts, static_cast<GLsizei>(merged->parts.size() * 5),
-                     glm::value_ptr(merged->parts.front().rows[0]));
-        bindTexture(0, textureFor(merged->textureId, contentRoot, TextureUse::Scaled));
-        setTextured(merged->textureId != 0);
+        setParts(merged->parts);
+        showPicture(merged->textureId, contentRoot);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(merged->indices.size()), GL_UNSIGNED_INT, nullptr);
     }
-    glBindVertexArray(0);
 }
 
-void Renderer::Gpu::drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot,
-                              bool atFarPlane) {
-    glm::mat4 screen = glm::ortho(0.0f, frame.screenSize.x, 0.0f, frame.screenSize.y, -1.0f, 1.0f);
-    // At depth 1, the far plane, where only pixels that nothing nearer covered pass the depth test.
-    if (atFarPlane)
-        screen = glm::translate(screen, Vec3(0.0f, 0.0f, -1.0f));
-    const glm::mat4& matrix = pass == QuadPass::World ? frame.viewProjection : screen;
+// The uniform holds one batch's parts at a time: with one merged batch, parts standing still are not
+// sent again.
+void Renderer::Gpu::setParts(const std::vector<MergedPart>& parts) {
+    static_assert(sizeof(MergedPart) == 5 * sizeof(Vec4));
+    std::vector<MergedPart>& held = mesh.held.parts;
+    if (!parts.empty() && held.size() == parts.size() &&
+        std::memcmp(held.data(), parts.data(), parts.size() * sizeof(MergedPart)) == 0)
+        return;
+    held = parts;
+    if (!parts.empty())
+        glUniform4fv(mesh.parts, static_cast<GLsizei>(parts.size() * 5),
+                     glm::value_ptr(parts.front().rows[0]));
+}
+
+// Screen quads lie at the near plane (the background's at the far one), so the depth test passes them
+// where it should without being switched off.
+void Renderer::Gpu::drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot) {
     bool any = false;
     for (const QuadDraw& draw : frame.quadDraws) {
         if (draw.pass != pass || draw.quadCount == 0)
             continue;
         if (!any) {
-            glUseProgram(quad.id);
-            glUniformMatrix4fv(quad.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
-            glBindVertexArray(quadVao);
+            useProgram(quad.id);
+            const glm::mat4 matrix = pass == QuadPass::World ? frame.viewProjection
+                                                             : glm::ortho(0.0f, frame.screenSize.x, 0.0f,
+                                                                          frame.screenSize.y, -1.0f, 1.0f);
+            if (changes(quad.heldMatrix, matrix))
+                glUniformMatrix4fv(quad.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
+            bindVertexArray(quadVao);
+            // The background's quads turn clockwise as the meshes do and are drawn either way; the
+            // others are seen from both sides.
+            if (pass != QuadPass::Background)
+                setCulling(false);
+            // World quads (text, particles) blend over each other whatever their depths; the screen's
+            // lie at the near plane, where what they write is never read.
+            if (pass == QuadPass::World)
+                setDepthWrites(false);
             any = true;
         }
+        // Each picture stays on its slot's unit from frame to frame while the screen shows it. One
+        // uploaded on first use is bound where the active unit was, the font's perhaps: all are bound
+        // after.
         TextureUse use = pass == QuadPass::World ? TextureUse::Scaled : TextureUse::Screen;
-        // A picture uploaded on first use is bound where the active unit was, the font's perhaps.
-        GLuint texture = textureFor(draw.textureId, contentRoot, use);
-        bindTexture(1, fontTexture);
-        bindTexture(0, texture);
+        std::array<GLuint, QuadDraw::kPictures> textures{};
+        for (size_t slot = 0; slot < textures.size(); ++slot)
+            textures[slot] = draw.pictures[slot] != 0 ? textureFor(draw.pictures[slot], contentRoot, use) : 0;
+        bindTexture(kFontUnit, fontTexture);
+        for (size_t slot = 0; slot < textures.size(); ++slot)
+            if (textures[slot] != 0)
+                bindTexture(kFirstPictureUnit + static_cast<int>(slot), textures[slot]);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.quadCount * 6), GL_UNSIGNED_INT,
                        offsetOf(draw.firstQuad * 6 * sizeof(uint32_t)));
     }
-    if (any)
-        glBindVertexArray(0);
 }
 
 Renderer::Renderer(std::string contentRoot, int samples)
@@ -713,8 +809,9 @@ void Renderer::listUploads(const RenderFrame& frame) {
     for (const MergedBatch* merged : frame.merged)
         add(Upload::Kind::ScaledPicture, merged->textureId);
     for (const QuadDraw& draw : frame.quadDraws)
-        add(draw.pass == QuadPass::World ? Upload::Kind::ScaledPicture : Upload::Kind::ScreenPicture,
-            draw.textureId);
+        for (int picture : draw.pictures)
+            add(draw.pass == QuadPass::World ? Upload::Kind::ScaledPicture : Upload::Kind::ScreenPicture,
+                picture);
 }
 
 Renderer::Gpu& Renderer::gpu() {
@@ -733,69 +830,58 @@ void Renderer::drawFrame(const RenderFrame& frame, const Font* font) {
     int h = std::max(1, static_cast<int>(frame.screenSize.y));
     gpu.resize(w, h, samples_);
 
-    gpu.forgetState();
     // Uploads first: every draw below reads from these buffers.
     gpu.uploadInstances(frame);
     gpu.uploadQuads(frame);
     if (font && frame.quadCount() > 0)
         gpu.uploadFont(*font);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, gpu.msFramebuffer);
-    glViewport(0, 0, w, h);
-    glDepthMask(GL_TRUE);
-    glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu.multisampled ? gpu.msFramebuffer : gpu.frameFramebuffer);
+    if (gpu.viewportSize != glm::ivec2(w, h)) {
+        glViewport(0, 0, w, h);
+        gpu.viewportSize = {w, h};
+    }
+    gpu.setDepthWrites(true);
+    if (gpu.changes(gpu.heldClearColor, frame.clearColor))
+        glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
     if (!frame.hasCamera)
         gpu.drawQuads(frame, QuadPass::Background, collector_.contentRoot());
 
+    // Blending stays on throughout: opaque meshes leave the fragment shader with alpha 1, which blends
+    // to exactly their colour.
     if (frame.hasCamera) {
-        glUseProgram(gpu.mesh.id);
-        glUniformMatrix4fv(gpu.mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(frame.viewProjection));
-        glUniform3fv(gpu.mesh.lightDirection, 1, glm::value_ptr(frame.lightDirection));
-        glUniform3fv(gpu.mesh.lightColor, 1, glm::value_ptr(frame.lightColor));
-        glUniform3fv(gpu.mesh.ambient, 1, glm::value_ptr(frame.ambientColor));
-        glUniform3fv(gpu.mesh.eye, 1, glm::value_ptr(frame.cameraPosition));
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        // Triangles turn clockwise seen from outside in the left-handed world; the z flip into GL's
-        // clip space keeps that order on screen.
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);
-        glDisable(GL_BLEND);
-        glUniform1f(gpu.mesh.cutout, 1.0f);
+        gpu.useProgram(gpu.mesh.id);
+        gpu.setMeshFrame(frame);
+        gpu.setCulling(true);
+        gpu.setCutout(true);
         size_t instanceOffset = 0;
         gpu.drawMeshes(frame.opaque, instanceOffset, collector_.contentRoot());
         gpu.drawMerged(frame, collector_.contentRoot());
-        glEnable(GL_BLEND);
-        glDepthMask(GL_FALSE);
         // The sky after the opaque meshes, behind them: a software renderer shades only the pixels they
-        // left uncovered (the planet covers most of the screen), and the picture is the same.
-        glDisable(GL_CULL_FACE);
-        gpu.drawQuads(frame, QuadPass::Background, collector_.contentRoot(), true);
-        glEnable(GL_CULL_FACE);
-        glUseProgram(gpu.mesh.id);
-        glUniform1f(gpu.mesh.cutout, 0.0f);
-        gpu.drawMeshes(frame.transparent, instanceOffset, collector_.contentRoot());
-        glDisable(GL_CULL_FACE);
+        // left uncovered (the planet covers most of the screen), and the picture is the same. Where it
+        // is drawn the depth is already the far plane's.
+        gpu.drawQuads(frame, QuadPass::Background, collector_.contentRoot());
+        if (!frame.transparent.empty()) {
+            gpu.setDepthWrites(false);
+            gpu.useProgram(gpu.mesh.id);
+            gpu.setCulling(true);
+            gpu.setCutout(false);
+            gpu.drawMeshes(frame.transparent, instanceOffset, collector_.contentRoot());
+        }
         gpu.drawQuads(frame, QuadPass::World, collector_.contentRoot());
-        glDepthMask(GL_TRUE);
-        glDisable(GL_DEPTH_TEST);
     }
     gpu.drawQuads(frame, QuadPass::OverScene, collector_.contentRoot());
     gpu.drawQuads(frame, QuadPass::Overlay, collector_.contentRoot());
 
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu.msFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gpu.frameFramebuffer);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu.frameFramebuffer);
+    // Kept for screenshots (resolved from the samples first), then copied to the window.
+    if (gpu.multisampled) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gpu.frameFramebuffer);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu.frameFramebuffer);
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gpu.drewFrame = true;
 }
 

@@ -4,6 +4,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,14 +25,31 @@ struct Renderer::Gpu {
         // instances land where the last frame's did needs no new pointers.
         size_t instanceOffset = SIZE_MAX;
     };
+    // A uniform's value as last set in its program, NaN before (unequal to anything).
+    static constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
     struct MeshProgram {
         GLuint id = 0;
-        GLint viewProjection, lightDirection, lightColor, ambient, eye, texture, textured, cutout, parts;
+        GLint viewProjection, lightDirection, lightColor, ambient, eye, texture, cutout, parts;
+        struct Held {
+            glm::mat4 viewProjection{kUnset};
+            Vec3 lightDirection{kUnset}, lightColor{kUnset}, ambient{kUnset}, eye{kUnset};
+            float cutout = kUnset;
+            std::vector<MergedPart> parts;
+        } held;
     } mesh;
     struct QuadProgram {
         GLuint id = 0;
-        GLint matrix, image, font;
+        GLint matrix, pictures, font;
+        glm::mat4 heldMatrix{kUnset};
     } quad;
+    // Sets `held` to `value`; true when that changed it (a GL call is due).
+    template <class T>
+    static bool changes(T& held, const T& value) {
+        if (held == value)
+            return false;
+        held = value;
+        return true;
+    }
 
     std::map<int, Mesh> meshes;
     std::map<int, GLuint> textures;
@@ -41,8 +59,9 @@ struct Renderer::Gpu {
     GLuint clear = 0;  // the stand-in for a picture that has not arrived
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
-    std::vector<InstanceData> instances;    // the frame's, gathered for one upload
-    std::vector<QuadVertex> uploadedQuads;  // what the quad buffer holds
+    std::vector<InstanceData> instances;          // the frame's, gathered for one upload
+    std::vector<InstanceData> uploadedInstances;  // what the instance buffer holds
+    std::vector<QuadVertex> uploadedQuads;        // what the quad buffer holds
     GLuint quadVao = 0, quadVertices = 0, quadIndices = 0;
     // One set per merged batch of the frame, by its place in the list; uploaded again only when the
     // batch's version changes.
@@ -57,20 +76,38 @@ struct Renderer::Gpu {
     uint64_t fontVersion = 0;
 
     // The frame is drawn into `msFramebuffer`, resolved into `frameFramebuffer` (kept for screenshots)
-    // and copied to the window.
-    GLuint msFramebuffer = 0, msColor = 0, msDepth = 0;
+    // and copied to the window; without samples it is drawn into `frameFramebuffer` itself.
+    GLuint msFramebuffer = 0, msColor = 0, depth = 0;
     GLuint frameFramebuffer = 0, frameColor = 0;
+    bool multisampled = false;
+    int sampleCount = 0;
     int width = 0, height = 0;
+    glm::ivec2 viewportSize{-1, -1};
+    Vec4 heldClearColor{kUnset};
     bool drewFrame = false;
-    // GL state as this frame set it, so that a call that would change nothing is not made: each call
-    // from WebAssembly crosses into the browser's script. Forgotten at the start of every frame.
+    // GL state as the renderer last set it, from frame to frame, so that a call that would change
+    // nothing is not made: each call from WebAssembly crosses into the browser's script. Whatever binds
+    // past these (making a mesh or a picture, the warm-up) forgets it all with forgetState().
     static constexpr GLuint kUnknown = ~0u;
-    GLuint boundTextures[2] = {kUnknown, kUnknown};
+    // Units: 0 a mesh's picture, 1 the text atlas, then one per slot of a quad draw's pictures.
+    static constexpr int kFontUnit = 1;
+    static constexpr int kFirstPictureUnit = 2;
+    GLuint boundTextures[kFirstPictureUnit + QuadDraw::kPictures] = {};
     GLenum activeUnit = 0;
-    float texturedSet = -1.0f;
+    GLuint boundProgram = kUnknown, boundVertexArray = kUnknown, boundArrayBuffer = kUnknown;
+    int culling = -1, depthWrites = -1;  // -1: unknown
     void forgetState();
     void bindTexture(int unit, GLuint texture);
-    void setTextured(bool textured);
+    void useProgram(GLuint program);
+    void bindVertexArray(GLuint vertexArray);
+    void bindArrayBuffer(GLuint buffer);
+    void setCulling(bool on);
+    void setDepthWrites(bool on);
+    // The mesh program's uniforms; it is in use.
+    void setCutout(bool cutout);
+    void setMeshFrame(const RenderFrame& frame);
+    void setParts(const std::vector<MergedPart>& parts);
+    void showPicture(int textureId, const std::string& contentRoot);
 
     // What went wrong since draw() last logged it (the warm-up may run on a thread that must not log).
     std::vector<std::string> faults;
@@ -106,8 +143,7 @@ struct Renderer::Gpu {
     MergedBuffers& mergedBuffers(size_t index);
     void uploadMerged(const MergedBatch& batch, MergedBuffers& buffers);
     void drawMerged(const RenderFrame& frame, const std::string& contentRoot);
-    void drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot,
-                   bool atFarPlane = false);
+    void drawQuads(const RenderFrame& frame, QuadPass pass, const std::string& contentRoot);
 };
 
 }  // namespace eng

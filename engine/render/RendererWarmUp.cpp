@@ -59,7 +59,8 @@ struct WarmUpFrame {
             batch.meshId = kWarmUpId;
             batch.textureId = i % 2 == 0 ? 0 : kWarmUpId;
             batch.transparent = i >= 2;
-            batch.instances.push_back({glm::mat4(1.0f), Vec4(1.0f), Vec4(0.0f)});
+            batch.instances.push_back(
+                {glm::mat4(1.0f), Vec4(1.0f), Vec4(0.0f, 0.0f, 0.0f, batch.textureId != 0 ? 1.0f : 0.0f)});
             (batch.transparent ? frame.transparent : frame.opaque).push_back(&batch);
         }
         for (int i = 0; i < 2; ++i) {
@@ -85,7 +86,11 @@ struct WarmUpFrame {
     }
 
     void addQuad(QuadPass pass, int textureId, Vec2 from, Vec2 to) {
-        frame.quadDraws.push_back({pass, frame.quadCount(), 1, textureId});
+        QuadDraw& draw = frame.quadDraws.emplace_back();
+        draw.pass = pass;
+        draw.firstQuad = frame.quadCount();
+        draw.quadCount = 1;
+        draw.pictures[0] = textureId;
         const Vec4 picture(0.0f, 0.0f, 0.0f, 1.0f);
         for (Vec2 corner : {from, Vec2(to.x, from.y), to, Vec2(from.x, to.y)})
             frame.quadVertices.push_back({Vec3(corner, 0.5f), {0.0f, 0.0f}, Vec4(1.0f), picture, Vec4(0.0f)});
@@ -149,6 +154,7 @@ void Renderer::warmUpFrame(Vec2 drawableSize) {
     gpu.fontVersion = 0;  // the whole atlas goes up next time
 
     WarmUpFrame warm(size);
+    gpu.forgetState();  // the uploads above bound past it
     drawFrame(warm.frame, nullptr);
     glFinish();
 
@@ -161,6 +167,7 @@ void Renderer::warmUpFrame(Vec2 drawableSize) {
         glDeleteTextures(1, &gpu.textures[key]);
         gpu.textures.erase(key);
     }
+    gpu.forgetState();  // what was bound may be gone
     // What the warm-up drew is no frame of the game's.
     gpu.drewFrame = false;
 }

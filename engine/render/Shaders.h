@@ -33,7 +33,7 @@ void main() {
     if (part < 0) {
         model = mat4(iModel0, iModel1, iModel2, iModel3);
         vColor = iColor;
-        emission = vec4(iEmission.rgb, 1.0);
+        emission = iEmission;
     } else {
         int at = part * 5;
         model = transpose(mat4(uParts[at], uParts[at + 1], uParts[at + 2], vec4(0.0, 0.0, 0.0, 1.0)));
@@ -69,7 +69,6 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform sampler2D uTexture;
-uniform float uTextured;
 uniform float uCutout;
 out vec4 fragColor;
 void main() {
@@ -80,7 +79,7 @@ void main() {
     float key = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
     vec3 ambient = mix(uAmbient * 0.6, uAmbient * 1.1, n.y * 0.5 + 0.5);
     vec4 base = vColor;
-    if (uTextured * vTextured > 0.5)
+    if (vTextured > 0.5)
         base *= texture(uTexture, vUv);
     // Opaque surfaces treat a picture's transparent parts as holes.
     if (uCutout > 0.5) {
@@ -123,14 +122,47 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vParams;
 in vec4 vExtra;
-uniform sampler2D uImage;
+uniform sampler2D uPictures[14];
 uniform sampler2D uFont;
 out vec4 fragColor;
+// A sampler array takes only constant indices. The slopes are taken where every pixel takes them,
+// outside the branches on a quad's mode and slot.
+vec4 picture(int slot, vec2 uv, vec2 dx, vec2 dy) {
+    if (slot == 0)
+        return textureGrad(uPictures[0], uv, dx, dy);
+    if (slot == 1)
+        return textureGrad(uPictures[1], uv, dx, dy);
+    if (slot == 2)
+        return textureGrad(uPictures[2], uv, dx, dy);
+    if (slot == 3)
+        return textureGrad(uPictures[3], uv, dx, dy);
+    if (slot == 4)
+        return textureGrad(uPictures[4], uv, dx, dy);
+    if (slot == 5)
+        return textureGrad(uPictures[5], uv, dx, dy);
+    if (slot == 6)
+        return textureGrad(uPictures[6], uv, dx, dy);
+    if (slot == 7)
+        return textureGrad(uPictures[7], uv, dx, dy);
+    if (slot == 8)
+        return textureGrad(uPictures[8], uv, dx, dy);
+    if (slot == 9)
+        return textureGrad(uPictures[9], uv, dx, dy);
+    if (slot == 10)
+        return textureGrad(uPictures[10], uv, dx, dy);
+    if (slot == 11)
+        return textureGrad(uPictures[11], uv, dx, dy);
+    if (slot == 12)
+        return textureGrad(uPictures[12], uv, dx, dy);
+    return textureGrad(uPictures[13], uv, dx, dy);
+}
 float roundedBox(vec2 p, vec2 halfSize, float r) {
     vec2 q = abs(p) - halfSize + r;
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
+    vec2 dx = dFdx(vUv);
+    vec2 dy = dFdy(vUv);
     int mode = int(vParams.w + 0.5);
     vec4 c = vColor;
     float additive = 0.0;
@@ -158,7 +190,7 @@ void main() {
         additive = vParams.x;
     } else {
         if (mode == 1)
-            c *= texture(uImage, vUv);
+            c *= picture(int(vExtra.z + 0.5), vUv, dx, dy);
         if (vParams.z > 0.0) {
             float d = roundedBox(vExtra.xy, vParams.xy, vParams.z);
             c.a *= clamp(0.5 - d, 0.0, 1.0);

@@ -4,7 +4,8 @@
 // Lifecycle (driven by the scene):
 //   created  at once when its scene is loaded or its template cloned, if its node is active in the
 //            hierarchy; otherwise at its node's first activation;
-//   start    in the start phase of the first frame in which it is active, in creation order;
+//   start    in the start phase of the first frame in which it is active, in creation order (a start
+//            may go on over steps, see continueStartInSteps);
 //   update   every frame while it is active and enabled and wants updates (see setUpdating), in start
 //            order;
 //   removed  when its node is removed from the scene;
@@ -14,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -72,6 +74,13 @@ class Component : public std::enable_shared_from_this<Component> {
 
     // Runs `routine` under this component: it ends, unrun, if the node is removed or deactivated first.
     void startRoutine(Routine routine);
+
+    // Called from start(): the start goes on in `step`, called again until it returns true, all within
+    // this start phase and before the next component starts, so the frame is the same as if start() had
+    // done it all. A host that runs the phase in pieces (Scene::startPhaseFor) may hand the thread back
+    // between two calls, so a long start (a planet's thousands of blocks) need not hold it in one piece.
+    // The steps end, unrun, if the node is removed first.
+    void continueStartInSteps(std::function<bool()> step);
 
     template <class T>
     T* getComponent() const;

@@ -50,10 +50,34 @@ void Engine::step() {
 }
 
 void Engine::beginStep() {
-    clock_.advance();
-    if (beforeFrame)
-        beforeFrame();
+    if (!frameBegun_) {
+        clock_.advance();
+        if (beforeFrame)
+            beforeFrame();
+    }
+    frameBegun_ = false;
     scene_->startPhase();
+}
+
+bool Engine::beginStepFor(double budgetSeconds) {
+    if (!frameBegun_) {
+        clock_.advance();
+        frameBegun_ = true;
+        if (beforeFrame)
+            beforeFrame();
+    }
+    if (!scene_->startPhaseFor(budgetSeconds))
+        return false;
+    frameBegun_ = false;
+    return true;
+}
+
+bool Engine::stepFor(double budgetSeconds) {
+    if (!beginStepFor(budgetSeconds))
+        return false;
+    updateStep();
+    finishStep();
+    return true;
 }
 
 void Engine::updateStep() {

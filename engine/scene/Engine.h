@@ -67,6 +67,15 @@ class Engine {
     void beginStep();
     void updateStep();
     void finishStep();
+    // For a host that must hand the thread back within a frame (a browser's page while a planet builds):
+    // beginStep() with its start phase in pieces of about `budgetSeconds` (Scene::startPhaseFor). The
+    // first call begins the frame; false while its starts go on (call again, and nothing else of the
+    // engine in between); true once they are done, where beginStep() would have returned.
+    bool beginStepFor(double budgetSeconds);
+    // step() in the same pieces: true once the frame is done. The frames are those step() makes.
+    bool stepFor(double budgetSeconds);
+    // Whether a frame has begun and waits for its starts (beginStepFor, stepFor).
+    bool frameBegun() const { return frameBegun_; }
     // Tells every started component that the application quits, then writes what is left to save.
     void quit();
 
@@ -89,6 +98,7 @@ class Engine {
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;
     bool quit_ = false;
+    bool frameBegun_ = false;
     uint64_t sceneLoads_ = 0;
 };
 

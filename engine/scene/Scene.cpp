@@ -1,5 +1,8 @@
 #include "engine/scene/Scene.h"
 
+#include <limits>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 #include "engine/scene/Clone.h"
@@ -7,6 +10,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Prefetch.h"
 #include "engine/time/Clock.h"
+#include "engine/time/WallClock.h"
 
 namespace eng {
 
@@ -47,6 +51,13 @@ void Component::changeState(bool& flag, bool value) {
     flag = value;
     if (node_ && node_->scene())
         node_->scene()->componentStateChanged(*this);
+}
+
+void Component::continueStartInSteps(std::function<bool()> step) {
+    if (!node_ || !node_->scene())
+        throw std::logic_error(std::string(typeName()) +
+                               ": only a component in a scene has a start to go on");
+    node_->scene()->continueStartInSteps(*this, std::move(step));
 }
 
 void Component::startRoutine(Routine routine) {
@@ -352,17 +363,50 @@ bool isGone(const std::weak_ptr<Component>& c) {
 // Starts run in creation order: one queued again (activated or enabled late) goes before younger ones.
 // A component not active and enabled by now leaves the queue until it becomes so.
 void Scene::startPhase() {
-    if (startQueue_.empty())
-        return;
-    auto createdEarlier = [](const QueuedStart& a, const QueuedStart& b) {
-        return a.createdOrder < b.createdOrder;
-    };
-    if (!std::is_sorted(startQueue_.begin(), startQueue_.end(), createdEarlier))
-        std::stable_sort(startQueue_.begin(), startQueue_.end(), createdEarlier);
-    std::vector<QueuedStart> queue = std::move(startQueue_);
-    startQueue_.clear();
-    for (size_t i = 0; i < queue.size(); ++i) {
-        auto component = queue[i].component.lock();
+    while (!startPhaseFor(std::numeric_limits<double>::infinity())) {
+    }
+}
+
+bool Scene::startPhaseFor(double budgetSeconds) {
+    if (!phaseOpen_) {
+        if (startQueue_.empty())
+            return true;
+        auto createdEarlier = [](const QueuedStart& a, const QueuedStart& b) {
+            return a.createdOrder < b.createdOrder;
+        };
+        if (!std::is_sorted(startQueue_.begin(), startQueue_.end(), createdEarlier))
+            std::stable_sort(startQueue_.begin(), startQueue_.end(), createdEarlier);
+        starting_ = std::move(startQueue_);
+        startQueue_.clear();
+        nextStart_ = 0;
+        phaseOpen_ = true;
+    }
+    // The clock is read only when the phase may stop early, and then after every few pieces: a planet's
+    // thousands of blocks each start, and a read of the page's clock costs about a microsecond.
+    constexpr int kPiecesPerClockRead = 4;
+    const bool timed = budgetSeconds < std::numeric_limits<double>::infinity();
+    const double until = timed ? wallSeconds() + budgetSeconds : 0.0;
+    int sinceRead = 0;
+    while (startOneMore()) {
+        const bool more = startSteps_ || nextStart_ < starting_.size();
+        if (!more || !timed || (budgetSeconds > 0.0 && ++sinceRead < kPiecesPerClockRead))
+            continue;
+        sinceRead = 0;
+        if (wallSeconds() >= until)
+            return false;
+    }
+    starting_.clear();
+    nextStart_ = 0;
+    phaseOpen_ = false;
+    forgetStarted();
+    return true;
+}
+
+bool Scene::startOneMore() {
+    if (startSteps_)
+        return stepStartInProgress();
+    while (nextStart_ < starting_.size()) {
+        auto component = starting_[nextStart_++].component.lock();
         if (!component || !component->hasNode() || component->node().isRemoved())
             continue;
         component->startQueued_ = false;
@@ -374,14 +418,46 @@ void Scene::startPhase() {
             startedList_.push_back(component);
         runForComponent(*component, "in start", [&component] { component->start(); });
         refreshUpdateListing(*component);
-        // Components created by this start start in this phase too.
-        if (!startQueue_.empty()) {
-            for (auto& added : startQueue_)
-                queue.push_back(std::move(added));
-            startQueue_.clear();
-        }
+        takeNewlyQueuedStarts();
+        return true;
     }
-    forgetStarted();
+    return false;
+}
+
+// One step of the start that goes on; the components its steps create start after it, in this phase.
+bool Scene::stepStartInProgress() {
+    auto owner = startSteps_->owner.lock();
+    if (!owner || !owner->hasNode() || owner->node().isRemoved()) {
+        startSteps_.reset();
+        return true;
+    }
+    bool done = true;
+    try {
+        runForComponent(*owner, "in start", [&] { done = startSteps_->step(); });
+    } catch (...) {
+        startSteps_.reset();
+        throw;
+    }
+    if (done)
+        startSteps_.reset();
+    takeNewlyQueuedStarts();
+    return true;
+}
+
+// Components created by a start start in this phase too.
+void Scene::takeNewlyQueuedStarts() {
+    if (startQueue_.empty())
+        return;
+    for (auto& added : startQueue_)
+        starting_.push_back(std::move(added));
+    startQueue_.clear();
+}
+
+void Scene::continueStartInSteps(Component& owner, std::function<bool()> step) {
+    if (!phaseOpen_ || startSteps_)
+        throw std::logic_error(std::string(owner.typeName()) +
+                               ": a start can go on in steps only from its own start(), once");
+    startSteps_ = StartSteps{owner.weak_from_this(), std::move(step)};
 }
 
 void Scene::forgetStarted() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -86,7 +87,13 @@ class Scene {
     }
 
     // Frame phases, in frame order.
+    // Starts every queued component (and the ones their starts create), each start with all its steps.
     void startPhase();
+    // The same phase in pieces, for a host that must hand the thread back now and then (a browser's page):
+    // starts and start steps until `budgetSeconds` of wall time have gone (at least one of them each
+    // call, exactly one with a budget of 0); true once the phase is over. Nothing else may run between two
+    // calls, so the phase ends as startPhase() would have left it.
+    bool startPhaseFor(double budgetSeconds);
     void updatePhase();
     void resumeRoutines();
     void advanceServices();
@@ -107,6 +114,8 @@ class Scene {
     void nodeActivated(Node& node);
     void nodeDeactivated(Node& node);
     void componentAttached(Component& component);
+    // For components: a start goes on in steps (Component::continueStartInSteps).
+    void continueStartInSteps(Component& owner, std::function<bool()> step);
     // For components: their enabled or updating flag changed.
     void componentStateChanged(Component& component);
     // Bumped when a node goes active or inactive and when a component's flags change, so caches can tell
@@ -133,6 +142,10 @@ class Scene {
     void createComponentsBelow(Node& node);
     void createComponent(Component& component);
     void queueStart(Component& component);
+    // One start from the phase's list, or one step of the start that goes on; false once nothing is left.
+    bool startOneMore();
+    bool stepStartInProgress();
+    void takeNewlyQueuedStarts();
     void leaveUpdatesBelow(Node& node);
     // The update list holds exactly the started components that want the update phase now
     // (Component::wantsUpdatePhase), in start order.
@@ -162,6 +175,16 @@ class Scene {
         uint64_t createdOrder = 0;
     };
     std::vector<QueuedStart> startQueue_;
+    // The start phase under way: what it starts, in order, and how far it has come.
+    std::vector<QueuedStart> starting_;
+    size_t nextStart_ = 0;
+    bool phaseOpen_ = false;
+    // The start that goes on over steps, if any.
+    struct StartSteps {
+        std::weak_ptr<Component> owner;
+        std::function<bool()> step;
+    };
+    std::optional<StartSteps> startSteps_;
     std::vector<std::weak_ptr<Component>> startedList_;  // in start order, for quit()
     size_t startedGone_ = 0;                             // removed since startedList_ was last squeezed
     // Borrowed: a component leaves before its node is released, and nodes outlive the frame they are

@@ -155,9 +155,14 @@ eng::LoopStep GameRunner::advanceFirstStep() {
         }
         if (pumpPlatform() == Platform::Quit)
             return eng::LoopStep::Stop;
-        timeAheadLogic([this] { engine_->beginStep(); });
-        firstStep_ = FirstStep::Started;
+        firstStep_ = FirstStep::Starting;
         stepBegun_ = true;
+    }
+    if (firstStep_ == FirstStep::Starting) {
+        bool started = false;
+        timeAheadLogic([this, &started] { started = engine_->beginStepFor(kStartPieceSeconds); });
+        if (started)
+            firstStep_ = FirstStep::Started;
         return eng::LoopStep::Next;
     }
     timeAheadLogic([this] { engine_->updateStep(); });
@@ -200,8 +205,9 @@ eng::LoopStep GameRunner::frame() {
         renderer_->checkFrameTargets();
         return eng::LoopStep::Next;
     }
-    // A frame begun during the start-up has had its platform's events.
-    Platform platform = stepBegun_ ? Platform::Run : pumpPlatform();
+    // A frame begun during the start-up, or one whose starts go on (a level's planet), has had its
+    // platform's events.
+    Platform platform = stepBegun_ || engine_->frameBegun() ? Platform::Run : pumpPlatform();
     if (platform == Platform::Quit)
         return eng::LoopStep::Stop;
     if (platform == Platform::Paused) {
@@ -210,7 +216,8 @@ eng::LoopStep GameRunner::frame() {
         return eng::LoopStep::Idle;
     }
     try {
-        stepTimed();
+        if (!stepTimed())
+            return eng::LoopStep::Busy;
     } catch (const std::exception& e) {
         reportFault(e.what());
         return eng::LoopStep::Stop;
@@ -432,18 +439,20 @@ GameRunner::Platform GameRunner::pumpPlatform() {
 }
 
 // One frame; the bot hears what the game logic cost, its own thinking and the drawing left out.
-void GameRunner::stepTimed() {
+// False while the frame's starts go on (a level's planet builds in pieces, the page's turn between them).
+bool GameRunner::stepTimed() {
     renderSeconds_ = 0.0;
     if (stepBegun_) {
         stepBegun_ = false;
         // The frame's logic ran ahead, in pieces; the uploads between them are no game logic.
         logicStarted_ = eng::wallSeconds() - aheadLogicSeconds_;
         engine_->finishStep();
-    } else {
-        engine_->step();
+    } else if (!engine_->stepFor(kStartPieceSeconds)) {
+        return false;
     }
     if (bot_)
         bot_->frameDone(std::max(0.0, eng::wallSeconds() - logicStarted_ - renderSeconds_));
+    return true;
 }
 
 int GameRunner::writeResults() {

@@ -69,7 +69,7 @@ class GameRunner {
     enum class Platform { Run, Paused, Quit };
     Platform pumpPlatform();
     bool runOver() const;
-    void stepTimed();
+    bool stepTimed();
     void waitOutFrame();
     int writeResults();
     void reportFault(const std::string& what);
@@ -79,6 +79,8 @@ class GameRunner {
     // Start-up steps run in slices of this long, each a task of the page's with the longest step on
     // top; a task over 50 ms is one a phone's player feels.
     static constexpr double kSliceSeconds = 0.010;
+    // A frame's starts (a planet's build among them) run in pieces of this long.
+    static constexpr double kStartPieceSeconds = 0.004;
 
     const Options options_;
     std::unique_ptr<eng::Engine> engine_;
@@ -93,7 +95,7 @@ class GameRunner {
     // Then until what its first frame draws is on the GPU.
     bool uploadingAhead_ = false;
     // How far the first frame's logic ran as pieces of the start-up; once it has, its drawing is due.
-    enum class FirstStep { None, Started, Updated } firstStep_ = FirstStep::None;
+    enum class FirstStep { None, Starting, Started, Updated } firstStep_ = FirstStep::None;
     bool stepBegun_ = false;
     double aheadLogicSeconds_ = 0.0;
     std::optional<eng::InputScriptPlayer> script_;

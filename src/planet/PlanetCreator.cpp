@@ -24,6 +24,8 @@ namespace game {
 namespace {
 
 constexpr float kResourceDelay = 0.1f;
+// A step of the build lays, or completes, this many blocks: a few milliseconds on a slow phone.
+constexpr size_t kBlocksPerStep = 24;
 constexpr float kRadiansToDegrees = 57.29578f;
 constexpr float kSmallestSpin = 0.1f;
 // A pentagon's model ends at 0.8 of its size; hexagons grow towards 1 with their distance from the
@@ -57,7 +59,8 @@ void PlanetCreator::describe(eng::Fields& f) {
 void PlanetCreator::start() {
     if (eng::Node* hub = scene().find("Hub"))
         resourceCreator_.assignFrom(*hub);
-    CreatePlanet();
+    BeginPlanet();
+    continueStartInSteps([this] { return BuildStep(); });
 }
 
 size_t PlanetCreator::blockCount() const {
@@ -83,28 +86,125 @@ void PlanetCreator::SetPrice(Price& price) {
 }
 
 void PlanetCreator::CreatePlanet() {
+    BeginPlanet();
+    while (!BuildStep()) {
+    }
+}
+
+// The blocks' spins come from the game's stream, unseeded here: each game seed gives the same planet
+// another look. Only the resource placer seeds the generator, with the planet's own seed, so the piles of
+// a planet lie where its designers saw them. The steps draw from the stream in the order of one build in
+// one go, and nothing else runs between them, so a seed builds the same planet either way.
+// Each shell is finished before the next is laid: turned to its final pose, then its blocks' components
+// are created, so that renderers and physics shapes are made once, where they stay, and while the shell's
+// freshly made nodes are still in the processor's cache (a planet's blocks outgrow it). A shell's build
+// reads only its own node, so the result is the same as turning them all at the end.
+void PlanetCreator::BeginPlanet() {
     if (!layer0)
         throw eng::ContentError("PlanetCreator on " + node().name() +
                                 " has no layer0 to build its shells in");
     makeLayerNodes();
-    // The blocks' spins come from the game's stream, unseeded here: each game seed gives the same planet
-    // another look. Only the resource placer seeds the generator, with the planet's own seed, so the
-    // piles of a planet lie where its designers saw them.
-    // Each shell is finished before the next is laid: turned to its final pose, then its blocks' components
-    // are created, so that renderers and physics shapes are made once, where they stay, and while the
-    // shell's freshly made nodes are still in the processor's cache (a planet's blocks outgrow it).
-    // A shell's build reads only its own node, so the result is the same as turning them all at the end.
-    std::vector<std::vector<eng::Node*>> shells(layers_.size());
-    buildingPlanet_ = true;
-    for (size_t index = 0; index < layers_.size(); ++index) {
-        CreateLayerFromData(static_cast<int>(index));
-        turnLayer(index);
-        for (const auto& block : pendingBlocks_)
-            shells[index].push_back(block.get());
-        createBlockComponents();
+    pendingBlocks_.clear();
+    build_ = Build{};
+    build_.shells.resize(layers_.size());
+    build_.stage = Stage::Layout;
+}
+
+bool PlanetCreator::BuildStep() {
+    // A shell whose node went while it was being laid is left as it is.
+    const bool layingShell =
+        build_.stage != Stage::Layout && build_.stage != Stage::Culling && build_.stage != Stage::Done;
+    if (layingShell && !shellNode(build_.shell))
+        nextShell();
+    switch (build_.stage) {
+        case Stage::Layout:
+            layoutStep();
+            break;
+        case Stage::Clear:
+            clearLayer(*shellNode(build_.shell), build_.cells->size());
+            build_.stage = Stage::Blocks;
+            break;
+        case Stage::Blocks:
+            blocksStep();
+            break;
+        case Stage::Finish:
+            scaleByNearestPentagon(*shellNode(build_.shell), *build_.cells, build_.pentagons);
+            turnLayer(build_.shell);
+            for (const auto& block : pendingBlocks_)
+                build_.shells[build_.shell].push_back(block.get());
+            build_.stage = Stage::Components;
+            break;
+        case Stage::Components:
+            componentsStep();
+            break;
+        case Stage::Culling:
+            finishPlanet();
+            break;
+        case Stage::Done:
+            break;
     }
-    buildingPlanet_ = false;
-    watchForCulling(shells);
+    return build_.stage == Stage::Done;
+}
+
+// A layout is made the first time a planet asks for it, and read into cells the first time after that:
+// a step each.
+void PlanetCreator::layoutStep() {
+    if (build_.shell >= std::min(layers_.size(), layerDatas.size())) {
+        build_.stage = Stage::Culling;
+        return;
+    }
+    const LayerData& data = layerDatas[build_.shell];
+    if (!shellNode(build_.shell)) {
+        nextShell();
+        return;
+    }
+    if (!data.hexa || !data.penta)
+        throw eng::ContentError("PlanetCreator on " + node().name() + ": shell " +
+                                std::to_string(build_.shell) + " lacks its hexa or penta block template");
+    if (!build_.tableMade) {
+        GetPattern(data.pattern);
+        build_.tableMade = true;
+        return;
+    }
+    build_.cells = &parsedLayout(data.pattern);
+    build_.stage = Stage::Clear;
+}
+
+void PlanetCreator::blocksStep() {
+    const LayerData& data = layerDatas[build_.shell];
+    eng::Node& layer = *shellNode(build_.shell);
+    const std::vector<BlockData>& cells = *build_.cells;
+    const size_t end = std::min(cells.size(), build_.next + kBlocksPerStep);
+    for (; build_.next < end; ++build_.next)
+        pendingBlocks_.push_back(placeBlock(cells[build_.next], data.surfaceScale, data.blockScale,
+                                            data.pentaScale, data.hexa, data.penta, layer, build_.pentagons));
+    if (build_.next == cells.size()) {
+        build_.next = 0;
+        build_.stage = Stage::Finish;
+    }
+}
+
+void PlanetCreator::componentsStep() {
+    const size_t end = std::min(pendingBlocks_.size(), build_.next + kBlocksPerStep);
+    for (; build_.next < end; ++build_.next)
+        scene().createComponents(*pendingBlocks_[build_.next]);
+    if (build_.next == pendingBlocks_.size())
+        nextShell();
+}
+
+void PlanetCreator::nextShell() {
+    pendingBlocks_.clear();
+    const size_t shell = build_.shell + 1;
+    auto shells = std::move(build_.shells);
+    build_ = Build{};
+    build_.shells = std::move(shells);
+    build_.shell = shell;
+    build_.stage = Stage::Layout;
+}
+
+void PlanetCreator::finishPlanet() {
+    watchForCulling(build_.shells);
+    build_ = Build{};
     scheduleResources();
 }
 
@@ -133,8 +233,8 @@ void PlanetCreator::makeLayerNodes() {
 }
 
 void PlanetCreator::CreateLayerFromData(int index) {
-    const LayerData& data = layerDatas[index];
-    eng::Node* layer = layers_[index].get();
+    const LayerData& data = layerDatas.at(index);
+    eng::Node* layer = index < static_cast<int>(layers_.size()) ? layers_[index].get() : nullptr;
     if (!layer)
         return;
     if (!data.hexa || !data.penta)
@@ -147,55 +247,58 @@ void PlanetCreator::CreateLayerFromData(int index) {
 void PlanetCreator::CreateLayer(const std::vector<BlockData>& blockData, float sizeScale, float blockScale,
                                 float pentaScale, const eng::TemplateRef& hexaObject,
                                 const eng::TemplateRef& pentaObject, eng::Node& layer) {
-    // Removal waits for the end of the frame, so the old blocks are still children below and are
-    // scaled with the new ones.
-    for (const auto& child : layer.children())
-        scene().remove(*child);
-
-    // Each block is posed, spun and scaled before its components are created, so that its renderers and
-    // physics shapes start where the block stays instead of all at the template's pose.
+    clearLayer(layer, blockData.size());
     std::vector<std::shared_ptr<eng::Node>> fresh;
     fresh.reserve(blockData.size());
-    layer.reserveChildren(blockData.size());
     std::vector<eng::Node*> pentagons;
-    for (const BlockData& cell : blockData) {
-        const eng::TemplateRef& source = cell.isPenta ? pentaObject : hexaObject;
-        eng::Vec3 position = cell.position * sizeScale;
-        eng::Quat outwards = eng::lookRotation(position, eng::kUp);
-        std::shared_ptr<eng::Node> block =
-            scene().instantiate(source, position, outwards, &layer, eng::Creation::Later);
-        if (Block* component = block->getComponent<Block>())
-            component->isPenta = cell.isPenta;
-        fresh.push_back(block);
-        if (cell.isPenta)
-            pentagons.push_back(block.get());
-
-        int turn = eng::Random::shared().range(0, cell.isPenta ? 5 : 6);
-        float angle = GetAngle(cell.topleftPoint - cell.position, cell.isPenta, outwards);
-        float spin = angle + (cell.isPenta ? defaultAnglePenta + 72.0f * static_cast<float>(turn)
-                                           : defaultAngle + 60.0f * static_cast<float>(turn));
-
-        eng::Node* model = block->child(0);
-        eng::Node* second = block->child(1);
-        if (!model || !second)
-            throw eng::ContentError("Block template " + source.name() +
-                                    " needs two children (the model and its companion)");
-        eng::Quat spinRotation = eng::euler(0.0f, 0.0f, spin);
-        model->setLocalRotation(spinRotation);
-        model->setLocalScale(model->localScale() * (cell.isPenta ? pentaScale : blockScale));
-        second->setLocalRotation(spinRotation);
-        second->setLocalScale(model->localScale());
-    }
+    for (const BlockData& cell : blockData)
+        fresh.push_back(
+            placeBlock(cell, sizeScale, blockScale, pentaScale, hexaObject, pentaObject, layer, pentagons));
     scaleByNearestPentagon(layer, blockData, pentagons);
-    pendingBlocks_.insert(pendingBlocks_.end(), fresh.begin(), fresh.end());
-    if (!buildingPlanet_)
-        createBlockComponents();
+    for (const auto& block : fresh)
+        scene().createComponents(*block);
 }
 
-void PlanetCreator::createBlockComponents() {
-    for (const auto& block : pendingBlocks_)
-        scene().createComponents(*block);
-    pendingBlocks_.clear();
+// Removal waits for the end of the frame, so the old blocks are still children below and are scaled with
+// the new ones.
+void PlanetCreator::clearLayer(eng::Node& layer, size_t blocks) {
+    for (const auto& child : layer.children())
+        scene().remove(*child);
+    layer.reserveChildren(blocks);
+}
+
+// Each block is posed, spun and scaled before its components are created, so that its renderers and
+// physics shapes start where the block stays instead of all at the template's pose.
+std::shared_ptr<eng::Node> PlanetCreator::placeBlock(const BlockData& cell, float sizeScale, float blockScale,
+                                                     float pentaScale, const eng::TemplateRef& hexaObject,
+                                                     const eng::TemplateRef& pentaObject, eng::Node& layer,
+                                                     std::vector<eng::Node*>& pentagons) {
+    const eng::TemplateRef& source = cell.isPenta ? pentaObject : hexaObject;
+    eng::Vec3 position = cell.position * sizeScale;
+    eng::Quat outwards = eng::lookRotation(position, eng::kUp);
+    std::shared_ptr<eng::Node> block =
+        scene().instantiate(source, position, outwards, &layer, eng::Creation::Later);
+    if (Block* component = block->getComponent<Block>())
+        component->isPenta = cell.isPenta;
+    if (cell.isPenta)
+        pentagons.push_back(block.get());
+
+    int turn = eng::Random::shared().range(0, cell.isPenta ? 5 : 6);
+    float angle = GetAngle(cell.topleftPoint - cell.position, cell.isPenta, outwards);
+    float spin = angle + (cell.isPenta ? defaultAnglePenta + 72.0f * static_cast<float>(turn)
+                                       : defaultAngle + 60.0f * static_cast<float>(turn));
+
+    eng::Node* model = block->child(0);
+    eng::Node* second = block->child(1);
+    if (!model || !second)
+        throw eng::ContentError("Block template " + source.name() +
+                                " needs two children (the model and its companion)");
+    eng::Quat spinRotation = eng::euler(0.0f, 0.0f, spin);
+    model->setLocalRotation(spinRotation);
+    model->setLocalScale(model->localScale() * (cell.isPenta ? pentaScale : blockScale));
+    second->setLocalRotation(spinRotation);
+    second->setLocalScale(model->localScale());
+    return block;
 }
 
 void PlanetCreator::scaleByNearestPentagon(eng::Node& layer, const std::vector<BlockData>& blockData,

@@ -3,7 +3,9 @@
 // hexagonal and pentagonal blocks from the built-in cell layouts when the planet starts. Each block is
 // turned outwards, its model spun so its corners meet the cell's corners and scaled a little by its
 // distance from the nearest pentagon; then each shell is turned, and a tenth of a second later the
-// resource placer hides the planet's resource piles in the blocks.
+// resource placer hides the planet's resource piles in the blocks. The build at the start goes in
+// steps of a few blocks each (a start that goes on over steps), so a host can hand the thread back
+// between them; the planet is the same as one built in one go.
 
 #include <cstdint>
 #include <string_view>
@@ -51,7 +53,12 @@ class PlanetCreator : public eng::ComponentOf<PlanetCreator> {
     // Hands the level's price tag to the planet's victory sequence.
     void SetPrice(Price& price);
 
+    // Builds the planet in one go.
     void CreatePlanet();
+    // The same build in steps: BeginPlanet() once, then BuildStep() until it returns true. Each step lays
+    // or completes a few blocks (or makes a layout the first time one is asked for).
+    void BeginPlanet();
+    bool BuildStep();
     void CreateLayerFromData(int index);
     void CreateLayer(const std::vector<BlockData>& blockData, float sizeScale, float blockScale,
                      float pentaScale, const eng::TemplateRef& hexaObject,
@@ -71,21 +78,44 @@ class PlanetCreator : public eng::ComponentOf<PlanetCreator> {
     size_t blockCount() const;
 
   private:
+    // Where a stepped build stands: within shell `shell`, one of these stages.
+    enum class Stage { Layout, Clear, Blocks, Finish, Components, Culling, Done };
+    struct Build {
+        Stage stage = Stage::Done;
+        size_t shell = 0;
+        bool tableMade = false;
+        size_t next = 0;  // the next cell or the next pending block of the stage
+        const std::vector<BlockData>* cells = nullptr;
+        std::vector<eng::Node*> pentagons;
+        // The blocks of each shell, in layerDatas order.
+        std::vector<std::vector<eng::Node*>> shells;
+    };
+
+    void layoutStep();
+    std::shared_ptr<eng::Node> placeBlock(const BlockData& cell, float sizeScale, float blockScale,
+                                          float pentaScale, const eng::TemplateRef& hexaObject,
+                                          const eng::TemplateRef& pentaObject, eng::Node& layer,
+                                          std::vector<eng::Node*>& pentagons);
+    void clearLayer(eng::Node& layer, size_t blocks);
+    void blocksStep();
+    void componentsStep();
+    void nextShell();
+    void finishPlanet();
+    eng::Node* shellNode(size_t index) const { return layers_[index].get(); }
     void makeLayerNodes();
     void turnLayer(size_t index);
     void scheduleResources();
     // The blocks of each shell, in layerDatas order.
     void watchForCulling(const std::vector<std::vector<eng::Node*>>& shells);
     const std::vector<BlockData>& parsedLayout(Pattern pattern) const;
-    void createBlockComponents();
     void scaleByNearestPentagon(eng::Node& layer, const std::vector<BlockData>& blockData,
                                 const std::vector<eng::Node*>& pentagons);
 
     eng::Ref<ResourceCreator> resourceCreator_;
     std::vector<eng::NodeRef> layers_;
-    // Blocks of the build in progress whose components are not created yet.
+    // The blocks of the shell in progress, whose components are not all created yet.
     std::vector<std::shared_ptr<eng::Node>> pendingBlocks_;
-    bool buildingPlanet_ = false;
+    Build build_;
 };
 
 }  // namespace game

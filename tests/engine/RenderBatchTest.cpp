@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "TestEngine.h"
 #include "engine/render/Camera.h"
@@ -239,15 +241,63 @@ TEST_F(RenderBatchTest, BackgroundTextParticlesAndOverlayEachCostOneDraw) {
     int glyphs = 7 + 2;  // "Hi there" without its space, "GO"
     EXPECT_EQ(stats.triangles, 3 * prismTriangles() + 2 * (1 + glyphs + 12 + 1));
 
-    // A picture in the overlay between plain rectangles needs its own texture: one more draw.
-    OverlayItem coin = button;
-    coin.image = "textures/coin.png";
-    overlay.add(coin);
-    overlay.add(button);
-    OverlayItem other = coin;
-    other.image = "textures/crate.png";
-    overlay.add(other);
+    // Pictures in the overlay, between plain rectangles, each take a slot of its draw; the picture that
+    // finds every slot taken starts another.
+    const char* pictures[] = {"textures/coin.png",
+                              "textures/crate.png",
+                              "textures/cracks.png",
+                              "textures/ui/hand.png",
+                              "textures/ui/pause.png",
+                              "textures/ui/stick.png",
+                              "textures/ui/sound_on.png",
+                              "textures/ui/sound_off.png",
+                              "textures/ui/button_blue.png",
+                              "textures/ui/coin.png",
+                              "textures/ui/button_green.png",
+                              "textures/ui/button_orange.png",
+                              "textures/ui/joystick_knob.png",
+                              "textures/ui/joystick_ring.png",
+                              "textures/shop/dynamite.png"};
+    static_assert(std::size(pictures) == QuadDraw::kPictures + 1);
+    for (const char* picture : pictures) {
+        OverlayItem pictured = button;
+        pictured.image = picture;
+        overlay.add(pictured);
+        overlay.add(button);
+        pictured.image = "textures/coin.png";  // shown again: its slot again
+        overlay.add(pictured);
+    }
     EXPECT_EQ(collect().drawCalls, 5);
+    const RenderFrame& frame = collector.frame();
+    const QuadDraw& first = frame.quadDraws[frame.quadDraws.size() - 2];
+    const QuadDraw& second = frame.quadDraws.back();
+    RenderLibrary& library = RenderLibrary::shared();
+    for (int slot = 0; slot < QuadDraw::kPictures; ++slot)
+        EXPECT_EQ(first.pictures[static_cast<size_t>(slot)], library.textureId(pictures[slot]));
+    EXPECT_GE(second.slotOf(library.textureId(pictures[QuadDraw::kPictures])), 0);
+    EXPECT_GE(second.slotOf(library.textureId(pictures[0])), 0);
+    // Each pictured quad names the slot of its picture: read through the slots, the overlay's pictures
+    // in their order.
+    std::vector<int> shown, added;
+    for (const char* picture : pictures)
+        added.insert(added.end(), {library.textureId(picture), library.textureId("textures/coin.png")});
+    for (const QuadDraw* draw : {&first, &second})
+        for (size_t quad = draw->firstQuad; quad < draw->firstQuad + draw->quadCount; ++quad) {
+            const QuadVertex& corner = frame.quadVertices[quad * 4];
+            if (corner.params.w == 1.0f) {
+                shown.push_back(draw->pictures[static_cast<size_t>(corner.extra.z)]);
+            }
+        }
+    EXPECT_EQ(shown, added);
+
+    // Planned again (a picture that had to move on has its new slot from the first plan on), every
+    // picture keeps its slot from frame to frame: the textures bound stay.
+    collect();
+    const std::vector<QuadDraw> before = frame.quadDraws;
+    collect();
+    ASSERT_EQ(frame.quadDraws.size(), before.size());
+    for (size_t draw = 0; draw < before.size(); ++draw)
+        EXPECT_EQ(frame.quadDraws[draw].pictures, before[draw].pictures) << "draw " << draw;
 }
 
 TEST_F(RenderBatchTest, WorldTextLiesInItsNodePlaneOrFacesTheCamera) {
@@ -287,7 +337,7 @@ TEST_F(RenderBatchTest, ScreenImagesCoverTheScreenBehindOrOverTheScene) {
     EXPECT_NEAR(frame.quadVertices[0].uv.x, 0.5f - keep / 2, 1e-4f);
     EXPECT_NEAR(frame.quadVertices[2].uv.x, 0.5f + keep / 2, 1e-4f);
     EXPECT_NEAR(frame.quadVertices[2].uv.y, 1.0f, 1e-4f);
-    EXPECT_EQ(frame.quadVertices[2].position, Vec3(1080, 1920, 0));
+    EXPECT_EQ(frame.quadVertices[2].position, Vec3(1080, 1920, -1));  // at the far plane
 
     white.setColor({1, 1, 1, 0.5f});
     collect();

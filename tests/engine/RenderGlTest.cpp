@@ -244,6 +244,35 @@ TEST(RenderGlTest, MergedPartsLookAsTheyDoDrawnOneByOne) {
     window->swap();
 }
 
+// The renderer keeps what it bound and set from frame to frame: a frame drawn after others (one without
+// a camera among them, one that moved it) is the picture a fresh renderer draws of it.
+TEST(RenderGlTest, AFrameDrawnAfterOthersLooksAsWhenDrawnFirst) {
+    EveryKindOfDrawScene every;
+    if (!every.window)
+        GTEST_SKIP() << "no off-screen GL here";
+    TestEngine& test = every.test;
+    Window* window = every.window.get();
+    Scene& scene = test.scene();
+    Node* camera = scene.find("Camera");
+    ASSERT_NE(camera, nullptr);
+    Renderer gl(test.engine().content().root(), 0);
+    for (int frame = 0; frame < 4; ++frame) {
+        test.step();
+        camera->setActive(frame != 1);
+        camera->setLocalPosition({0.1f * static_cast<float>(frame), 0, 0});
+        gl.render(scene, window->drawableSize());
+    }
+    ASSERT_TRUE(gl.writeScreenshot(test.dataDir() + "/later.png"));
+    Renderer fresh(test.engine().content().root(), 0);
+    fresh.render(scene, window->drawableSize());
+    ASSERT_TRUE(fresh.writeScreenshot(test.dataDir() + "/first.png"));
+    Image later = Image::load(test.dataDir() + "/later.png");
+    Image first = Image::load(test.dataDir() + "/first.png");
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(later.rgba == first.rgba);
+    window->swap();
+}
+
 // The warm-up runs on a thread of its own with the window's context: afterwards the game's thread draws
 // again, and its first frame is the picture a renderer without a warm-up draws.
 TEST(RenderGlTest, AWarmedUpRendererDrawsTheFirstFrameAsAColdOneDoes) {

@@ -86,6 +86,98 @@ TEST(Scene, AFrameInPartsStartsInTheFirstAndUpdatesInTheSecond) {
     EXPECT_DOUBLE_EQ(t.engine().clock().time(), 2.0 / 60.0);
 }
 
+// A start that goes on in `steps` steps; `onStep` runs in each (with the step's number from 1).
+class Stepper : public ComponentOf<Stepper> {
+  public:
+    static constexpr const char* kTypeName = "Stepper";
+    Recorder* recorder = nullptr;
+    int steps = 3;
+    std::function<void(int)> onStep;
+
+    void start() override {
+        recorder->events.push_back("s:start");
+        continueStartInSteps([this] {
+            ++done_;
+            recorder->events.push_back("s:step" + std::to_string(done_));
+            if (onStep)
+                onStep(done_);
+            return done_ == steps;
+        });
+    }
+    void update() override { recorder->events.push_back("s:update"); }
+
+  private:
+    int done_ = 0;
+};
+
+Stepper& stepperNode(Scene& scene, Recorder& recorder) {
+    auto node = std::make_shared<Node>("s");
+    auto& stepper = node->addComponent<Stepper>();
+    stepper.recorder = &recorder;
+    scene.add(node);
+    return stepper;
+}
+
+// The steps of a start run before the next start, what they create starts after the components queued
+// before it, and the updates wait for the last step. Run in the smallest pieces a host can ask for, the
+// frame is the same as step() makes, with one tick of the clock.
+TEST(Scene, AStartInStepsFinishesBeforeTheNextStartInOneFrameOrInPieces) {
+    using Events = std::vector<std::string>;
+    const Events expected{"s:start", "s:step1",  "s:step2",  "s:step3", "a:start",
+                          "c:start", "s:update", "a:update", "c:update"};
+    // step() at once; stepFor() in the smallest pieces; stepFor() with time to spare, in one call.
+    const struct {
+        double budget;
+        int pieces;
+    } ways[] = {{-1.0, 1}, {0.0, 6}, {10.0, 1}};
+    for (const auto& way : ways) {
+        Recorder r;
+        TestEngine t;
+        Stepper& stepper = stepperNode(t.scene(), r);
+        stepper.onStep = [&](int step) {
+            if (step == 2)
+                probeNode(t.scene(), r, "c");
+        };
+        probeNode(t.scene(), r, "a");
+        r.events.clear();
+        int pieces = 1;
+        if (way.budget >= 0.0) {
+            while (!t.engine().stepFor(way.budget)) {
+                ++pieces;
+                EXPECT_TRUE(t.engine().frameBegun());
+                EXPECT_EQ(std::count(r.events.begin(), r.events.end(), "s:update"), 0) << pieces;
+            }
+        } else {
+            t.step();
+        }
+        std::erase(r.events, "c:created");
+        EXPECT_EQ(r.events, expected) << "budget " << way.budget;
+        EXPECT_FALSE(t.engine().frameBegun());
+        EXPECT_DOUBLE_EQ(t.engine().clock().time(), 1.0 / 60.0);
+        EXPECT_EQ(pieces, way.pieces) << "budget " << way.budget;
+    }
+}
+
+// A start's steps end, unrun, with its node; the phase goes on with the next start. Only a start may
+// go on in steps.
+TEST(Scene, AStartsStepsEndWithItsNodeAndOnlyAStartHasSteps) {
+    Recorder r;
+    TestEngine t;
+    Stepper& stepper = stepperNode(t.scene(), r);
+    stepper.steps = 5;
+    stepper.onStep = [&](int step) {
+        if (step == 2)
+            t.scene().removeNow(stepper.node());
+    };
+    probeNode(t.scene(), r, "a");
+    r.events.clear();
+    t.step();
+    EXPECT_EQ(r.events, (std::vector<std::string>{"s:start", "s:step1", "s:step2", "a:start", "a:update"}));
+
+    Probe& started = *t.scene().find("a")->getComponent<Probe>();
+    EXPECT_THROW(started.continueStartInSteps([] { return true; }), std::logic_error);
+}
+
 TEST(Scene, InactiveNodeCreatesItsComponentsOnFirstActivation) {
     Recorder r;  // outlives the engine, whose teardown still reports removals
     TestEngine t;

@@ -152,6 +152,45 @@ test('page loads, draws at the capped pixel ratio, plays without errors', async 
         `${look.width}x${look.height}, ${picture.colours} colours`;
 });
 
+test('the start-up runs between the page\'s turns, not at the display\'s frames, on the page\'s WebGL context', async (t) => {
+    const { browser } = await t.launch();
+    const page = await phonePage(browser, { deviceScaleFactor: 2 });
+    // On a phone's slow processor the start-up's steps fill several slices (SDL, making the GL context,
+    // sets the browser's loop to the display's pace in one of them); on a fast one a few slices hold them.
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await page.evaluateOnNewDocument(() => {
+        const seen = (window.__startUp = { frames: [], contexts: [] });
+        const request = window.requestAnimationFrame.bind(window);
+        // The game's loop asks through emscripten's main loop (puppeteer's waits ask too).
+        window.requestAnimationFrame = (callback) => {
+            if (new Error().stack.includes('mainLoop'))
+                seen.frames.push(performance.now());
+            return request(callback);
+        };
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (type, attributes) {
+            const context = getContext.call(this, type, attributes);
+            if (type === 'webgl2')
+                seen.contexts.push({ at: performance.now(), context });
+            return context;
+        };
+    });
+    const times = await openGame(page, gameUrl(t.url, { args: ['--autoplay'] }));
+    check(times.firstFrame !== null, `no first frame: the game is ${times.state}`);
+    const seen = await page.evaluate(() => ({
+        frames: window.__startUp.frames,
+        contexts: window.__startUp.contexts.map(({ at, context }) => ({ at, same: context === window.__startUp.contexts[0].context })),
+    }));
+    // Each of the start-up's slices waiting for a display frame would ask for one; the first call of the
+    // loop asks once.
+    const asked = seen.frames.filter((at) => at >= times.main && at < times.firstFrame).length;
+    check(asked <= 3, `the start-up asked for ${asked} display frames between main and the first frame`);
+    check(seen.contexts.length >= 2 && seen.contexts[0].at < times.main && seen.contexts.every((c) => c.same),
+        `the game did not take the page's WebGL context (requests: ${JSON.stringify(seen.contexts)}, main at ${times.main})`);
+    return `${asked} display frames asked for by the start-up`;
+});
+
 // Colour variety of a screenshot, counted in the page (its 2D canvas decodes the PNG).
 async function pictureStats(page) {
     const png = await page.screenshot({ encoding: 'base64', type: 'png' });

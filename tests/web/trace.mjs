@@ -3,7 +3,10 @@
 // over 50 ms listed with the functions that ran inside it (sampled; a build linked with
 // --profiling-funcs names the wasm functions, others show them as wasm-function[N]).
 //
-//   node tests/web/trace.mjs [--site DIR] [--top N] [--save FILE.json]
+//   node tests/web/trace.mjs [--site DIR] [--top N] [--save FILE.json] [--over MS] [--with NAME]
+//
+// --over lists the tasks longer than MS instead of 50 ms; --with only those in which a function whose
+// name holds NAME was sampled (e.g. `--over 0 --with BuildStep`: every task that built part of a planet).
 
 import fs from 'node:fs';
 import os from 'node:os';
@@ -16,7 +19,8 @@ const option = (name, fallback) => (argv.includes(name) ? argv[argv.indexOf(name
 const site = option('--site', SITE);
 const TOP = Number(option('--top', 8));
 const SAVE = option('--save', null);
-const LONG_US = 50_000;
+const LONG_US = Number(option('--over', 50)) * 1000;
+const WITH = option('--with', null);
 
 const CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8.execute', 'toplevel',
     'disabled-by-default-v8.cpu_profiler', 'blink.user_timing'];
@@ -97,11 +101,15 @@ async function main() {
         }
         const all = samples(events, thread);
         const navigation = Math.min(...events.filter((e) => e.pid === thread.pid && e.tid === thread.tid && e.ts > 0).map((e) => e.ts));
+        const sampledIn = (task) => all.filter((s) => s.time >= task.ts && s.time <= task.ts + task.dur);
         const tasks = events.filter((e) => e.pid === thread.pid && e.tid === thread.tid && e.name === 'RunTask' && e.dur > LONG_US)
+            .filter((task) => !WITH || sampledIn(task).some((s) => s.stack.some((name) => name.includes(WITH))))
             .sort((a, b) => a.ts - b.ts);
-        console.log(`${tasks.length} tasks over 50 ms (times from the renderer's first event):`);
+        const longest = Math.max(0, ...tasks.map((task) => task.dur)) / 1000;
+        console.log(`${tasks.length} tasks over ${LONG_US / 1000} ms${WITH ? ` with ${WITH} sampled` : ''}, the longest ` +
+            `${longest.toFixed(1)} ms (times from the renderer's first event):`);
         for (const task of tasks) {
-            const inside = all.filter((s) => s.time >= task.ts && s.time <= task.ts + task.dur);
+            const inside = sampledIn(task);
             const self = new Map();
             const total = new Map();
             for (const sample of inside) {

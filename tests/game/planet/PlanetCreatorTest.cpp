@@ -217,6 +217,65 @@ TEST(PlanetCreator, TheGameSeedSpinsTheBlocksAndThePlanetSeedPlacesThePiles) {
     EXPECT_EQ(first.piles, other.piles);
 }
 
+// A page builds the planet in pieces, handing the thread back between them; a seed must still lay the
+// same planet (and draw the same numbers after it) as the frame that builds it at once.
+TEST(PlanetCreator, ABuildInPiecesLaysThePlanetOfABuildInOneGo) {
+    struct Laid {
+        std::vector<eng::Vec3> positions;
+        std::vector<eng::Quat> rotations;
+        std::vector<eng::Quat> spins;
+        std::vector<eng::Vec3> scales;
+        std::vector<size_t> piles;
+        int nextDraw = 0;
+        int pieces = 1;
+        double time = 0.0;
+    };
+    auto lay = [](bool inPieces) {
+        eng::Random::shared().seed(7);
+        PlanetGame game;
+        game.engine().content().overrideField("PlanetCreator", "layerDatas", nlohmann::json::parse(R"([
+            {"pattern": 2, "blockScale": 0.45, "pentaScale": 0.35, "surfaceScale": 2,
+             "hexa": "blocks/Hex", "penta": "blocks/Penta", "rotation": [20, 40, 60]},
+            {"pattern": 1, "blockScale": 0.9, "pentaScale": 0.8, "surfaceScale": 1.3,
+             "hexa": "blocks/Hex", "penta": "blocks/Penta", "rotation": [0, 90, 0]}])"),
+                                              true);
+        game.load("Planet");
+        Laid laid;
+        if (inPieces) {
+            while (!game.engine().stepFor(0.0))
+                ++laid.pieces;
+        } else {
+            game.step();
+        }
+        laid.time = game.engine().clock().time();
+        game.stepPastResources();
+        std::vector<Block*> blocks = PlanetGame::blocksBelow(*game.scene().find("Small"));
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            eng::Node& block = blocks[i]->node();
+            laid.positions.push_back(block.position());
+            laid.rotations.push_back(block.rotation());
+            laid.spins.push_back(block.child(0)->localRotation());
+            laid.scales.push_back(block.child(0)->localScale());
+            if (blocks[i]->resource)
+                laid.piles.push_back(i);
+        }
+        laid.nextDraw = eng::Random::shared().range(0, 1 << 30);
+        return laid;
+    };
+    const Laid once = lay(false);
+    const Laid pieces = lay(true);
+    ASSERT_EQ(once.positions.size(), 122u + 92u + 1u);  // the core is a block too
+    EXPECT_GT(pieces.pieces, 20);
+    EXPECT_EQ(pieces.positions, once.positions);
+    EXPECT_EQ(pieces.rotations, once.rotations);
+    EXPECT_EQ(pieces.spins, once.spins);
+    EXPECT_EQ(pieces.scales, once.scales);
+    EXPECT_EQ(pieces.piles, once.piles);
+    EXPECT_FALSE(once.piles.empty());
+    EXPECT_EQ(pieces.nextDraw, once.nextDraw);
+    EXPECT_EQ(pieces.time, once.time);
+}
+
 TEST(PlanetCreator, AShellWithoutPentagonsReportsEveryBlockAndKeepsItsSize) {
     Planet planet;
     std::vector<BlockData> hexagons;
