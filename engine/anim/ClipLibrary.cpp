@@ -1,5 +1,7 @@
 #include "engine/anim/ClipLibrary.h"
 
+#include <string_view>
+
 #include "engine/scene/Content.h"
 
 namespace eng {

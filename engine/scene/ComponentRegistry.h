@@ -1,7 +1,6 @@
 #pragma once
 // Component types by name, so that scene and template files can name them.
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,7 +15,7 @@ class ComponentRegistry {
   public:
     template <class T>
     void add() {
-        factories_[T::kTypeName] = [] { return std::make_shared<T>(); };
+        factories_[T::kTypeName] = []() -> std::shared_ptr<Component> { return std::make_shared<T>(); };
     }
     // A new component of the named type; nullptr when the type is unknown.
     std::shared_ptr<Component> make(std::string_view type) const;
@@ -24,7 +23,10 @@ class ComponentRegistry {
     std::vector<std::string> names() const;
 
   private:
-    std::map<std::string, std::function<std::shared_ptr<Component>()>, std::less<>> factories_;
+    // A plain function per type: a std::function would make each its own class with a table of
+    // functions and a type name.
+    using Factory = std::shared_ptr<Component> (*)();
+    std::map<std::string, Factory, std::less<>> factories_;
 };
 
 // The engine's own component types (renderers, colliders, sound sources, ...).

@@ -92,7 +92,9 @@ Label& requireLabel(Element& e) {
     throw BadValue("applies to labels and buttons only");
 }
 
-using StyleSetter = std::function<void(Element&, std::string_view)>;
+// Plain functions rather than std::function: each of these would be a class of its own with a table of
+// functions and a type name, 10 kB of the browser's download for a table read once per document.
+using StyleSetter = void (*)(Element&, std::string_view);
 
 const std::map<std::string, StyleSetter, std::less<>>& styleSetters() {
     static const std::map<std::string, StyleSetter, std::less<>> setters = {

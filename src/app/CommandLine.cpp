@@ -85,30 +85,32 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         return result;
     };
 
-    using Flag = std::function<void()>;
+    // Plain functions of the options rather than std::function closures: each closure would be a class
+    // of its own with a table of functions and a type name in the browser's download.
+    using Flag = void (*)(Options&);
     const std::map<std::string, Flag> flags = {
-        {"--headless", [&] { o.headless = true; }},
-        {"--autoplay", [&] { o.autoplay = true; }},
-        {"--reset-data", [&] { o.resetData = true; }},
-        {"--no-player", [&] { o.noPlayer = true; }},
-        {"--drill-mode", [&] { o.drillMode = true; }},
-        {"--draw-all", [&] { o.drawAll = true; }},
-        {"--help", [&] { o.help = true; }},
-        {"-h", [&] { o.help = true; }},
+        {"--headless", [](Options& o) { o.headless = true; }},
+        {"--autoplay", [](Options& o) { o.autoplay = true; }},
+        {"--reset-data", [](Options& o) { o.resetData = true; }},
+        {"--no-player", [](Options& o) { o.noPlayer = true; }},
+        {"--drill-mode", [](Options& o) { o.drillMode = true; }},
+        {"--draw-all", [](Options& o) { o.drawAll = true; }},
+        {"--help", [](Options& o) { o.help = true; }},
+        {"-h", [](Options& o) { o.help = true; }},
     };
     // Each returns an error message for a bad value, or "" when it took the value.
-    using Valued = std::function<std::string(const std::string&)>;
+    using Valued = std::string (*)(Options&, const std::string&);
     const std::map<std::string, Valued> valued = {
         {"--data-dir",
-         [&](const std::string& v) {
+         [](Options& o, const std::string& v) -> std::string {
              return v.empty() ? "--data-dir needs a directory" : (o.dataDir = v, "");
          }},
         {"--content-dir",
-         [&](const std::string& v) {
+         [](Options& o, const std::string& v) -> std::string {
              return v.empty() ? "--content-dir needs a directory" : (o.contentDir = v, "");
          }},
         {"--frames",
-         [&](const std::string& v) {
+         [](Options& o, const std::string& v) -> std::string {
              long long n = 0;
              if (!parseInt(v, 1, 100000000, n))
                  return "--frames takes a whole number from 1, not " + quoted(v);
@@ -116,13 +118,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              return std::string();
          }},
         {"--dt",
-         [&](const std::string& v) {
+         [](Options& o, const std::string& v) -> std::string {
              if (!parseSeconds(v, o.dt))
                  return "--dt takes seconds from 0.001 to 1, not " + quoted(v);
              return std::string();
          }},
         {"--size",
-         [&](const std::string& v) {
+         [](Options& o, const std::string& v) -> std::string {
              eng::Vec2 size;
              if (!parseSize(v, size))
                  return "--size takes WxH in pixels (16 to 16384), not " + quoted(v);
@@ -130,19 +132,27 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              return std::string();
          }},
         {"--input",
-         [&](const std::string& v) { return v.empty() ? "--input needs a file" : (o.inputScript = v, ""); }},
+         [](Options& o, const std::string& v) -> std::string {
+             return v.empty() ? "--input needs a file" : (o.inputScript = v, "");
+         }},
         {"--screenshot",
-         [&](const std::string& v) {
+         [](Options& o, const std::string& v) -> std::string {
              return v.empty() ? "--screenshot needs a file" : (o.screenshot = v, "");
          }},
         {"--dump",
-         [&](const std::string& v) { return v.empty() ? "--dump needs a file" : (o.dump = v, ""); }},
+         [](Options& o, const std::string& v) -> std::string {
+             return v.empty() ? "--dump needs a file" : (o.dump = v, "");
+         }},
         {"--scene",
-         [&](const std::string& v) { return v.empty() ? "--scene needs a scene name" : (o.scene = v, ""); }},
+         [](Options& o, const std::string& v) -> std::string {
+             return v.empty() ? "--scene needs a scene name" : (o.scene = v, "");
+         }},
         {"--log",
-         [&](const std::string& v) { return v.empty() ? "--log needs a file" : (o.logFile = v, ""); }},
+         [](Options& o, const std::string& v) -> std::string {
+             return v.empty() ? "--log needs a file" : (o.logFile = v, "");
+         }},
         {"--levels",
-         [&](const std::string& v) {
+         [](Options& o, const std::string& v) -> std::string {
              long long n = 0;
              if (!parseInt(v, 1, 1000000, n))
                  return "--levels takes a whole number from 1, not " + quoted(v);
@@ -150,7 +160,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              return std::string();
          }},
         {"--msaa",
-         [&](const std::string& v) {
+         [](Options& o, const std::string& v) -> std::string {
              long long n = 0;
              if (!parseInt(v, 0, 16, n))
                  return "--msaa takes samples per pixel from 0 to 16, not " + quoted(v);
@@ -158,7 +168,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              return std::string();
          }},
         {"--pace",
-         [&](const std::string& v) {
+         [](Options& o, const std::string& v) -> std::string {
              long long n = 0;
              if (!parseInt(v, 1, 1000, n))
                  return "--pace takes frames per second from 1 to 1000, not " + quoted(v);
@@ -166,7 +176,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              return std::string();
          }},
         {"--seed",
-         [&](const std::string& v) {
+         [](Options& o, const std::string& v) -> std::string {
              long long n = 0;
              if (!parseInt(v, 0, 4294967295LL, n))
                  return "--seed takes a whole number from 0 to 4294967295, not " + quoted(v);
@@ -186,7 +196,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     for (; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (auto f = flags.find(arg); f != flags.end()) {
-            f->second();
+            f->second(o);
             continue;
         }
         auto v = valued.find(arg);
@@ -198,7 +208,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         bool valueMissing = i + 1 >= args.size() || flags.count(args[i + 1]) || valued.count(args[i + 1]);
         if (valueMissing)
             return fail(arg + " needs a value");
-        std::string error = v->second(args[++i]);
+        std::string error = v->second(o, args[++i]);
         if (!error.empty())
             return fail(error);
     }

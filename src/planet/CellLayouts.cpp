@@ -179,25 +179,27 @@ std::vector<CellCorners> vertexCells(const Triangulation& mesh) {
 struct BuiltInLayout {
     std::vector<CellCorners> cells;
     std::string table;
+    std::once_flag cellsMade;
+    std::once_flag tableMade;
 };
 
 // Each layout is made the first time it is asked for: a planet uses one or two of them, and making all
-// of them at once was a long pause in the browser build's start-up.
-const BuiltInLayout& builtIn(std::string_view name) {
+// of them at once was a long pause in the browser build's start-up. Its text is written only when asked
+// for too: the planets read the cells.
+BuiltInLayout& builtIn(std::string_view name) {
     const auto* found = std::find(CellLayouts::kNames.begin(), CellLayouts::kNames.end(), name);
     if (found == CellLayouts::kNames.end())
         throw UnknownLayoutError("unknown layout \"" + std::string(name) +
                                  "\"; valid names: " + CellLayouts::namesList());
     const auto index = static_cast<size_t>(found - CellLayouts::kNames.begin());
     static std::array<BuiltInLayout, CellLayouts::kNames.size()> layouts;
-    static std::array<std::once_flag, CellLayouts::kNames.size()> made;
-    std::call_once(made[index], [&] {
+    BuiltInLayout& layout = layouts[index];
+    std::call_once(layout.cellsMade, [&] {
         const bool refined = name[5] == '2';
         const int frequency = name[7] - '0';
-        layouts[index].cells = CellLayouts::generate(frequency, refined);
-        layouts[index].table = writeLayoutTable(layouts[index].cells);
+        layout.cells = CellLayouts::generate(frequency, refined);
     });
-    return layouts[index];
+    return layout;
 }
 
 }  // namespace
@@ -221,7 +223,9 @@ const std::vector<CellCorners>& CellLayouts::cells(std::string_view name) {
 }
 
 const std::string& CellLayouts::table(std::string_view name) {
-    return builtIn(name).table;
+    BuiltInLayout& layout = builtIn(name);
+    std::call_once(layout.tableMade, [&] { layout.table = writeLayoutTable(layout.cells); });
+    return layout.table;
 }
 
 std::vector<CellCorners> CellLayouts::generate(int frequency, bool refined) {

@@ -12,6 +12,21 @@
 namespace game {
 namespace {
 
+// The table's vertical z is the world's up axis y.
+glm::vec3 toWorld(const glm::vec3& corner) {
+    return {corner.x, corner.z, corner.y};
+}
+
+// The rest of a cell from its corners (in the world's frame).
+void completeCell(BlockData& data) {
+    glm::vec3 sum(0.0f);
+    for (const glm::vec3& corner : data.corners)
+        sum += corner;
+    data.position = sum / static_cast<float>(data.corners.size());
+    data.topleftPoint = data.corners.front();
+    data.isPenta = data.corners.size() == 5;
+}
+
 bool isWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -73,12 +88,7 @@ class TableReader {
         forEachPiece(begin, end, ';', [&](std::size_t from, std::size_t to) {
             data.corners.push_back(readCorner(cell, static_cast<int>(data.corners.size()), from, to));
         });
-        glm::vec3 sum(0.0f);
-        for (const glm::vec3& corner : data.corners)
-            sum += corner;
-        data.position = sum / static_cast<float>(data.corners.size());
-        data.topleftPoint = data.corners.front();
-        data.isPenta = data.corners.size() == 5;
+        completeCell(data);
         return data;
     }
 
@@ -98,7 +108,7 @@ class TableReader {
         const float x = readNumber(cell, corner, fields[0].first, fields[0].second);
         const float y = readNumber(cell, corner, fields[1].first, fields[1].second);
         const float z = readNumber(cell, corner, fields[2].first, fields[2].second);
-        return {x, z, y};  // the table's vertical z is the world's up axis y
+        return toWorld({x, y, z});
     }
 
     float readNumber(int cell, int corner, std::size_t begin, std::size_t end) {
@@ -196,6 +206,17 @@ std::string writeLayoutTable(const std::vector<CellCorners>& cells) {
 
 std::vector<BlockData> StrToCoordinates(std::string_view table) {
     return TableReader(table).read();
+}
+
+std::vector<BlockData> blockDataOf(const std::vector<CellCorners>& cells) {
+    std::vector<BlockData> blocks(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        blocks[i].corners.reserve(cells[i].size());
+        for (const glm::vec3& corner : cells[i])
+            blocks[i].corners.push_back(toWorld(corner));
+        completeCell(blocks[i]);
+    }
+    return blocks;
 }
 
 }  // namespace game

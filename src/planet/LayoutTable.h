@@ -36,4 +36,8 @@ std::string writeLayoutTable(const std::vector<CellCorners>& cells);
 // One BlockData per cell, in table order. Throws LayoutParseError.
 std::vector<BlockData> StrToCoordinates(std::string_view table);
 
+// What StrToCoordinates(writeLayoutTable(cells)) gives, without the text: the written numbers read back
+// as the very same floats.
+std::vector<BlockData> blockDataOf(const std::vector<CellCorners>& cells);
+
 }  // namespace game

@@ -146,8 +146,8 @@ bool PlanetCreator::BuildStep() {
     return build_.stage == Stage::Done;
 }
 
-// A layout is made the first time a planet asks for it, and read into cells the first time after that:
-// a step each.
+// A layout is made the first time a planet asks for it, and its cells made blocks' data the first time
+// after that: a step each.
 void PlanetCreator::layoutStep() {
     if (build_.shell >= std::min(layers_.size(), layerDatas.size())) {
         build_.stage = Stage::Culling;
@@ -161,9 +161,9 @@ void PlanetCreator::layoutStep() {
     if (!data.hexa || !data.penta)
         throw eng::ContentError("PlanetCreator on " + node().name() + ": shell " +
                                 std::to_string(build_.shell) + " lacks its hexa or penta block template");
-    if (!build_.tableMade) {
-        GetPattern(data.pattern);
-        build_.tableMade = true;
+    if (!build_.cellsMade) {
+        CellLayouts::cells(layoutName(data.pattern));
+        build_.cellsMade = true;
         return;
     }
     build_.cells = &parsedLayout(data.pattern);
@@ -343,12 +343,12 @@ void PlanetCreator::scheduleResources() {
 }
 
 const std::vector<PlanetCreator::BlockData>& PlanetCreator::parsedLayout(Pattern pattern) const {
-    // The layout texts are constants, so each is parsed once per run.
-    static std::map<const char*, std::vector<BlockData>> parsed;
-    std::string_view text = GetPattern(pattern);
-    auto found = parsed.find(text.data());
+    // The layouts are constants, so each is made blocks' data once per run (as its table text would read).
+    static std::map<std::string_view, std::vector<BlockData>> parsed;
+    std::string_view name = layoutName(pattern);
+    auto found = parsed.find(name);
     if (found == parsed.end())
-        found = parsed.emplace(text.data(), StrToCoordinates(text)).first;
+        found = parsed.emplace(name, blockDataOf(CellLayouts::cells(name))).first;
     return found->second;
 }
 
@@ -364,21 +364,25 @@ float PlanetCreator::GetAngle(const eng::Vec3& p, bool penta, const eng::Quat& t
 }
 
 std::string_view PlanetCreator::GetPattern(Pattern pattern) const {
+    return layoutTable(layoutName(pattern));
+}
+
+std::string_view PlanetCreator::layoutName(Pattern pattern) {
     switch (pattern) {
         case Pattern::Two:
-            return layoutTable("class2x1");
+            return "class2x1";
         case Pattern::Three:
-            return layoutTable("class1x2");
+            return "class1x2";
         case Pattern::Four:
-            return layoutTable("class1x3");
+            return "class1x3";
         case Pattern::Five:
-            return layoutTable("class2x2");
+            return "class2x2";
         case Pattern::Six:
-            return layoutTable("class2x3");
+            return "class2x3";
         case Pattern::One:
             break;
     }
-    return layoutTable("class1x1");
+    return "class1x1";
 }
 
 }  // namespace game

@@ -83,7 +83,7 @@ class PlanetCreator : public eng::ComponentOf<PlanetCreator> {
     struct Build {
         Stage stage = Stage::Done;
         size_t shell = 0;
-        bool tableMade = false;
+        bool cellsMade = false;
         size_t next = 0;  // the next cell or the next pending block of the stage
         const std::vector<BlockData>* cells = nullptr;
         std::vector<eng::Node*> pentagons;
@@ -108,6 +108,8 @@ class PlanetCreator : public eng::ComponentOf<PlanetCreator> {
     // The blocks of each shell, in layerDatas order.
     void watchForCulling(const std::vector<std::vector<eng::Node*>>& shells);
     const std::vector<BlockData>& parsedLayout(Pattern pattern) const;
+    // The built-in layout of `pattern`; class1x1 for a value outside the table.
+    static std::string_view layoutName(Pattern pattern);
     void scaleByNearestPentagon(eng::Node& layer, const std::vector<BlockData>& blockData,
                                 const std::vector<eng::Node*>& pentagons);
 

@@ -34,7 +34,7 @@ void SignClearance::describe(eng::Fields& f) {
 }
 
 // The elements are looked up once, on the first frame, when every document has been read.
-std::vector<SignClearance::Rect> SignClearance::controlsOnScreen(eng::Vec2 screen) {
+void SignClearance::controlsOnScreen(eng::Vec2 screen) {
     if (!controlsFound_) {
         controlsFound_ = true;
         auto* document = overlay ? overlay->getComponent<eng::UIDocument>() : nullptr;
@@ -42,18 +42,17 @@ std::vector<SignClearance::Rect> SignClearance::controlsOnScreen(eng::Vec2 scree
             if (const eng::Element* element = document ? document->root().find<eng::Element>(name) : nullptr)
                 controls_.push_back(element);
     }
-    std::vector<Rect> rects;
+    rects_.clear();
     float margin = marginUnits * eng::UILayout(screen).scale();
     for (const eng::Element* element : controls_) {
         if (!element->shownOnScreen())
             continue;
         const eng::ScreenRect& at = element->screenRect();
-        rects.push_back({at.min - eng::Vec2(margin), at.max + eng::Vec2(margin)});
+        rects_.push_back({at.min - eng::Vec2(margin), at.max + eng::Vec2(margin)});
     }
-    return rects;
 }
 
-float SignClearance::fittingScale(eng::Vec2 foot, const std::vector<eng::Vec2>& corners,
+float SignClearance::fittingScale(eng::Vec2 foot, const std::array<eng::Vec2, 4>& corners,
                                   const std::vector<Rect>& rects) {
     for (int step = kScaleSteps; step > 0; --step) {
         float scale = static_cast<float>(step) / kScaleSteps;
@@ -77,21 +76,22 @@ void SignClearance::update() {
     if (!camera || !pivot || !sign)
         return;
     eng::Vec2 screen = engine().screenSize();
-    std::vector<Rect> rects = controlsOnScreen(screen);
+    controlsOnScreen(screen);
     float wanted = 1.0f;
     eng::Vec3 foot = camera->worldToScreenPoint(pivot->position(), screen);
-    if (!rects.empty() && foot.z > 0.0f) {
+    if (!rects_.empty() && foot.z > 0.0f) {
         const glm::mat4& toWorld = sign->localToWorld();
         eng::Vec3 pivotAt = pivot->position();
-        std::vector<eng::Vec2> corners;
-        for (eng::Vec2 corner : {eng::Vec2(-0.5f, -0.5f), eng::Vec2(0.5f, -0.5f), eng::Vec2(-0.5f, 0.5f),
-                                 eng::Vec2(0.5f, 0.5f)}) {
-            eng::Vec3 world(toWorld * eng::Vec4(corner * signSize, 0.0f, 1.0f));
+        constexpr std::array<eng::Vec2, 4> kCorners{eng::Vec2(-0.5f, -0.5f), eng::Vec2(0.5f, -0.5f),
+                                                    eng::Vec2(-0.5f, 0.5f), eng::Vec2(0.5f, 0.5f)};
+        std::array<eng::Vec2, 4> corners{};
+        for (size_t i = 0; i < kCorners.size(); ++i) {
+            eng::Vec3 world(toWorld * eng::Vec4(kCorners[i] * signSize, 0.0f, 1.0f));
             eng::Vec3 unscaled = pivotAt + (world - pivotAt) / std::max(scale_, 1e-3f);
             eng::Vec3 seen = camera->worldToScreenPoint(unscaled, screen);
-            corners.emplace_back(seen.x, seen.y);
+            corners[i] = eng::Vec2(seen.x, seen.y);
         }
-        wanted = fittingScale(eng::Vec2(foot.x, foot.y), corners, rects);
+        wanted = fittingScale(eng::Vec2(foot.x, foot.y), corners, rects_);
     }
     float next = wanted < scale_ ? wanted : scale_ + (wanted - scale_) * regrowRate;
     if (std::abs(next - wanted) < 1e-3f)

@@ -5,6 +5,7 @@
 // gently once there is room. It scales the pivot, so the stand's own opening and closing of the sign
 // (which animate the sign itself) go on underneath.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -57,14 +58,16 @@ class SignClearance : public eng::ComponentOf<SignClearance> {
         eng::Vec2 min;
         eng::Vec2 max;
     };
-    std::vector<Rect> controlsOnScreen(eng::Vec2 screen);
+    // Fills rects_ (kept from frame to frame: no allocation in a frame).
+    void controlsOnScreen(eng::Vec2 screen);
     // The largest scale (0 to 1) of the sign about `foot` whose box clears every rect.
-    static float fittingScale(eng::Vec2 foot, const std::vector<eng::Vec2>& corners,
+    static float fittingScale(eng::Vec2 foot, const std::array<eng::Vec2, 4>& corners,
                               const std::vector<Rect>& rects);
 
     float scale_ = 1.0f;
     bool controlsFound_ = false;
     std::vector<const eng::Element*> controls_;
+    std::vector<Rect> rects_;
 };
 
 }  // namespace game

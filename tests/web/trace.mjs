@@ -4,14 +4,17 @@
 // --profiling-funcs names the wasm functions, others show them as wasm-function[N]).
 //
 //   node tests/web/trace.mjs [--site DIR] [--top N] [--save FILE.json] [--over MS] [--with NAME]
+//                            [--levels N]
 //
 // --over lists the tasks longer than MS instead of 50 ms; --with only those in which a function whose
 // name holds NAME was sampled (e.g. `--over 0 --with BuildStep`: every task that built part of a planet).
+// --levels N has the bot play N levels and traces until the game ends, so the levels started during play
+// are in the trace too.
 
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { SITE, launch, openGame, phonePage, serveSite, sleep } from './lib.mjs';
+import { SITE, gameUrl, launch, openGame, phonePage, serveSite, sleep, waitForExit } from './lib.mjs';
 import { MOBILE } from './phone.mjs';
 
 const argv = process.argv.slice(2);
@@ -21,6 +24,7 @@ const TOP = Number(option('--top', 8));
 const SAVE = option('--save', null);
 const LONG_US = Number(option('--over', 50)) * 1000;
 const WITH = option('--with', null);
+const LEVELS = option('--levels', null);
 
 const CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8.execute', 'toplevel',
     'disabled-by-default-v8.cpu_profiler', 'blink.user_timing'];
@@ -86,8 +90,12 @@ async function main() {
         await cdp.send('Network.emulateNetworkConditions', MOBILE.network);
         await cdp.send('Emulation.setCPUThrottlingRate', { rate: MOBILE.cpuSlowdown });
         await page.tracing.start({ categories: CATEGORIES });
-        const times = await openGame(page, `${server.url}index.html`, { timeout: 120_000 });
-        await sleep(1000);
+        const url = LEVELS ? gameUrl(server.url, { args: ['--autoplay', '--levels', LEVELS], dpr: null }) : `${server.url}index.html`;
+        const times = await openGame(page, url, { timeout: 120_000 });
+        if (LEVELS)
+            console.log((await waitForExit(page, 600_000)).stdout.filter((line) => line.startsWith('level')).join(' | '));
+        else
+            await sleep(1000);
         const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString("utf8"));
         if (SAVE)
             fs.writeFileSync(SAVE, JSON.stringify(trace));
@@ -100,12 +108,13 @@ async function main() {
             return;
         }
         const all = samples(events, thread);
-        const navigation = Math.min(...events.filter((e) => e.pid === thread.pid && e.tid === thread.tid && e.ts > 0).map((e) => e.ts));
+        const navigation = events.filter((e) => e.pid === thread.pid && e.tid === thread.tid && e.ts > 0)
+            .reduce((first, e) => Math.min(first, e.ts), Infinity);
         const sampledIn = (task) => all.filter((s) => s.time >= task.ts && s.time <= task.ts + task.dur);
         const tasks = events.filter((e) => e.pid === thread.pid && e.tid === thread.tid && e.name === 'RunTask' && e.dur > LONG_US)
             .filter((task) => !WITH || sampledIn(task).some((s) => s.stack.some((name) => name.includes(WITH))))
             .sort((a, b) => a.ts - b.ts);
-        const longest = Math.max(0, ...tasks.map((task) => task.dur)) / 1000;
+        const longest = tasks.reduce((most, task) => Math.max(most, task.dur), 0) / 1000;
         console.log(`${tasks.length} tasks over ${LONG_US / 1000} ms${WITH ? ` with ${WITH} sampled` : ''}, the longest ` +
             `${longest.toFixed(1)} ms (times from the renderer's first event):`);
         for (const task of tasks) {

@@ -206,6 +206,15 @@ TEST(LayoutTable, BuiltInTablesFollowTheFormatAndReadBackToTheSameFloats) {
                 ASSERT_EQ(read[i].corners[c], toWorld(made[i][c]))
                     << size.name << " cell " << i << " corner " << c;
         }
+        // The planets take their blocks' data from the cells without the text: the same to the bit.
+        std::vector<BlockData> direct = blockDataOf(made);
+        ASSERT_EQ(direct.size(), read.size());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(direct[i].corners, read[i].corners) << size.name << " cell " << i;
+            EXPECT_EQ(direct[i].position, read[i].position) << size.name << " cell " << i;
+            EXPECT_EQ(direct[i].topleftPoint, read[i].topleftPoint) << size.name << " cell " << i;
+            EXPECT_EQ(direct[i].isPenta, read[i].isPenta) << size.name << " cell " << i;
+        }
     }
 }
 
