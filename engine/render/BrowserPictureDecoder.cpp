@@ -8,19 +8,30 @@
 EM_JS(void, browserDecodePicture, (int id, const char* path), {
     var decodes = Module.pictureDecodes || (Module.pictureDecodes = new Map());
     decodes.set(id, {state : 1});
-    var bytes;
-    try {
-        bytes = FS.readFile(UTF8ToString(path));
-    } catch (error) {
-        decodes.set(id, {state : 3});
-        return;
-    }
-    // As stb_image gives it to GL: not premultiplied, no colour profile applied, bottom row first.
-    var options = {imageOrientation : "flipY", premultiplyAlpha : "none", colorSpaceConversion : "none"};
-    createImageBitmap(new Blob([bytes]), options)
-        .then(
-            function(bitmap) { decodes.set(id, {state : 2, bitmap : bitmap}); },
-            function() { decodes.set(id, {state : 3}); });
+    var file = UTF8ToString(path);
+    // Reading the file out and wrapping it for the decoder cost a slow phone milliseconds: in a task of
+    // their own, not in the frame that first draws the picture.
+    setTimeout(
+        function() {
+            var bytes;
+            try {
+                bytes = FS.readFile(file);
+            } catch (error) {
+                decodes.set(id, {state : 3});
+                return;
+            }
+            // As stb_image gives it to GL: not premultiplied, no colour profile applied, bottom row first.
+            var options = {
+                imageOrientation : "flipY",
+                premultiplyAlpha : "none",
+                colorSpaceConversion : "none"
+            };
+            createImageBitmap(new Blob([bytes]), options)
+                .then(
+                    function(bitmap) { decodes.set(id, {state : 2, bitmap : bitmap}); },
+                    function() { decodes.set(id, {state : 3}); });
+        },
+        0);
 });
 
 EM_JS(int, browserPictureState, (int id), {

@@ -371,7 +371,7 @@ GLuint Renderer::Gpu::textureFor(int id, const std::string& contentRoot, Texture
         return textures[key] = white;
     }
     textures[key] = uploadPicture(flippedRows(image), use);
-    forgetState();
+    boundByUpload(textures[key]);
     return textures[key];
 }
 
@@ -379,9 +379,10 @@ GLuint Renderer::Gpu::uploadDecodedPicture(const std::string& file, TextureUse u
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    forgetState();
+    boundByUpload(texture);
     if (!BrowserPictureDecoder::upload(file)) {
         glDeleteTextures(1, &texture);
+        boundByUpload(0);
         return 0;
     }
     if (use == TextureUse::Scaled) {
@@ -398,20 +399,35 @@ GLuint Renderer::Gpu::uploadDecodedPicture(const std::string& file, TextureUse u
 }
 
 void Renderer::Gpu::forgetState() {
-    std::fill(std::begin(boundTextures), std::end(boundTextures), kUnknown);
-    activeUnit = 0;
+    forgetTextures();
     boundProgram = boundVertexArray = boundArrayBuffer = kUnknown;
     culling = depthWrites = -1;
 }
 
-void Renderer::Gpu::bindTexture(int unit, GLuint texture) {
-    if (boundTextures[unit] == texture)
-        return;
+void Renderer::Gpu::forgetTextures() {
+    std::fill(std::begin(boundTextures), std::end(boundTextures), kUnknown);
+    activeUnit = 0;
+}
+
+// An upload binds its texture where the active unit is, past bindTexture().
+void Renderer::Gpu::boundByUpload(GLuint texture) {
+    if (activeUnit == 0)
+        return forgetTextures();
+    boundTextures[activeUnit - GL_TEXTURE0] = texture;
+}
+
+void Renderer::Gpu::activateUnit(int unit) {
     const GLenum wanted = GL_TEXTURE0 + static_cast<GLenum>(unit);
     if (activeUnit != wanted) {
         glActiveTexture(wanted);
         activeUnit = wanted;
     }
+}
+
+void Renderer::Gpu::bindTexture(int unit, GLuint texture) {
+    if (boundTextures[unit] == texture)
+        return;
+    activateUnit(unit);
     glBindTexture(GL_TEXTURE_2D, texture);
     boundTextures[unit] = texture;
 }
@@ -498,7 +514,9 @@ void Renderer::Gpu::uploadFont(const Font& font) {
     int top = 0, bottom = Font::kAtlasSize;
     const bool some = fontVersion != 0 && font.rowsChangedSince(fontVersion, top, bottom);
     fontVersion = font.version();
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    // Written through the active unit: the atlas's own, whether or not it was bound already.
+    bindTexture(kFontUnit, fontTexture);
+    activateUnit(kFontUnit);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (!some)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
@@ -507,7 +525,6 @@ void Renderer::Gpu::uploadFont(const Font& font) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, Font::kAtlasSize, bottom - top, GL_RED, GL_UNSIGNED_BYTE,
                         font.atlas().data() + static_cast<size_t>(top) * Font::kAtlasSize);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    forgetState();
 }
 
 // All of the frame's instances in one upload, in the order drawMeshes() draws them.

@@ -97,6 +97,9 @@ struct Renderer::Gpu {
     GLuint boundProgram = kUnknown, boundVertexArray = kUnknown, boundArrayBuffer = kUnknown;
     int culling = -1, depthWrites = -1;  // -1: unknown
     void forgetState();
+    void forgetTextures();
+    void boundByUpload(GLuint texture);
+    void activateUnit(int unit);
     void bindTexture(int unit, GLuint texture);
     void useProgram(GLuint program);
     void bindVertexArray(GLuint vertexArray);

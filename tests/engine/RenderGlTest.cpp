@@ -245,7 +245,8 @@ TEST(RenderGlTest, MergedPartsLookAsTheyDoDrawnOneByOne) {
 }
 
 // The renderer keeps what it bound and set from frame to frame: a frame drawn after others (one without
-// a camera among them, one that moved it) is the picture a fresh renderer draws of it.
+// a camera among them, one that moved it, one with text of glyphs not baked before) is the picture a
+// fresh renderer draws of it.
 TEST(RenderGlTest, AFrameDrawnAfterOthersLooksAsWhenDrawnFirst) {
     EveryKindOfDrawScene every;
     if (!every.window)
@@ -260,6 +261,15 @@ TEST(RenderGlTest, AFrameDrawnAfterOthersLooksAsWhenDrawnFirst) {
         test.step();
         camera->setActive(frame != 1);
         camera->setLocalPosition({0.1f * static_cast<float>(frame), 0, 0});
+        if (frame == 3) {
+            OverlayItem late;
+            late.kind = OverlayItem::Kind::Text;
+            late.min = {0, 40};
+            late.max = {90, 80};
+            late.text = "Wq";
+            late.fontSize = 30;
+            scene.service<Overlay>().add(late);
+        }
         gl.render(scene, window->drawableSize());
     }
     ASSERT_TRUE(gl.writeScreenshot(test.dataDir() + "/later.png"));
