@@ -114,6 +114,19 @@
             lines.splice(0, lines.length - KEPT_LINES);
     }
 
+    // The console takes a line in a task after the frame that wrote it, in the order written: with
+    // developer tools open a line costs a slowed phone 2-12 ms, and the frames that log are already busy
+    // ones (a level's end).
+    const consoleLines = [];
+    function toConsole(write, text) {
+        if (consoleLines.length === 0)
+            setTimeout(() => {
+                for (const [writeLine, line] of consoleLines.splice(0))
+                    writeLine(line);
+            }, 0);
+        consoleLines.push([write, text]);
+    }
+
     function describe(error) {
         if (error instanceof Error)
             return error.stack && error.stack.includes(error.message) ? error.stack : `${error.message}\n${error.stack || ''}`;
@@ -388,11 +401,11 @@
         saveFolder,
         print(text) {
             keep(corebreaker.stdout, text);
-            console.log(text);
+            toConsole(console.log, text);
         },
         printErr(text) {
             keep(corebreaker.stderr, text);
-            console.error(text);
+            toConsole(console.error, text);
         },
         setStatus,
         onAbort(what) {

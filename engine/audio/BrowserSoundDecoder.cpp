@@ -1,5 +1,9 @@
 #include "engine/audio/BrowserSoundDecoder.h"
 
+#include <exception>
+
+#include "engine/audio/WaveCheck.h"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -85,6 +89,7 @@ namespace eng {
 
 std::map<std::string, int> BrowserSoundDecoder::ids_;
 int BrowserSoundDecoder::lastId_ = 0;
+std::map<int, BrowserSoundDecoder::ToRead> BrowserSoundDecoder::toRead_;
 std::set<int> BrowserSoundDecoder::copying_;
 std::map<int, BrowserSoundDecoder::Outcome> BrowserSoundDecoder::copied_;
 uint64_t BrowserSoundDecoder::copies_ = 0;
@@ -94,17 +99,15 @@ bool BrowserSoundDecoder::started(const std::string& file) {
     return ids_.contains(file);
 }
 
-void BrowserSoundDecoder::start(const std::string& file, const std::string& bytes, int frequency,
-                                int channels) {
+void BrowserSoundDecoder::start(const std::string& file, int frequency, int channels) {
     if (started(file))
         return;
     const int id = ++lastId_;
     ids_[file] = id;
 #ifdef __EMSCRIPTEN__
-    browserDecodeSound(id, reinterpret_cast<const unsigned char*>(bytes.data()),
-                       static_cast<int>(bytes.size()), frequency, channels);
+    toRead_[id] = ToRead{file, frequency, channels};
+    emscripten_async_call(readInTaskOfItsOwn, reinterpret_cast<void*>(static_cast<intptr_t>(id)), 0);
 #else
-    (void)bytes;
     (void)frequency;
     (void)channels;
 #endif
@@ -120,6 +123,8 @@ BrowserSoundDecoder::Outcome BrowserSoundDecoder::take(const std::string& file) 
     }
 #ifdef __EMSCRIPTEN__
     const int id = it->second;
+    if (toRead_.contains(id))
+        return outcome;
     if (auto copied = copied_.find(id); copied != copied_.end()) {
         outcome = std::move(copied->second);
         copied_.erase(copied);
@@ -176,6 +181,27 @@ BrowserSoundDecoder::Outcome BrowserSoundDecoder::copyOut(int id, int state, int
     outcome.peak = static_cast<float>(peak) / 32768.0f;
     outcome.reason = reason;
     return outcome;
+}
+
+void BrowserSoundDecoder::readInTaskOfItsOwn(void* arg) {
+    const int id = static_cast<int>(reinterpret_cast<intptr_t>(arg));
+    auto it = toRead_.find(id);
+    if (it == toRead_.end())
+        return;
+    const ToRead wanted = std::move(it->second);
+    toRead_.erase(it);
+    try {
+        const std::string bytes = WaveCheck::readSound(wanted.file);
+        browserDecodeSound(id, reinterpret_cast<const unsigned char*>(bytes.data()),
+                           static_cast<int>(bytes.size()), wanted.frequency, wanted.channels);
+    } catch (const std::exception& e) {
+        // The frame that takes it decodes the file itself, and so names the fault as it always did.
+        Outcome failed;
+        failed.state = State::Failed;
+        failed.reason = e.what();
+        copied_[id] = std::move(failed);
+        ++copies_;
+    }
 }
 
 void BrowserSoundDecoder::copyInTaskOfItsOwn(void* arg) {

@@ -22,9 +22,11 @@ class BrowserSoundDecoder {
         std::string reason;                  // when failed
     };
 
-    // Starts decoding `bytes` (the contents of `file`) into `channels` channels at `frequency`, unless a
-    // decoding of `file` has been started already.
-    static void start(const std::string& file, const std::string& bytes, int frequency, int channels);
+    // Starts decoding `file` into `channels` channels at `frequency`, unless a decoding of it has been
+    // started already. Its bytes are read and checked in a task of their own: reading a sound through the
+    // page's file system and handing it over took the frame that first played it 5-13 ms on a slow phone.
+    // A file that cannot be read or is spoiled ends as a failed decoding.
+    static void start(const std::string& file, int frequency, int channels);
     static bool started(const std::string& file);
     // Where the decoding of `file` (started) stands; a finished one is handed over once and forgotten.
     static Outcome take(const std::string& file);
@@ -37,9 +39,17 @@ class BrowserSoundDecoder {
   private:
     static Outcome copyOut(int id, int state, int bytes, int peak);
     static void copyInTaskOfItsOwn(void* id);
+    static void readInTaskOfItsOwn(void* id);
+
+    struct ToRead {
+        std::string file;
+        int frequency = 0;
+        int channels = 0;
+    };
 
     static std::map<std::string, int> ids_;  // the decodings started and not yet taken
     static int lastId_;
+    static std::map<int, ToRead> toRead_;   // started, their bytes not yet read
     static std::set<int> copying_;          // decoded, their samples to be copied in a task of their own
     static std::map<int, Outcome> copied_;  // copied, waiting to be taken
     static uint64_t copies_;

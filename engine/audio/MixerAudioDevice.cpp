@@ -149,7 +149,7 @@ std::shared_ptr<const SoundClip> MixerAudioDevice::decodeHere(const std::string&
 std::shared_ptr<const SoundClip> MixerAudioDevice::decodedByBrowser(const std::string& file) {
     if (!BrowserSoundDecoder::started(file)) {
         const OutputFormat output = outputFormat();
-        BrowserSoundDecoder::start(file, WaveCheck::readSound(file), output.frequency, output.channels);
+        BrowserSoundDecoder::start(file, output.frequency, output.channels);
         return nullptr;
     }
     BrowserSoundDecoder::Outcome outcome = BrowserSoundDecoder::take(file);

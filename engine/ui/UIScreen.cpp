@@ -61,12 +61,19 @@ std::vector<UIDocument*> UIScreen::documentsTopFirst() {
         auto document = d.lock();
         return !document || isRemovedComponent(document.get());
     });
+    // Placed in order as they are gathered: a few documents, asked for several times a frame, and
+    // std::stable_sort takes a buffer from the heap each time.
     std::vector<UIDocument*> active;
-    for (const auto& weak : documents_)
-        if (auto document = weak.lock(); document->isActiveAndEnabled())
-            active.push_back(document.get());
-    std::stable_sort(active.begin(), active.end(),
-                     [](const UIDocument* a, const UIDocument* b) { return a->sortOrder > b->sortOrder; });
+    active.reserve(documents_.size());
+    for (const auto& weak : documents_) {
+        auto document = weak.lock();
+        if (!document->isActiveAndEnabled())
+            continue;
+        auto below = std::find_if(active.begin(), active.end(), [&](const UIDocument* placed) {
+            return placed->sortOrder < document->sortOrder;
+        });
+        active.insert(below, document.get());
+    }
     return active;
 }
 

@@ -370,6 +370,41 @@ TEST_F(UiDocumentTest, HigherSortOrderDrawsOverAndTakesThePress) {
     EXPECT_EQ(overlayCount("Popup play"), 0);
 }
 
+// Documents of one sort order keep the order they were opened in; a higher one opened between them
+// still goes over both.
+TEST_F(UiDocumentTest, TheTopmostDocumentTakesThePressAndEqualOrdersKeepTheirOpeningOrder) {
+    struct Case {
+        const char* what;
+        std::vector<int> orders;  // of documents opened after the hud (order 0)
+        std::string pressed;
+    };
+    const std::vector<Case> cases = {
+        {"an equal order after the hud", {0}, "hud"},
+        {"a higher order between equal ones", {0, 3, 0}, "doc1"},
+        {"the highest last", {2, 1, 4}, "doc2"},
+        {"the highest first", {4, 2, 4}, "doc0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clicked_.clear();
+        std::vector<UIDocument*> opened;
+        for (size_t i = 0; i < c.orders.size(); ++i) {
+            const std::string label = "doc" + std::to_string(i);
+            UIDocument& document = open("hud.xml", c.orders[i], label);
+            document.root()
+                .find<Button>("PlayButton")
+                ->onClick(Callback<>::bind(&listener(label), &Clicks::clicked));
+            opened.push_back(&document);
+        }
+        button("PlayButton").onClick(Callback<>::bind(&listener("hud"), &Clicks::clicked));
+        frame();
+        frame(mouse(true, true, centerOf("PlayButton")));
+        EXPECT_EQ(clicked_, std::vector<std::string>{c.pressed});
+        for (UIDocument* document : opened)
+            document->node().setActive(false);
+    }
+}
+
 TEST_F(UiDocumentTest, OffsetsOpacityAndTextColourTween) {
     Tweens& tweens = engine_->scene().service<Tweens>();
     Element& edge = *hud_->root().query("JoystickEdge");
