@@ -461,11 +461,11 @@
     // is asked for then.
     //
     // The canvas's WebGL 2 context, made with exactly the attributes the game's request carries (SDL's,
-    // from engine/platform/Window.cpp: no alpha, a depth buffer, no stencil, no antialiasing): a canvas
+    // from engine/platform/Window.cpp: no alpha, a depth buffer, no stencil, antialiasing): a canvas
     // hands its existing context to every later request for one, so the game takes this one instead of
     // waiting on the GPU process for its own. A request with other attributes would get this one all the
     // same, so one is reported as a fault.
-    const GAME_CONTEXT = { alpha: false, depth: true, stencil: false, antialias: false };
+    const GAME_CONTEXT = { alpha: false, depth: true, stencil: false, antialias: true };
     function prepareContext() {
         // A game already started has made its own (and sized the canvas).
         if (corebreaker.state !== 'loading')

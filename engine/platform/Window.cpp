@@ -53,6 +53,11 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+#ifdef __EMSCRIPTEN__
+    // The renderer draws straight into the canvas there, which multisamples as its own target would.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+#endif
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable && !config.offscreen)
@@ -110,7 +115,11 @@ bool Window::takeContext(std::string* error) {
 }
 
 void Window::swap() {
+#ifndef __EMSCRIPTEN__
+    // A browser shows the canvas once the animation frame returns; its swap only asks whether the
+    // context was lost, a call into the browser every frame for nothing.
     SDL_GL_SwapWindow(window_);
+#endif
 }
 
 #ifndef __EMSCRIPTEN__

@@ -43,8 +43,11 @@ float maxScale(const glm::mat4& m) {
 }  // namespace
 
 MeshRenderer::Bounds MeshRenderer::worldBounds() {
-    const MeshData& data = RenderLibrary::shared().mesh(meshId());
-    const glm::mat4& model = node().localToWorld();
+    return boundsAt(node().localToWorld(), meshId());
+}
+
+MeshRenderer::Bounds MeshRenderer::boundsAt(const glm::mat4& model, int meshId) {
+    const MeshData& data = RenderLibrary::shared().mesh(meshId);
     if (data.indices.empty())
         return {Vec3(model[3]), 0.0f};
     return {Vec3(model[3]), data.boundingRadius * maxScale(model)};

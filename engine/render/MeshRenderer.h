@@ -37,6 +37,8 @@ class MeshRenderer : public ComponentOf<MeshRenderer> {
         float radius = 0.0f;
     };
     Bounds worldBounds();
+    // The same for mesh `meshId` placed by `model`, for a caller that has both at hand.
+    static Bounds boundsAt(const glm::mat4& model, int meshId);
 
     // A culler's word that nothing can see it in the frame `frame` (CullView::frame); it is drawn again in
     // any frame nobody says so.

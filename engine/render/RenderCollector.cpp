@@ -163,12 +163,13 @@ void RenderCollector::collectMeshes(Scene& scene) {
     for (MeshRenderer* renderer : scene.service<RenderRegistry>().meshes) {
         if (!renderer->isActiveAndEnabled() || renderer->hiddenIn(view_.frame))
             continue;
+        // Each renderer's pose and mesh are looked up once a frame: the pose walks up its parents.
+        const int meshId = renderer->meshId();
+        const glm::mat4& model = renderer->node().localToWorld();
         // A node scaled to nothing draws nothing (and its normals could not be turned).
-        MeshRenderer::Bounds bounds = renderer->worldBounds();
+        const MeshRenderer::Bounds bounds = MeshRenderer::boundsAt(model, meshId);
         if (bounds.radius <= 0.0f || !view_.sees(bounds.center, bounds.radius))
             continue;
-        int meshId = renderer->meshId();
-        const glm::mat4& model = renderer->node().localToWorld();
         const Material& material = renderer->material;
         int textureId = renderer->textureId();
         bool transparent = material.transparent();

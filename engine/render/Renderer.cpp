@@ -217,6 +217,14 @@ void Renderer::Gpu::createPrograms() {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The page's canvas is made with antialiasing and the browser shows what is drawn in it: a target of
+// our own would cost binds and copies every frame for the same picture.
+constexpr bool kDrawsIntoWindow = true;
+#else
+constexpr bool kDrawsIntoWindow = false;
+#endif
+
 bool isSoftwareRenderer() {
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (!name)
@@ -231,10 +239,14 @@ bool isSoftwareRenderer() {
 }  // namespace
 
 void Renderer::Gpu::resize(int w, int h, int samples) {
-    if (w == width && h == height && frameFramebuffer)
+    if (w == width && h == height && (frameFramebuffer || kDrawsIntoWindow))
         return;
     width = w;
     height = h;
+    drewFrame = false;
+    viewportSize = {-1, -1};
+    if (kDrawsIntoWindow)
+        return;
     if (!frameFramebuffer) {
         if (samples < 0)
             samples = isSoftwareRenderer() ? 0 : 4;
@@ -265,8 +277,7 @@ void Renderer::Gpu::resize(int w, int h, int samples) {
     }
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     targetsUnchecked = true;
-    drewFrame = false;
-    viewportSize = {-1, -1};
+    boundFramebuffer = kUnknown;
 }
 
 void Renderer::Gpu::checkTargets() {
@@ -281,6 +292,35 @@ void Renderer::Gpu::checkTargets() {
     glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         faults.push_back("renderer: the frame target is incomplete");
+    boundFramebuffer = kUnknown;
+}
+
+void Renderer::Gpu::bindDrawTarget() {
+    const GLuint target = kDrawsIntoWindow ? 0 : multisampled ? msFramebuffer : frameFramebuffer;
+    if (boundFramebuffer == target)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    boundFramebuffer = target;
+}
+
+// The frame kept for screenshots (resolved from the samples first), then copied to the window; where
+// the frame is drawn into the window there is nothing to do.
+void Renderer::Gpu::showFrame() {
+    drewFrame = true;
+    if (kDrawsIntoWindow)
+        return;
+    if (multisampled) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFramebuffer);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFramebuffer);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    boundFramebuffer = kUnknown;
+}
+
+GLuint Renderer::Gpu::shownFramebuffer() const {
+    return kDrawsIntoWindow ? 0 : frameFramebuffer;
 }
 
 Renderer::Gpu::Mesh& Renderer::Gpu::meshFor(int id) {
@@ -400,7 +440,7 @@ GLuint Renderer::Gpu::uploadDecodedPicture(const std::string& file, TextureUse u
 
 void Renderer::Gpu::forgetState() {
     forgetTextures();
-    boundProgram = boundVertexArray = boundArrayBuffer = kUnknown;
+    boundProgram = boundVertexArray = boundArrayBuffer = boundFramebuffer = kUnknown;
     culling = depthWrites = -1;
 }
 
@@ -853,7 +893,7 @@ void Renderer::drawFrame(const RenderFrame& frame, const Font* font) {
     if (font && frame.quadCount() > 0)
         gpu.uploadFont(*font);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, gpu.multisampled ? gpu.msFramebuffer : gpu.frameFramebuffer);
+    gpu.bindDrawTarget();
     if (gpu.viewportSize != glm::ivec2(w, h)) {
         glViewport(0, 0, w, h);
         gpu.viewportSize = {w, h};
@@ -891,15 +931,7 @@ void Renderer::drawFrame(const RenderFrame& frame, const Font* font) {
     gpu.drawQuads(frame, QuadPass::OverScene, collector_.contentRoot());
     gpu.drawQuads(frame, QuadPass::Overlay, collector_.contentRoot());
 
-    // Kept for screenshots (resolved from the samples first), then copied to the window.
-    if (gpu.multisampled) {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gpu.frameFramebuffer);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu.frameFramebuffer);
-    }
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gpu.drewFrame = true;
+    gpu.showFrame();
 }
 
 bool Renderer::writeScreenshot(const std::string& pngPath) {
@@ -907,10 +939,11 @@ bool Renderer::writeScreenshot(const std::string& pngPath) {
         return false;
     int w = gpu_->width, h = gpu_->height;
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu_->frameFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu_->shownFramebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gpu_->boundFramebuffer = Gpu::kUnknown;
     // GL reads bottom row first; pictures start at the top.
     size_t row = static_cast<size_t>(w) * 4;
     std::vector<uint8_t> flipped(pixels.size());

@@ -76,7 +76,8 @@ struct Renderer::Gpu {
     uint64_t fontVersion = 0;
 
     // The frame is drawn into `msFramebuffer`, resolved into `frameFramebuffer` (kept for screenshots)
-    // and copied to the window; without samples it is drawn into `frameFramebuffer` itself.
+    // and copied to the window; without samples it is drawn into `frameFramebuffer` itself. In a
+    // browser it is drawn into the window, which multisamples, and none of these are made.
     GLuint msFramebuffer = 0, msColor = 0, depth = 0;
     GLuint frameFramebuffer = 0, frameColor = 0;
     bool multisampled = false;
@@ -95,6 +96,7 @@ struct Renderer::Gpu {
     GLuint boundTextures[kFirstPictureUnit + QuadDraw::kPictures] = {};
     GLenum activeUnit = 0;
     GLuint boundProgram = kUnknown, boundVertexArray = kUnknown, boundArrayBuffer = kUnknown;
+    GLuint boundFramebuffer = kUnknown;
     int culling = -1, depthWrites = -1;  // -1: unknown
     void forgetState();
     void forgetTextures();
@@ -126,6 +128,9 @@ struct Renderer::Gpu {
     void resize(int w, int h, int samples);
     bool targetsUnchecked = false;
     void checkTargets();
+    void bindDrawTarget();
+    void showFrame();
+    GLuint shownFramebuffer() const;  // what holds the last frame's picture
     Mesh& meshFor(int id);
     Mesh makeMesh(const MeshData& data);
     // Pictures on meshes and in the world are seen at any distance and need mipmaps; pictures on the
