@@ -42,6 +42,12 @@ std::optional<Shot> shotOf(Renderer& gl, const std::string& path) {
     return Shot{Image::load(path)};
 }
 
+// The renderer's last frame as a picture; empty when it could not be written.
+Image pictureOf(Renderer& gl, const std::string& path) {
+    std::optional<Shot> shot = shotOf(gl, path);
+    return shot ? std::move(shot->image) : Image{};
+}
+
 TEST(RenderGlTest, ScreenshotShowsTheLitBoxOnTheClearColour) {
     WindowConfig config;
     config.offscreen = true;
@@ -162,16 +168,17 @@ void addEveryKindOfDraw(Scene& scene) {
     overlay.add(coin);
 }
 
-// An off-screen window with a scene of every kind of draw; `window` is null where no GL opens.
-struct EveryKindOfDrawScene {
-    EveryKindOfDrawScene() {
+// An off-screen window with a scene of every kind of draw; its tests are skipped where no GL opens.
+class RenderGlDrawTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
         WindowConfig config;
         config.offscreen = true;
         config.width = 90;
         config.height = 160;
         window = Window::open(config);
         if (!window)
-            return;
+            GTEST_SKIP() << "no off-screen GL here";
         test.engine().setScreenSize(window->drawableSize());
         addEveryKindOfDraw(test.scene());
     }
@@ -181,12 +188,7 @@ struct EveryKindOfDrawScene {
 
 // Every kind of draw in one frame, frame after frame: GL must report no error, and the figures the GL
 // side drew by are those the CPU side planned.
-TEST(RenderGlTest, EveryKindOfDrawRunsWithoutGlErrors) {
-    EveryKindOfDrawScene every;
-    if (!every.window)
-        GTEST_SKIP() << "no off-screen GL here";
-    TestEngine& test = every.test;
-    Window* window = every.window.get();
+TEST_F(RenderGlDrawTest, EveryKindOfDrawRunsWithoutGlErrors) {
     Scene& scene = test.scene();
 
     Renderer gl(test.engine().content().root());
@@ -208,12 +210,7 @@ TEST(RenderGlTest, EveryKindOfDrawRunsWithoutGlErrors) {
 
 // Merged parts are placed by the vertex shader from their rows: turned, stretched and pictured, they
 // look as they do drawn instanced, one batch each, to the rounding of a channel.
-TEST(RenderGlTest, MergedPartsLookAsTheyDoDrawnOneByOne) {
-    EveryKindOfDrawScene every;
-    if (!every.window)
-        GTEST_SKIP() << "no off-screen GL here";
-    TestEngine& test = every.test;
-    Window* window = every.window.get();
+TEST_F(RenderGlDrawTest, MergedPartsLookAsTheyDoDrawnOneByOne) {
     auto tilted = test.scene().createNode("Tilted");
     tilted->setLocalPosition({-0.5f, -1.0f, 4.0f});
     tilted->setLocalRotation(euler(25, 40, 10));
@@ -228,9 +225,7 @@ TEST(RenderGlTest, MergedPartsLookAsTheyDoDrawnOneByOne) {
         gl.collector().setMerging(merging);
         gl.render(test.scene(), window->drawableSize());
         EXPECT_EQ(gl.collector().frame().merged.empty(), !merging);
-        std::string path = test.dataDir() + "/" + name + ".png";
-        EXPECT_TRUE(gl.writeScreenshot(path));
-        return Image::load(path);
+        return pictureOf(gl, test.dataDir() + "/" + name + ".png");
     };
     Image merged = shot(true, "merged");
     Image apart = shot(false, "apart");
@@ -247,12 +242,7 @@ TEST(RenderGlTest, MergedPartsLookAsTheyDoDrawnOneByOne) {
 // The renderer keeps what it bound and set from frame to frame: a frame drawn after others (one without
 // a camera among them, one that moved it, one with text of glyphs not baked before) is the picture a
 // fresh renderer draws of it.
-TEST(RenderGlTest, AFrameDrawnAfterOthersLooksAsWhenDrawnFirst) {
-    EveryKindOfDrawScene every;
-    if (!every.window)
-        GTEST_SKIP() << "no off-screen GL here";
-    TestEngine& test = every.test;
-    Window* window = every.window.get();
+TEST_F(RenderGlDrawTest, AFrameDrawnAfterOthersLooksAsWhenDrawnFirst) {
     Scene& scene = test.scene();
     Node* camera = scene.find("Camera");
     ASSERT_NE(camera, nullptr);
@@ -272,12 +262,10 @@ TEST(RenderGlTest, AFrameDrawnAfterOthersLooksAsWhenDrawnFirst) {
         }
         gl.render(scene, window->drawableSize());
     }
-    ASSERT_TRUE(gl.writeScreenshot(test.dataDir() + "/later.png"));
+    Image later = pictureOf(gl, test.dataDir() + "/later.png");
     Renderer fresh(test.engine().content().root(), 0);
     fresh.render(scene, window->drawableSize());
-    ASSERT_TRUE(fresh.writeScreenshot(test.dataDir() + "/first.png"));
-    Image later = Image::load(test.dataDir() + "/later.png");
-    Image first = Image::load(test.dataDir() + "/first.png");
+    Image first = pictureOf(fresh, test.dataDir() + "/first.png");
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(later.rgba == first.rgba);
     window->swap();
@@ -285,19 +273,12 @@ TEST(RenderGlTest, AFrameDrawnAfterOthersLooksAsWhenDrawnFirst) {
 
 // The warm-up runs on a thread of its own with the window's context: afterwards the game's thread draws
 // again, and its first frame is the picture a renderer without a warm-up draws.
-TEST(RenderGlTest, AWarmedUpRendererDrawsTheFirstFrameAsAColdOneDoes) {
-    EveryKindOfDrawScene every;
-    if (!every.window)
-        GTEST_SKIP() << "no off-screen GL here";
-    TestEngine& test = every.test;
-    Window* window = every.window.get();
+TEST_F(RenderGlDrawTest, AWarmedUpRendererDrawsTheFirstFrameAsAColdOneDoes) {
     test.step();
     auto firstFrame = [&](Renderer& gl, const std::string& name) {
         gl.render(test.scene(), window->drawableSize());
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
-        std::string path = test.dataDir() + "/" + name + ".png";
-        EXPECT_TRUE(gl.writeScreenshot(path)) << name;
-        return Image::load(path);
+        return pictureOf(gl, test.dataDir() + "/" + name + ".png");
     };
 
     Renderer cold(test.engine().content().root());
