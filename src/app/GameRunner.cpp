@@ -180,6 +180,12 @@ void GameRunner::timeAheadLogic(const std::function<void()>& part) {
 // number of steps times the page's turn. Until the first frame nothing is drawn, so the next slice
 // follows as soon as the page has had its turn (Busy), not at the display's next frame.
 eng::LoopStep GameRunner::startUpSlice() {
+    // Each of the window's steps is one long browser call (SDL sizing the canvas is 30 ms of a slowed
+    // phone): it takes a slice of its own, so that no other piece adds to its task.
+    if (windowStep_ != WindowStep::Open) {
+        eng::LoopStep step = openWindowStep();
+        return step == eng::LoopStep::Next ? eng::LoopStep::Busy : step;
+    }
     const double sliceStarted = eng::wallSeconds();
     eng::LoopStep step = eng::LoopStep::Next;
     while (startingUp() && step == eng::LoopStep::Next && eng::wallSeconds() - sliceStarted < kSliceSeconds)
