@@ -153,14 +153,11 @@ void PlanetCreator::layoutStep() {
         build_.stage = Stage::Culling;
         return;
     }
-    const LayerData& data = layerDatas[build_.shell];
     if (!shellNode(build_.shell)) {
         nextShell();
         return;
     }
-    if (!data.hexa || !data.penta)
-        throw eng::ContentError("PlanetCreator on " + node().name() + ": shell " +
-                                std::to_string(build_.shell) + " lacks its hexa or penta block template");
+    const LayerData& data = shellData(build_.shell);
     if (!build_.cellsMade) {
         CellLayouts::cells(layoutName(data.pattern));
         build_.cellsMade = true;
@@ -168,6 +165,15 @@ void PlanetCreator::layoutStep() {
     }
     build_.cells = &parsedLayout(data.pattern);
     build_.stage = Stage::Clear;
+}
+
+// The shell's entry, with both of its block templates; a shell without one is a content fault.
+const LayerData& PlanetCreator::shellData(size_t shell) const {
+    const LayerData& data = layerDatas.at(shell);
+    if (!data.hexa || !data.penta)
+        throw eng::ContentError("PlanetCreator on " + node().name() + ": shell " + std::to_string(shell) +
+                                " lacks its hexa or penta block template");
+    return data;
 }
 
 void PlanetCreator::blocksStep() {
@@ -233,13 +239,11 @@ void PlanetCreator::makeLayerNodes() {
 }
 
 void PlanetCreator::CreateLayerFromData(int index) {
-    const LayerData& data = layerDatas.at(index);
-    eng::Node* layer = index < static_cast<int>(layers_.size()) ? layers_[index].get() : nullptr;
+    eng::Node* layer =
+        index >= 0 && index < static_cast<int>(layers_.size()) ? layers_[index].get() : nullptr;
     if (!layer)
         return;
-    if (!data.hexa || !data.penta)
-        throw eng::ContentError("PlanetCreator on " + node().name() + ": shell " + std::to_string(index) +
-                                " lacks its hexa or penta block template");
+    const LayerData& data = shellData(static_cast<size_t>(index));
     CreateLayer(parsedLayout(data.pattern), data.surfaceScale, data.blockScale, data.pentaScale, data.hexa,
                 data.penta, *layer);
 }

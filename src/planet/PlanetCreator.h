@@ -92,6 +92,7 @@ class PlanetCreator : public eng::ComponentOf<PlanetCreator> {
     };
 
     void layoutStep();
+    const LayerData& shellData(size_t shell) const;
     std::shared_ptr<eng::Node> placeBlock(const BlockData& cell, float sizeScale, float blockScale,
                                           float pentaScale, const eng::TemplateRef& hexaObject,
                                           const eng::TemplateRef& pentaObject, eng::Node& layer,
