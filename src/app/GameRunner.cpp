@@ -123,8 +123,6 @@ int GameRunner::start() {
 // at a time, then what its first frame draws a mesh or picture at a time. A content fault ends the run as
 // it would in the first frame.
 eng::LoopStep GameRunner::startUpStep() {
-    if (windowStep_ != WindowStep::Open)
-        return openWindowStep();
     try {
         if (warmUp_ && warmUp_->stepHereWithoutThread())
             return eng::LoopStep::Next;
